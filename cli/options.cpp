@@ -1,0 +1,77 @@
+// Length values with their units, and the usage text.
+#include <cmath>
+#include <cstdlib>
+
+#include "cli/options.h"
+#include "design/merge.h"
+
+namespace {
+
+struct LengthUnit {
+    const char *suffix;
+    double units_per_one;
+};
+
+// Searched in this order; a suffix that matches none is taken as millimetres.
+constexpr LengthUnit length_units[] = {
+    {"", 1536.0},
+    {"mm", 1536.0},
+    {"cm", 15360.0},
+    {"in", 39014.4},
+};
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(const char *a, const char *b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (lower_ascii(*a) != lower_ascii(*b)) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+bool in_number_run(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+} // namespace
+
+bool parse_length(const char *text, std::int32_t *length) {
+    const char *suffix = text;
+    while (in_number_run(*suffix)) {
+        ++suffix;
+    }
+    // The number is found apart from the run: a sign or an exponent ends the
+    // run but still belongs to the number.
+    const double number = std::strtod(text, nullptr);
+    double factor = length_units[0].units_per_one;
+    for (const LengthUnit &unit : length_units) {
+        if (equal_ignoring_case(suffix, unit.suffix)) {
+            factor = unit.units_per_one;
+            break;
+        }
+    }
+    const double value = std::trunc(number * factor + 0.5);
+    if (!(value >= -2147483648.0 && value <= 2147483647.0)) {
+        return false;
+    }
+    *length = static_cast<std::int32_t>(value);
+    return true;
+}
+
+void print_usage(Run &run) {
+    report(run, "%s",
+           "This tool merges several pcs files into a single pcs file.\n"
+           "Usage:\n"
+           "  hoopjoin [options] files...\n"
+           "Options:\n"
+           "  -o filename\n"
+           "    specifies output file name, default is pcsout.pcs\n"
+           "  -w number[mm|cm|in]\n"
+           "    width of a hoop (in mm)\n"
+           "  -f character\n"
+           "    p for .ps output\n"
+           "    t for text output\n"
+           "    (currently ignored)\n"
+           "  -s number\n"
+           "    additional space between designs\n");
+}

@@ -1,0 +1,196 @@
+// Design files and the output on the machine's file system. This is the one
+// place that knows which system the tool runs on.
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "design/storage.h"
+
+namespace {
+
+// The unfinished output, kept where a signal handler can remove it.
+char pending_temp[PATH_MAX + 32];
+
+extern "C" void remove_pending_output(int sig) {
+    if (pending_temp[0] != '\0') {
+        unlink(pending_temp);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void watch_signals() {
+    struct sigaction action {};
+    action.sa_handler = remove_pending_output;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        sigaction(sig, &action, nullptr);
+    }
+    // Past a file-size limit the write itself must fail, so that the run can
+    // say so and clean up instead of being killed.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+bool write_all(int fd, const unsigned char *data, std::size_t n) {
+    while (n > 0) {
+        ssize_t done = write(fd, data, n);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+// A name that is a link is written through the link, as opening it would.
+std::string resolve_target(const char *name) {
+    struct stat st;
+    if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char *real = realpath(name, nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            return resolved;
+        }
+    }
+    return name;
+}
+
+std::string directory_of(const std::string &path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+struct DiskStorage final : Storage {
+    int out_fd = -1;
+    std::string target;
+
+    bool open_input(const char *path, int *handle) override {
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            return false;
+        }
+        *handle = fd;
+        return true;
+    }
+
+    std::size_t read_input(int handle, unsigned char *buf, std::size_t n) override {
+        for (;;) {
+            ssize_t got = read(handle, buf, n);
+            if (got >= 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                return 0;
+            }
+        }
+    }
+
+    bool seek_input(int handle, std::uint64_t offset) override {
+        return lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    }
+
+    void close_input(int handle) override { close(handle); }
+
+    bool create_output(const char *final_name) override {
+        if (final_name[0] == '\0') {
+            return false;
+        }
+        target = resolve_target(final_name);
+        // Refuse now what opening the name for writing would refuse (a
+        // directory, a read-only file), not only when the output is moved.
+        int probe = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe >= 0) {
+            close(probe);
+        } else if (errno != ENOENT) {
+            return false;
+        }
+        std::string temp = directory_of(target) + "/.hoopjoin-XXXXXX";
+        if (temp.size() >= sizeof pending_temp) {
+            return false;
+        }
+        std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
+        watch_signals();
+        out_fd = mkstemp(pending_temp);
+        if (out_fd < 0) {
+            pending_temp[0] = '\0';
+            return false;
+        }
+        // The finished file gets the permissions a plain create would give.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(out_fd, 0666 & ~mask);
+        return true;
+    }
+
+    bool write_output(const unsigned char *data, std::size_t n) override {
+        return out_fd >= 0 && write_all(out_fd, data, n);
+    }
+
+    bool write_output_at(std::uint64_t offset, const unsigned char *data,
+                         std::size_t n) override {
+        while (n > 0 && out_fd >= 0) {
+            ssize_t done = pwrite(out_fd, data, n, static_cast<off_t>(offset));
+            if (done < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            data += done;
+            offset += static_cast<std::uint64_t>(done);
+            n -= static_cast<std::size_t>(done);
+        }
+        return n == 0;
+    }
+
+    bool commit_output() override {
+        if (out_fd < 0) {
+            return false;
+        }
+        int fd = out_fd;
+        out_fd = -1;
+        if (close(fd) != 0 || rename(pending_temp, target.c_str()) != 0) {
+            discard_output();
+            return false;
+        }
+        pending_temp[0] = '\0';
+        return true;
+    }
+
+    void discard_output() override {
+        if (out_fd >= 0) {
+            close(out_fd);
+            out_fd = -1;
+        }
+        if (pending_temp[0] != '\0') {
+            unlink(pending_temp);
+            pending_temp[0] = '\0';
+        }
+    }
+};
+
+} // namespace
+
+Storage &disk_storage() {
+    static DiskStorage storage;
+    return storage;
+}

@@ -1,0 +1,72 @@
+#include "design/memory_storage.h"
+
+#include <cstring>
+
+bool MemoryStorage::open_input(const char *path, int *handle) {
+    auto it = files.find(path);
+    if (it == files.end() || locked.count(path) != 0) {
+        return false;
+    }
+    inputs.push_back(OpenInput{&it->second, 0});
+    ++open_inputs;
+    *handle = static_cast<int>(inputs.size() - 1);
+    return true;
+}
+
+std::size_t MemoryStorage::read_input(int handle, unsigned char *buf, std::size_t n) {
+    OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
+    std::size_t left = in.pos < in.data->size() ? in.data->size() - in.pos : 0;
+    std::size_t part = n < left ? n : left;
+    std::memcpy(buf, in.data->data() + in.pos, part);
+    in.pos += part;
+    return part;
+}
+
+bool MemoryStorage::seek_input(int handle, std::uint64_t offset) {
+    inputs.at(static_cast<std::size_t>(handle)).pos = static_cast<std::size_t>(offset);
+    return true;
+}
+
+void MemoryStorage::close_input(int) { --open_inputs; }
+
+bool MemoryStorage::create_output(const char *final_name) {
+    if (final_name[0] == '\0' || locked.count(final_name) != 0 || write_limit == 0) {
+        return false;
+    }
+    output_open = true;
+    output_name = final_name;
+    output.clear();
+    return true;
+}
+
+bool MemoryStorage::write_output(const unsigned char *data, std::size_t n) {
+    if (!output_open || output.size() + n > write_limit) {
+        return false;
+    }
+    output.append(reinterpret_cast<const char *>(data), n);
+    return true;
+}
+
+bool MemoryStorage::write_output_at(std::uint64_t offset, const unsigned char *data,
+                                    std::size_t n) {
+    if (!output_open || offset + n > output.size()) {
+        return false;
+    }
+    std::memcpy(&output[static_cast<std::size_t>(offset)], data, n);
+    return true;
+}
+
+bool MemoryStorage::commit_output() {
+    if (!output_open) {
+        return false;
+    }
+    files[output_name] = output;
+    output_open = false;
+    output.clear();
+    return true;
+}
+
+void MemoryStorage::discard_output() {
+    output_open = false;
+    output.clear();
+}

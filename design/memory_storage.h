@@ -1,0 +1,39 @@
+// Design files and an output held in memory, so that a whole run can be
+// driven in-process by tests and fuzz targets.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "design/storage.h"
+
+struct MemoryStorage final : Storage {
+    std::map<std::string, std::string> files;
+    // Names that exist but cannot be opened for reading or written over.
+    std::set<std::string> locked;
+    // The output fails once it would grow past this many bytes.
+    std::size_t write_limit = static_cast<std::size_t>(-1);
+
+    struct OpenInput {
+        const std::string *data;
+        std::size_t pos;
+    };
+    std::vector<OpenInput> inputs;
+    int open_inputs = 0;
+
+    bool output_open = false;
+    std::string output_name;
+    std::string output;
+
+    bool open_input(const char *path, int *handle) override;
+    std::size_t read_input(int handle, unsigned char *buf, std::size_t n) override;
+    bool seek_input(int handle, std::uint64_t offset) override;
+    void close_input(int handle) override;
+    bool create_output(const char *final_name) override;
+    bool write_output(const unsigned char *data, std::size_t n) override;
+    bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override;
+    bool commit_output() override;
+    void discard_output() override;
+};

@@ -1,0 +1,76 @@
+// Reading design files, placing them in rows and writing the merged output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "cli/options.h"
+#include "design/pcs_format.h"
+#include "design/report.h"
+#include "design/storage.h"
+
+struct BoundingBox {
+    std::int32_t min_x = 1000000;
+    std::int32_t min_y = 1000000;
+    std::int32_t max_x = -1000000;
+    std::int32_t max_y = -1000000;
+};
+
+struct LayoutState {
+    std::int32_t next_x = 0;
+    std::int32_t row_y = 0;
+    std::int32_t bottom_y = 0;
+};
+
+struct Offsets {
+    // Wider than a coordinate: only the shifted coordinates must fit 32 bits.
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+};
+
+// Block size of every read and write of the tool.
+constexpr std::size_t io_block_size = 64 * 1024;
+
+struct OutputState {
+    bool open = false;
+    // Set when the output could not be created or written; the run then ends.
+    bool failed = false;
+    const char *name = nullptr; // the output name in force when it was created
+    PaletteEntry merged_palette[pcs::palette_size] = {};
+    std::int32_t palette_count = 0;
+    std::int32_t current_color = 0;
+    std::int32_t stitch_count = 0;
+    std::unique_ptr<unsigned char[]> buffer{new unsigned char[io_block_size]};
+    std::size_t buffered = 0;
+};
+
+// Everything one run of the tool owns, from the first argument to the exit.
+struct Run {
+    explicit Run(Storage &s) : storage(&s) {}
+    Options options;
+    std::int32_t files_opened = 0;
+    LayoutState layout;
+    OutputState output;
+    Storage *storage;
+    Report console;
+    std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
+};
+
+void process_design(Run &run, const char *path);
+
+// Computes where a design with this box goes; false when any coordinate of
+// the placed design or of the layout after it would leave the 32-bit range.
+bool placement_in_range(const Run &run, const BoundingBox &box);
+Offsets place_design(Run &run, const BoundingBox &box);
+
+// Maps a design colour into the merged palette and makes it the colour in
+// force. Returns the merged index when the colour is in the merged palette,
+// which stays true for the rest of the run, or -1 when there was no room.
+int select_color(Run &run, const PaletteEntry &entry);
+// Makes a merged index found earlier the colour in force.
+void use_color(Run &run, int index);
+void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char command);
+// Completes the output; false when it could not be written or moved into place.
+bool finish_output(Run &run);
+// Removes an unfinished output on a run that ends without one.
+void abandon_output(Run &run);

@@ -1,0 +1,288 @@
+// Reading one design file in two passes and placing it in the rows of the
+// merged design.
+#include <cstring>
+#include <new>
+
+#include "design/merge.h"
+
+namespace {
+
+// A design file streamed through the run's block buffer. The buffer keeps the
+// bytes it has read until it is full, so a design that fits in one block is
+// read from the file once and its second pass costs no I/O.
+struct InputStream {
+    Storage *storage;
+    int handle;
+    unsigned char *buf;
+    std::uint64_t buf_start = 0; // file offset of buf[0]
+    std::size_t len = 0;
+    std::size_t pos = 0;
+    bool at_end = false;
+
+    std::uint64_t position() const { return buf_start + pos; }
+    std::size_t available() const { return len - pos; }
+};
+
+// Reads more bytes; false when the file has none left.
+bool refill(InputStream &in) {
+    if (in.at_end) {
+        return false;
+    }
+    if (io_block_size - in.len < io_block_size / 2) {
+        std::size_t keep = in.available();
+        std::memmove(in.buf, in.buf + in.pos, keep);
+        in.buf_start += in.pos;
+        in.len = keep;
+        in.pos = 0;
+    }
+    std::size_t got = in.storage->read_input(in.handle, in.buf + in.len, io_block_size - in.len);
+    if (got == 0) {
+        in.at_end = true;
+        return false;
+    }
+    in.len += got;
+    return true;
+}
+
+bool read_exact(InputStream &in, unsigned char *dst, std::size_t n) {
+    while (n > 0) {
+        if (in.available() == 0 && !refill(in)) {
+            return false;
+        }
+        std::size_t part = in.available() < n ? in.available() : n;
+        std::memcpy(dst, in.buf + in.pos, part);
+        in.pos += part;
+        dst += part;
+        n -= part;
+    }
+    return true;
+}
+
+// Makes at least one whole record available; false at the end of the file,
+// where a partial record is left unread.
+bool have_record(InputStream &in) {
+    while (in.available() < pcs::record_size) {
+        if (!refill(in)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool rewind_to(InputStream &in, std::uint64_t offset) {
+    if (offset >= in.buf_start && offset <= in.buf_start + in.len) {
+        in.pos = static_cast<std::size_t>(offset - in.buf_start);
+        return true;
+    }
+    if (!in.storage->seek_input(in.handle, offset)) {
+        return false;
+    }
+    in.buf_start = offset;
+    in.len = in.pos = 0;
+    in.at_end = false;
+    return true;
+}
+
+// The design's own palette, and for each entry the merged index it was given
+// once it found a place in the merged palette (-1 until then).
+struct DesignPalette {
+    int count = 0;
+    PaletteEntry *entries = nullptr;
+    signed char *merged = nullptr;
+
+    ~DesignPalette() {
+        delete[] entries;
+        delete[] merged;
+    }
+};
+
+void select_design_color(Run &run, DesignPalette &palette, int i) {
+    if (palette.merged[i] >= 0) {
+        use_color(run, palette.merged[i]);
+        return;
+    }
+    // The "Too many colors" path returns -1 and so runs again next time.
+    palette.merged[i] = static_cast<signed char>(select_color(run, palette.entries[i]));
+}
+
+void report_bad_record(Run &run, const StitchRecord &r) {
+    report(run, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x), static_cast<long>(r.y),
+           static_cast<int>(static_cast<signed char>(r.command)));
+}
+
+struct FirstPass {
+    BoundingBox box;
+    std::uint32_t counted = 0;         // stitch and bad-command records
+    std::uint32_t stitch_records = 0; // commands 0, 2 and 4
+};
+
+FirstPass measure(Run &run, InputStream &in, std::uint32_t stitches) {
+    FirstPass result;
+    BoundingBox &box = result.box;
+    while (result.counted < stitches && have_record(in)) {
+        // Decode every whole record in the buffer without going back to the
+        // stream for each one.
+        const unsigned char *p = in.buf + in.pos;
+        const unsigned char *end = p + (in.available() / pcs::record_size) * pcs::record_size;
+        for (; p != end && result.counted < stitches; p += pcs::record_size) {
+            StitchRecord r = decode_record(p);
+            if (r.command == pcs::command_colour_change) {
+                continue;
+            }
+            ++result.counted;
+            if (pcs::is_stitch_command(r.command)) {
+                ++result.stitch_records;
+                if (r.x < box.min_x) {
+                    box.min_x = r.x;
+                }
+                if (r.y < box.min_y) {
+                    box.min_y = r.y;
+                }
+                if (r.x > box.max_x) {
+                    box.max_x = r.x;
+                }
+                if (r.y > box.max_y) {
+                    box.max_y = r.y;
+                }
+            } else {
+                report_bad_record(run, r);
+            }
+        }
+        in.pos = static_cast<std::size_t>(p - in.buf);
+    }
+    return result;
+}
+
+void copy_records(Run &run, InputStream &in, std::uint32_t stitches, DesignPalette &palette,
+                  Offsets offsets) {
+    std::uint32_t counted = 0;
+    while (counted < stitches && have_record(in)) {
+        const unsigned char *p = in.buf + in.pos;
+        const unsigned char *end = p + (in.available() / pcs::record_size) * pcs::record_size;
+        for (; p != end && counted < stitches; p += pcs::record_size) {
+            StitchRecord r = decode_record(p);
+            if (r.command == pcs::command_colour_change) {
+                int i = static_cast<int>(r.x & 0xFF);
+                if (i < palette.count) {
+                    select_design_color(run, palette, i);
+                } else {
+                    report(run, "Color index is out of range: %d\n", i);
+                }
+            } else {
+                ++counted;
+                if (pcs::is_stitch_command(r.command)) {
+                    // The placement check keeps every shifted point in range.
+                    write_stitch(run, static_cast<std::int32_t>(r.x + offsets.dx),
+                                 static_cast<std::int32_t>(r.y + offsets.dy), r.command);
+                } else {
+                    report_bad_record(run, r);
+                }
+            }
+            if (run.output.failed) {
+                return;
+            }
+        }
+        in.pos = static_cast<std::size_t>(p - in.buf);
+    }
+}
+
+// Reads, checks, places and copies one opened design.
+void merge_design(Run &run, const char *path, InputStream &in) {
+    unsigned char bytes[2];
+    if (!read_exact(in, bytes, 1) || bytes[0] != pcs::kind_byte) {
+        report(run, "%s is not a valid .pcs file\n", path);
+        return;
+    }
+    if (!read_exact(in, bytes, 1)) {
+        report(run, "%s is not a valid .pcs file\n", path);
+        return;
+    }
+    report(run, "hoop=%d\n", static_cast<int>(static_cast<signed char>(bytes[0])));
+    if (bytes[0] == pcs::hoop_small) {
+        report(run, "Small hoop\n");
+    } else if (bytes[0] == pcs::hoop_large) {
+        report(run, "Large hoop\n");
+    } else {
+        report(run, "Illegal hoop size\n");
+        return;
+    }
+    if (!read_exact(in, bytes, pcs::count_field_size)) {
+        report(run, "%s is not a valid .pcs file\n", path);
+        return;
+    }
+    const int colors = read_i16le(bytes);
+    if (colors != pcs::palette_size) {
+        report(run, "Must have 16 colors, not %d\n", colors);
+    }
+    if (colors <= 0) {
+        return;
+    }
+    DesignPalette palette;
+    palette.entries = new (std::nothrow) PaletteEntry[colors];
+    palette.merged = new (std::nothrow) signed char[colors];
+    if (palette.entries == nullptr || palette.merged == nullptr) {
+        report(run, "Cannot allocate %d bytesof memory for color array\n",
+               colors * static_cast<int>(pcs::palette_entry_size));
+        return;
+    }
+    palette.count = colors;
+    for (int i = 0; i < colors; ++i) {
+        palette.merged[i] = -1;
+    }
+    if (!read_exact(in, reinterpret_cast<unsigned char *>(palette.entries),
+                    static_cast<std::size_t>(colors) * sizeof(PaletteEntry))) {
+        report(run, "%s is not a valid .pcs file\n", path);
+        return;
+    }
+    if (!read_exact(in, bytes, pcs::count_field_size)) {
+        report(run, "%s is not a valid .pcs file\n", path);
+        return;
+    }
+    const std::uint32_t stitches = read_u16le(bytes);
+    report(run, "Stitches=%d\n", static_cast<int>(stitches));
+    const std::uint64_t first_record = in.position();
+
+    const FirstPass extent = measure(run, in, stitches);
+    if (extent.counted < stitches) {
+        report(run, "%s ends after %d of %d stitches\n", path, static_cast<int>(extent.counted),
+               static_cast<int>(stitches));
+    }
+    if (static_cast<std::uint64_t>(run.output.stitch_count) + extent.stitch_records >
+        pcs::stitch_limit) {
+        report(run, "%s skipped: more than 65535 stitches in all\n", path);
+        return;
+    }
+    Offsets offsets;
+    if (extent.stitch_records > 0) {
+        if (!placement_in_range(run, extent.box)) {
+            report(run, "%s skipped: coordinates out of range\n", path);
+            return;
+        }
+        offsets = place_design(run, extent.box);
+    }
+    if (run.output.stitch_count > 0) {
+        select_design_color(run, palette, 0);
+        if (run.output.failed) {
+            return;
+        }
+    }
+    if (!rewind_to(in, first_record)) {
+        return;
+    }
+    copy_records(run, in, stitches, palette, offsets);
+}
+
+} // namespace
+
+void process_design(Run &run, const char *path) {
+    report(run, "Read file %s\n", path);
+    int handle = -1;
+    if (!run.storage->open_input(path, &handle)) {
+        report(run, "Cannot open %s\n", path);
+        return;
+    }
+    ++run.files_opened;
+    InputStream in{run.storage, handle, run.input_buffer.get()};
+    merge_design(run, path, in);
+    run.storage->close_input(handle);
+}

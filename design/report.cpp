@@ -1,0 +1,36 @@
+#include "design/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "design/merge.h"
+
+void report(Run &run, const char *format, ...) {
+    char small[512];
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    const char *text = small;
+    std::vector<char> large;
+    if (n >= static_cast<int>(sizeof small)) {
+        // A long path: format again into room of the right size.
+        large.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(large.data(), large.size(), format, again);
+        text = large.data();
+    }
+    va_end(again);
+    if (n <= 0) {
+        return;
+    }
+    // The count, not a terminator, ends the text: a format character of NUL is
+    // printed as a NUL byte.
+    if (run.console.capture != nullptr) {
+        run.console.capture->append(text, static_cast<std::size_t>(n));
+    } else {
+        std::fwrite(text, 1, static_cast<std::size_t>(n), stdout);
+    }
+}

@@ -1,0 +1,16 @@
+// The run's report: every message goes to standard output, or to a string
+// when a test captures it.
+#pragma once
+
+#include <string>
+
+struct Report {
+    std::string *capture = nullptr;
+};
+
+struct Run;
+
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void report(Run &run, const char *format, ...);

@@ -1,0 +1,33 @@
+// Where design files come from and where the merged output goes. The tool
+// uses the disk; tests and fuzz targets use files held in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Storage {
+    virtual ~Storage() = default;
+
+    // Opens a readable regular file. False when the path cannot be opened or
+    // names something else (a directory, a device).
+    virtual bool open_input(const char *path, int *handle) = 0;
+    // Reads up to n bytes; returns the count, 0 at the end of the file or on a
+    // read error, so a damaged medium ends the design like a short file.
+    virtual std::size_t read_input(int handle, unsigned char *buf, std::size_t n) = 0;
+    virtual bool seek_input(int handle, std::uint64_t offset) = 0;
+    virtual void close_input(int handle) = 0;
+
+    // The run's one output is built aside and only takes the final name when
+    // it is complete, so a failed run never leaves half a design behind.
+    virtual bool create_output(const char *final_name) = 0;
+    virtual bool write_output(const unsigned char *data, std::size_t n) = 0;
+    virtual bool write_output_at(std::uint64_t offset, const unsigned char *data,
+                                 std::size_t n) = 0;
+    // Closes the output and moves it over the final name.
+    virtual bool commit_output() = 0;
+    // Closes and removes the unfinished output; the final name is untouched.
+    virtual void discard_output() = 0;
+};
+
+// The real file system of the machine the tool runs on.
+Storage &disk_storage();

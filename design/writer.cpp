@@ -1,0 +1,167 @@
+// The merged output: its header, records, palette and trailer.
+#include <cstring>
+
+#include "design/merge.h"
+
+namespace {
+
+bool flush_output(Run &run) {
+    OutputState &out = run.output;
+    if (out.buffered == 0) {
+        return true;
+    }
+    const bool ok = run.storage->write_output(out.buffer.get(), out.buffered);
+    out.buffered = 0;
+    if (!ok) {
+        report(run, "Cannot create file: %s\n", out.name);
+        out.failed = true;
+    }
+    return ok;
+}
+
+void put_bytes(Run &run, const unsigned char *data, std::size_t n) {
+    OutputState &out = run.output;
+    while (n > 0 && !out.failed) {
+        if (out.buffered == io_block_size && !flush_output(run)) {
+            return;
+        }
+        std::size_t room = io_block_size - out.buffered;
+        std::size_t part = n < room ? n : room;
+        std::memcpy(out.buffer.get() + out.buffered, data, part);
+        out.buffered += part;
+        data += part;
+        n -= part;
+    }
+}
+
+void put_record(Run &run, const StitchRecord &record) {
+    OutputState &out = run.output;
+    if (io_block_size - out.buffered < pcs::record_size) {
+        unsigned char bytes[pcs::record_size];
+        encode_record(bytes, record);
+        put_bytes(run, bytes, sizeof bytes);
+        return;
+    }
+    encode_record(out.buffer.get() + out.buffered, record);
+    out.buffered += pcs::record_size;
+}
+
+void encode_palette(const OutputState &out, unsigned char *p) {
+    for (const PaletteEntry &entry : out.merged_palette) {
+        std::memcpy(p, entry.bytes, pcs::palette_entry_size);
+        p += pcs::palette_entry_size;
+    }
+}
+
+// Creates the output at its first record and writes the header; the palette
+// and the stitch count in it are filled in again when the run finishes.
+bool ensure_output(Run &run) {
+    OutputState &out = run.output;
+    if (out.open) {
+        return !out.failed;
+    }
+    out.name = run.options.output_name;
+    if (!run.storage->create_output(out.name)) {
+        report(run, "Cannot create file: %s\n", out.name);
+        out.failed = true;
+        return false;
+    }
+    out.open = true;
+    unsigned char header[pcs::merged_header_size] = {};
+    header[pcs::kind_offset] = pcs::kind_byte;
+    header[pcs::hoop_offset] = pcs::hoop_large;
+    write_u16le(header + pcs::palette_count_offset, pcs::palette_size);
+    encode_palette(out, header + pcs::palette_offset);
+    put_bytes(run, header, sizeof header);
+    return !out.failed;
+}
+
+void write_color_change(Run &run, int index) {
+    if (ensure_output(run)) {
+        put_record(run, StitchRecord{index, 0, pcs::command_colour_change});
+    }
+}
+
+} // namespace
+
+void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char command) {
+    if (!ensure_output(run)) {
+        return;
+    }
+    put_record(run, StitchRecord{x, y, command});
+    ++run.output.stitch_count;
+}
+
+void use_color(Run &run, int index) {
+    OutputState &out = run.output;
+    // A change back to index 0 before the first stitch still matters: the
+    // machine would otherwise stitch on in the colour selected before it.
+    if (index != out.current_color) {
+        write_color_change(run, index);
+    }
+    out.current_color = index;
+}
+
+int select_color(Run &run, const PaletteEntry &entry) {
+    OutputState &out = run.output;
+    for (int i = 0; i < out.palette_count; ++i) {
+        if (same_colour(out.merged_palette[i], entry)) {
+            use_color(run, i);
+            return i;
+        }
+    }
+    if (out.palette_count < pcs::palette_size) {
+        int i = out.palette_count++;
+        out.merged_palette[i] = entry;
+        use_color(run, i);
+        return i;
+    }
+    report(run, "Too many colors\n");
+    use_color(run, (out.current_color + 1) % pcs::palette_size);
+    return -1;
+}
+
+bool finish_output(Run &run) {
+    OutputState &out = run.output;
+    if (!out.open) {
+        return true;
+    }
+    if (out.stitch_count == 0) {
+        // Colour changes alone make no design.
+        abandon_output(run);
+        return true;
+    }
+    unsigned char trailer[pcs::trailer_size] = {};
+    std::memcpy(trailer, pcs::trailer_name, sizeof pcs::trailer_name - 1);
+    std::memcpy(trailer + pcs::trailer_field_size, pcs::trailer_name,
+                sizeof pcs::trailer_name - 1);
+    put_bytes(run, trailer, sizeof trailer);
+
+    unsigned char patch[pcs::palette_bytes + pcs::count_field_size];
+    encode_palette(out, patch);
+    write_u16le(patch + pcs::palette_bytes, static_cast<std::uint16_t>(out.stitch_count));
+    bool ok = !out.failed && flush_output(run);
+    if (ok && !run.storage->write_output_at(pcs::palette_offset, patch, sizeof patch)) {
+        report(run, "Cannot create file: %s\n", out.name);
+        ok = false;
+    }
+    if (ok && !run.storage->commit_output()) {
+        report(run, "Cannot create file: %s\n", out.name);
+        ok = false;
+    }
+    if (!ok) {
+        out.failed = true;
+        abandon_output(run);
+        return false;
+    }
+    out.open = false;
+    return true;
+}
+
+void abandon_output(Run &run) {
+    if (run.output.open) {
+        run.storage->discard_output();
+        run.output.open = false;
+    }
+    run.output.buffered = 0;
+}
