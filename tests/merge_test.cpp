@@ -1,1 +1,409 @@
+// Whole runs in-process against designs held in memory: report, status and
+// the merged output byte for byte.
+#include <gtest/gtest.h>
 
+#include <climits>
+
+#include "pcs_fixture.h"
+#include "run_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+const PaletteEntry red = rgb(200, 0, 0);
+const PaletteEntry green = rgb(0, 200, 0);
+const PaletteEntry green_other_fourth_byte = rgb(0, 200, 0, 9);
+const PaletteEntry blue = rgb(0, 0, 200);
+
+const std::string default_summary = summary("pcsout.pcs", 258048, 0);
+
+TEST(Merge, TwoDesignsSideBySideShareAColour) {
+    const Design a =
+        design({red, green}, {color(0), stitch(-10, -10), stitch(10, 10), color(1), stitch(0, 0)});
+    const Design b = design({green_other_fourth_byte, blue}, {stitch(0, 0), color(1), stitch(5, 5)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_lines("a.pcs", 3) + read_lines("b.pcs", 2) + default_summary);
+    // The shared green keeps the fourth byte of the design that stored it.
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red, green, blue}, {stitch(0, 0), stitch(20, 20), color(1), stitch(10, 10),
+                                          stitch(20, 0), color(2), stitch(25, 5)}));
+    EXPECT_FALSE(r.storage.output_open);
+    EXPECT_EQ(r.storage.open_inputs, 0);
+}
+
+TEST(Merge, LaterDesignStartsBySelectingItsFirstEntry) {
+    const Design a = design({red}, {color(0), stitch(0, 0), stitch(1, 1)});
+    const Design b = design({blue}, {stitch(0, 0)});
+    const Design c = design({blue, red}, {stitch(0, 0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}, {"c.pcs", c.bytes()}},
+                           {"a.pcs", "b.pcs", "c.pcs"});
+    EXPECT_EQ(r.status, 0);
+    // b's first entry takes a new index; c's first entry is already in force, so no record is written for it.
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({red, blue}, {stitch(0, 0), stitch(1, 1), color(1),
+                                                         stitch(1, 0), stitch(1, 0)}));
+}
+
+TEST(Merge, FirstStitchesBeforeAnyColourChangeUseIndexZero) {
+    const Design a = design({red, blue}, {stitch(0, 0), color(1), stitch(1, 1)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
+    // Blue is the first colour selected, so it takes index 0, already in force.
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({blue}, {stitch(0, 0), stitch(1, 1)}));
+}
+
+TEST(Merge, ColourChangeBackToZeroBeforeTheFirstStitchIsWritten) {
+    const Design a = design({red, blue}, {color(0), color(1), color(0), stitch(0, 0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({red, blue}, {color(1), color(0), stitch(0, 0)}));
+}
+
+TEST(Merge, SeventeenthColourMovesOneSlotOnEachTime) {
+    Design a;
+    for (unsigned char i = 0; i < 16; ++i) {
+        a.palette.push_back(rgb(i, i, 100));
+        a.records.push_back(color(i));
+        a.records.push_back(stitch(0, 0));
+    }
+    const Design b = design({rgb(1, 2, 3)}, {stitch(0, 0), color(0), stitch(0, 0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
+    EXPECT_EQ(r.status, 0);
+    // The colour is never stored, so the second selection of it is refused again.
+    EXPECT_EQ(r.out, read_lines("a.pcs", 16) + read_lines("b.pcs", 2) +
+                         "Too many colors\nToo many colors\n" + default_summary);
+    std::vector<StitchRecord> expected;
+    for (int i = 0; i < 16; ++i) {
+        if (i > 0) {
+            expected.push_back(color(i));
+        }
+        expected.push_back(stitch(0, 0));
+    }
+    for (const StitchRecord &rec : {color(0), stitch(0, 0), color(1), stitch(0, 0)}) {
+        expected.push_back(rec);
+    }
+    EXPECT_EQ(r.file("pcsout.pcs"), merged(a.palette, expected));
+}
+
+TEST(Merge, BadCommandsAreReportedInBothPassesAndLeftOut) {
+    const Design a = design({red}, {stitch(5, 5, 1), stitch(0, 0), stitch(-7, 8, 255),
+                                    stitch(4, 4, 2), stitch(2, 2, 4), stitch(9, 9, 128)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
+    const std::string bad = "Bad pcs command: 5, 5, 1\nBad pcs command: -7, 8, -1\n"
+                            "Bad pcs command: 9, 9, -128\n";
+    EXPECT_EQ(r.out, read_lines("a.pcs", 6) + bad + bad + default_summary);
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({}, {stitch(0, 0), stitch(4, 4, 2), stitch(2, 2, 4)}));
+}
+
+TEST(Merge, ColourIndexComesFromTheLowByteOfXAndIsChecked) {
+    Design a = design({red, blue, green}, {stitch(0, 0), {0x7F000102, 77, 3}, stitch(1, 1),
+                                           color(16), color(255), stitch(2, 2)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
+    // Out-of-range indexes are reported in the copying pass only.
+    EXPECT_EQ(r.out, read_lines("a.pcs", 3) +
+                         "Color index is out of range: 16\nColor index is out of range: 255\n" +
+                         default_summary);
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({green}, {stitch(0, 0), stitch(1, 1), stitch(2, 2)}));
+
+    a.palette_count = 2;
+    a.records = {stitch(0, 0), color(2), stitch(1, 1)};
+    r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
+    EXPECT_EQ(r.out, "Read file a.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not 2\n"
+                     "Stitches=2\nColor index is out of range: 2\n" +
+                         default_summary);
+}
+
+struct ReaderCase {
+    const char *name;
+    std::string bytes;
+    std::string report; // what follows "Read file bad.pcs\n"
+};
+
+std::string header(unsigned char hoop, std::int16_t colors) {
+    return std::string{static_cast<char>(pcs::kind_byte), static_cast<char>(hoop)} +
+           u16(static_cast<std::uint16_t>(colors));
+}
+
+TEST(Reader, RefusesDamagedHeadersAtTheFaultyField) {
+    const std::string invalid = "bad.pcs is not a valid .pcs file\n";
+    const std::string palette16(64, '\0');
+    const ReaderCase cases[] = {
+        {"empty file", "", invalid},
+        {"wrong kind byte", "3\x03\x10", invalid},
+        {"wrong kind byte whatever follows", "1" + design({red}, {stitch(0, 0)}).bytes().substr(1), invalid},
+        {"ends inside the hoop byte", "2", invalid},
+        {"hoop 0", header(0, 16) + palette16, "hoop=0\nIllegal hoop size\n"},
+        {"hoop 1", header(1, 16) + palette16, "hoop=1\nIllegal hoop size\n"},
+        {"hoop 4", header(4, 16) + palette16, "hoop=4\nIllegal hoop size\n"},
+        {"hoop 255 prints signed", header(255, 16) + palette16, "hoop=-1\nIllegal hoop size\n"},
+        {"ends after the hoop byte", "2\x03", "hoop=3\nLarge hoop\n" + invalid},
+        {"ends inside the palette count", "2\x02\x10", "hoop=2\nSmall hoop\n" + invalid},
+        {"palette count 0", header(3, 0) + u16(1) + record_bytes(stitch(0, 0)),
+         "hoop=3\nLarge hoop\nMust have 16 colors, not 0\n"},
+        {"palette count -1", header(3, -1) + palette16,
+         "hoop=3\nLarge hoop\nMust have 16 colors, not -1\n"},
+        {"palette count 32767 in 100 bytes", header(3, 32767) + std::string(96, '\x01'),
+         "hoop=3\nLarge hoop\nMust have 16 colors, not 32767\n" + invalid},
+        {"ends inside the palette", header(3, 16) + std::string(10, '\0'),
+         "hoop=3\nLarge hoop\n" + invalid},
+        {"ends before the stitch count", header(3, 16) + palette16,
+         "hoop=3\nLarge hoop\n" + invalid},
+        {"ends inside the stitch count", header(3, 16) + palette16 + "\x01",
+         "hoop=3\nLarge hoop\n" + invalid},
+    };
+    const Design good = design({red}, {stitch(3, 4)});
+    for (const ReaderCase &c : cases) {
+        RunResult r = run_tool({{"bad.pcs", c.bytes}, {"good.pcs", good.bytes()}},
+                               {"bad.pcs", "good.pcs"});
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out, "Read file bad.pcs\n" + c.report + read_lines("good.pcs", 1) +
+                             default_summary)
+            << c.name;
+        // The skipped design leaves no trace: the good one lands at the origin.
+        EXPECT_EQ(r.file("pcsout.pcs"), merged({}, {stitch(0, 0)})) << c.name;
+        EXPECT_EQ(r.storage.open_inputs, 0) << c.name;
+    }
+}
+
+TEST(Reader, InvalidFilesStillCountAsOpened) {
+    RunResult r = run_tool({{"bad.pcs", "x"}}, {"bad.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Read file bad.pcs\nbad.pcs is not a valid .pcs file\n" + default_summary);
+    EXPECT_TRUE(r.storage.files.size() == 1);
+}
+
+TEST(Reader, OtherPaletteCountsAreReportedAndUsed) {
+    Design a = design({red, blue}, {color(1), stitch(0, 0)});
+    a.palette_count = 2;
+    Design b = design({}, {stitch(0, 0)});
+    b.palette_count = 17;
+    b.palette.assign(17, rgb(9, 9, 9));
+    b.palette[16] = green;
+    b.records = {color(16), stitch(0, 0)};
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
+    EXPECT_EQ(r.out, "Read file a.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not 2\n"
+                     "Stitches=1\nRead file b.pcs\nhoop=3\nLarge hoop\n"
+                     "Must have 16 colors, not 17\nStitches=1\n" +
+                         default_summary);
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({blue, rgb(9, 9, 9), green}, {stitch(0, 0), color(1), color(2), stitch(0, 0)}));
+}
+
+struct ShortCase {
+    const char *name;
+    std::uint16_t stitch_count;
+    std::vector<StitchRecord> records;
+    std::string tail; // bytes after the records
+    std::string report;
+    std::vector<PaletteEntry> palette;
+    std::vector<StitchRecord> written;
+};
+
+TEST(Reader, ShortFilesUseTheRecordsThatAreThere) {
+    const ShortCase cases[] = {
+        {"partial record at the end", 3, {stitch(0, 0), stitch(4, 4)}, "\x01\x02\x03\x04\x05",
+         "Stitches=3\na.pcs ends after 2 of 3 stitches\n", {}, {stitch(0, 0), stitch(4, 4)}},
+        {"65535 promised, 3 there", 65535, {stitch(1, 1), color(0), stitch(2, 2), stitch(3, 3, 7)}, "",
+         "Stitches=65535\nBad pcs command: 3, 3, 7\na.pcs ends after 3 of 65535 stitches\n"
+         "Bad pcs command: 3, 3, 7\n",
+         {red}, {stitch(0, 0), stitch(1, 1)}},
+        {"top bit set reads unsigned", 0x8000, {stitch(5, 5)}, "",
+         "Stitches=32768\na.pcs ends after 1 of 32768 stitches\n", {}, {stitch(0, 0)}},
+        {"colour changes are not counted", 3, {color(0), stitch(0, 0), color(1), stitch(2, 2), stitch(1, 1)}, "",
+         "Stitches=3\n", {red, blue}, {stitch(0, 0), color(1), stitch(2, 2), stitch(1, 1)}},
+        {"records after the count are not read", 2, {stitch(0, 0), stitch(1, 1), color(1), stitch(9, 9)}, "",
+         "Stitches=2\n", {}, {stitch(0, 0), stitch(1, 1)}},
+    };
+    for (const ShortCase &c : cases) {
+        Design a = design({red, blue}, c.records);
+        a.stitch_count = c.stitch_count;
+        RunResult r = run_tool({{"a.pcs", a.bytes() + c.tail}}, {"a.pcs"});
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out, "Read file a.pcs\nhoop=3\nLarge hoop\n" + c.report + default_summary)
+            << c.name;
+        EXPECT_EQ(r.file("pcsout.pcs"), merged(c.palette, c.written)) << c.name;
+    }
+}
+
+// Starts in its palette entry 0 and changes colour every 5000 stitches; a
+// colour change after the last stitch would never be read.
+Design many_stitches(int n, std::int32_t step) {
+    Design d = design({red, blue}, {color(0)});
+    for (int i = 0; i < n; ++i) {
+        d.records.push_back(stitch(i % 1000 * step, i / 1000 * step));
+        if (i % 5000 == 4999 && i + 1 < n) {
+            d.records.push_back(color((i / 5000) % 2 == 0 ? 1 : 0));
+        }
+    }
+    return d;
+}
+
+std::vector<StitchRecord> without_first(const std::vector<StitchRecord> &records) {
+    return std::vector<StitchRecord>(records.begin() + 1, records.end());
+}
+
+TEST(Merge, DesignsLargerThanOneBlockCopyEveryRecord) {
+    const Design a = many_stitches(60000, 3);
+    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
+    EXPECT_EQ(r.status, 0);
+    // Its box starts at 0, 0, so the records go out unshifted; the first colour
+    // change selects index 0, already in force.
+    EXPECT_BYTES(r.file("pcsout.pcs"), merged({red, blue}, without_first(a.records)));
+}
+
+TEST(Merge, DesignThatWouldPassTheStitchLimitIsSkippedWhole) {
+    const Design a = many_stitches(65000, 1); // box 0..999 by 0..64
+    Design b = design({green}, {});
+    for (int i = 0; i < 600; ++i) {
+        b.records.push_back(stitch(0, i));
+    }
+    Design c = design({green}, {});
+    for (int i = 0; i < 535; ++i) {
+        c.records.push_back(stitch(0, 0));
+    }
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}, {"c.pcs", c.bytes()}},
+                           {"-w", "0", "a.pcs", "b.pcs", "c.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_lines("a.pcs", 65000) + read_lines("b.pcs", 600) +
+                         "b.pcs skipped: more than 65535 stitches in all\n" +
+                         read_lines("c.pcs", 535) + summary("pcsout.pcs", 0, 0));
+    // 65000 + 535 is exactly the limit. Had b been placed, c would sit below it.
+    std::vector<StitchRecord> expected = without_first(a.records);
+    expected.push_back(color(2));
+    expected.insert(expected.end(), 535, stitch(0, 64));
+    EXPECT_BYTES(r.file("pcsout.pcs"), merged({red, blue, green}, expected));
+}
+
+TEST(Merge, DesignWithCoordinatesOutOfRangeIsSkipped) {
+    const Design a = design({red}, {color(0), stitch(0, 0), stitch(10, 10)});
+    const Design wide = design({green}, {stitch(INT_MIN, 0), stitch(INT_MAX, 0)});
+    // As tall as the range allows: its offset does not fit 32 bits, its points do.
+    const Design low = design({blue}, {stitch(0, INT_MIN), stitch(0, -1)});
+    const Design spaced = design({green}, {stitch(0, 0), stitch(600, 0)});
+    const Design b = design({green}, {stitch(0, 0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"wide.pcs", wide.bytes()}, {"low.pcs", low.bytes()},
+                            {"spaced.pcs", spaced.bytes()}, {"b.pcs", b.bytes()}},
+                           {"a.pcs", "wide.pcs", "low.pcs", "-s", "1398101", "spaced.pcs", "-s0", "b.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_lines("a.pcs", 2) + read_lines("wide.pcs", 2) +
+                         "wide.pcs skipped: coordinates out of range\n" + read_lines("low.pcs", 2) +
+                         read_lines("spaced.pcs", 2) +
+                         "spaced.pcs skipped: coordinates out of range\n" + read_lines("b.pcs", 1) +
+                         summary("pcsout.pcs", 258048, 0));
+    // Neither skipped design changed the colour or the layout.
+    EXPECT_BYTES(r.file("pcsout.pcs"),
+                 merged({red, blue, green}, {stitch(0, 0), stitch(10, 10), color(1), stitch(10, 0),
+                                             stitch(10, INT_MAX), color(2), stitch(10, 0)}));
+    EXPECT_EQ(r.layout.bottom_y, INT_MAX);
+}
+
+TEST(Merge, DesignWithoutStitchesLeavesTheLayoutAlone) {
+    const Design a = design({red}, {color(0), stitch(0, 0), stitch(10, 10)});
+    Design none = design({blue, green}, {color(1), stitch(50, 50, 9)});
+    const Design b = design({red}, {stitch(0, 0), stitch(5, 5)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"none.pcs", none.bytes()}, {"b.pcs", b.bytes()}},
+                           {"a.pcs", "none.pcs", "b.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_lines("a.pcs", 2) + read_lines("none.pcs", 1) +
+                         "Bad pcs command: 50, 50, 9\nBad pcs command: 50, 50, 9\n" +
+                         read_lines("b.pcs", 2) + default_summary);
+    // Its colours are still selected: entry 0 (blue), then entry 1 (green).
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red, blue, green}, {stitch(0, 0), stitch(10, 10), color(1), color(2),
+                                          color(0), stitch(10, 0), stitch(15, 5)}));
+    EXPECT_EQ(r.layout.next_x, 15);
+}
+
+TEST(Merge, RunWithoutStitchRecordsWritesNoFile) {
+    const Design a = design({red, blue}, {color(0), color(1), color(0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_lines("a.pcs", 0) + default_summary);
+    EXPECT_FALSE(r.has("pcsout.pcs"));
+    EXPECT_FALSE(r.storage.output_open);
+}
+
+TEST(Merge, EachDesignUsesTheOptionsInForceWhenItIsMet) {
+    const std::int32_t mm = pcs::units_per_mm;
+    const Design a = design({red}, {stitch(0, 0), stitch(60 * mm, 0)});
+    const Design b = design({red}, {stitch(0, 0), stitch(40 * mm, 0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}},
+                           {"-w", "100", "a.pcs", "-w", "50", "b.pcs", "-s", "3"});
+    EXPECT_EQ(r.out, read_lines("a.pcs", 2) + read_lines("b.pcs", 2) +
+                         summary("pcsout.pcs", 76800, 4608));
+    // Against 100 mm b would fit beside a; against 50 mm it needs a new row.
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red}, {stitch(0, 0), stitch(60 * mm, 0), stitch(0, 0), stitch(40 * mm, 0)}));
+    EXPECT_EQ(r.layout.next_x, 40 * mm);
+}
+
+TEST(Merge, OutputKeepsTheNameInForceAtItsFirstRecord) {
+    const Design a = design({red}, {stitch(0, 0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs", "-o", "later.pcs", "a.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_lines("a.pcs", 1) + read_lines("a.pcs", 1) + summary("later.pcs", 258048, 0));
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(0, 0)}));
+    EXPECT_FALSE(r.has("later.pcs"));
+}
+
+TEST(Merge, MergingTheMergedFileAgainStacksItInRows) {
+    const Design a = design({red, blue}, {color(0), stitch(0, 0), color(1), stitch(30, 20)});
+    const Design b = design({green}, {stitch(0, 0), stitch(10, 40)});
+    RunResult first = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"-o", "m.pcs", "a.pcs", "b.pcs"});
+    const std::string once = first.file("m.pcs");
+    ASSERT_EQ(once, merged({red, blue, green}, {stitch(0, 0), color(1), stitch(30, 20), color(2),
+                                                stitch(30, 0), stitch(40, 40)}));
+    // A hoop narrower than the design puts each copy in a row of its own.
+    RunResult again = run_tool({{"m.pcs", once}}, {"-w", "0", "-s", "0.001", "m.pcs", "m.pcs"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, read_lines("m.pcs", 4) + read_lines("m.pcs", 4) + summary("pcsout.pcs", 0, 2));
+    // The first copy starts one space down, the second one space below it.
+    // The merged file starts in index 0 without a colour change, so its first
+    // stitches take whichever colour is selected first: blue.
+    EXPECT_EQ(again.file("pcsout.pcs"),
+              merged({blue, green, red},
+                     {stitch(0, 2), stitch(30, 22), color(1), stitch(30, 2), stitch(40, 42),
+                      color(2), stitch(0, 44), color(0), stitch(30, 64), color(1), stitch(30, 44),
+                      stitch(40, 84)}));
+    EXPECT_EQ(again.layout.bottom_y, 84);
+}
+
+TEST(OutputFaults, OutputThatCannotBeCreatedEndsTheRunAtOnce) {
+    const Design a = design({red}, {stitch(1, 2, 9), stitch(0, 0), stitch(3, 4, 9)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs", "a.pcs"},
+                           [](MemoryStorage &s) { s.locked.insert("pcsout.pcs"); });
+    EXPECT_EQ(r.status, 1);
+    // Nothing after the message: not the rest of the copying pass, not the
+    // next design, no summary.
+    EXPECT_EQ(r.out, read_lines("a.pcs", 3) +
+                         "Bad pcs command: 1, 2, 9\nBad pcs command: 3, 4, 9\n"
+                         "Bad pcs command: 1, 2, 9\nCannot create file: pcsout.pcs\n");
+    EXPECT_FALSE(r.has("pcsout.pcs"));
+}
+
+TEST(OutputFaults, FailedWriteLeavesNoOutputAndTheOldFileIntact) {
+    const Design big = many_stitches(20000, 1);
+    const Design small = design({red}, {stitch(0, 0), stitch(1, 1)});
+    struct Case {
+        const char *name;
+        std::string design;
+        std::size_t limit;
+        std::string expected_out;
+    };
+    const Case cases[] = {
+        {"while copying", big.bytes(), 70000,
+         read_lines("a.pcs", 20000) + "Cannot create file: out.pcs\n"},
+        {"while finishing", small.bytes(), 100,
+         read_lines("a.pcs", 2) + summary("out.pcs", 258048, 0) + "Cannot create file: out.pcs\n"},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run_tool({{"a.pcs", c.design}, {"out.pcs", "old"}}, {"-o", "out.pcs", "a.pcs"},
+                               [&](MemoryStorage &s) { s.write_limit = c.limit; });
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.out, c.expected_out) << c.name;
+        EXPECT_EQ(r.file("out.pcs"), "old") << c.name;
+        EXPECT_FALSE(r.storage.output_open) << c.name;
+    }
+}
+
+} // namespace

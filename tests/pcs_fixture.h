@@ -1,0 +1,144 @@
+// Design files and expected merged outputs built from bytes, for the tests.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "design/pcs_format.h"
+
+namespace fixture {
+
+inline StitchRecord stitch(std::int32_t x, std::int32_t y, unsigned char command = 0) {
+    return StitchRecord{x, y, command};
+}
+inline StitchRecord color(std::int32_t index) {
+    return StitchRecord{index, 0, pcs::command_colour_change};
+}
+
+inline PaletteEntry rgb(unsigned char r, unsigned char g, unsigned char b,
+                        unsigned char extra = 0) {
+    return PaletteEntry{{r, g, b, extra}};
+}
+
+inline std::string u16(std::uint16_t v) {
+    unsigned char b[2];
+    write_u16le(b, v);
+    return std::string(reinterpret_cast<char *>(b), 2);
+}
+
+inline std::string record_bytes(const StitchRecord &r) {
+    unsigned char b[pcs::record_size];
+    encode_record(b, r);
+    return std::string(reinterpret_cast<char *>(b), sizeof b);
+}
+
+inline std::string entry_bytes(const PaletteEntry &e) {
+    return std::string(reinterpret_cast<const char *>(e.bytes), pcs::palette_entry_size);
+}
+
+inline std::uint16_t counted_records(const std::vector<StitchRecord> &records) {
+    std::uint16_t n = 0;
+    for (const StitchRecord &r : records) {
+        n += r.command != pcs::command_colour_change;
+    }
+    return n;
+}
+
+// One input design. The palette is padded with zero entries to the count in
+// the header; the stitch count is that of the records unless set.
+struct Design {
+    std::vector<PaletteEntry> palette;
+    std::vector<StitchRecord> records;
+    unsigned char hoop = pcs::hoop_large;
+    std::int16_t palette_count = pcs::palette_size;
+    std::optional<std::uint16_t> stitch_count;
+
+    std::string bytes() const {
+        std::string s;
+        s += static_cast<char>(pcs::kind_byte);
+        s += static_cast<char>(hoop);
+        s += u16(static_cast<std::uint16_t>(palette_count));
+        for (int i = 0; i < palette_count; ++i) {
+            s += entry_bytes(i < static_cast<int>(palette.size()) ? palette[i] : PaletteEntry{});
+        }
+        s += u16(stitch_count ? *stitch_count : counted_records(records));
+        for (const StitchRecord &r : records) {
+            s += record_bytes(r);
+        }
+        return s;
+    }
+};
+
+inline Design design(std::vector<PaletteEntry> palette, std::vector<StitchRecord> records) {
+    Design d;
+    d.palette = std::move(palette);
+    d.records = std::move(records);
+    return d;
+}
+
+// The merged output the tool must write for this palette and these records.
+inline std::string merged(const std::vector<PaletteEntry> &palette,
+                          const std::vector<StitchRecord> &records) {
+    std::string s;
+    s += static_cast<char>(pcs::kind_byte);
+    s += static_cast<char>(pcs::hoop_large);
+    s += u16(pcs::palette_size);
+    for (int i = 0; i < pcs::palette_size; ++i) {
+        s += entry_bytes(i < static_cast<int>(palette.size()) ? palette[i] : PaletteEntry{});
+    }
+    s += u16(counted_records(records));
+    for (const StitchRecord &r : records) {
+        s += record_bytes(r);
+    }
+    s += std::string("unknown.bmp\0\0unknown.bmp\0\0", 26);
+    return s;
+}
+
+// Compares two byte strings and, when they differ, says where: outputs are
+// too large to print whole.
+inline std::string first_difference(const std::string &actual, const std::string &expected) {
+    if (actual == expected) {
+        return "";
+    }
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) {
+        ++i;
+    }
+    std::string why = "sizes " + std::to_string(actual.size()) + " and " +
+                      std::to_string(expected.size()) + ", first difference at byte " +
+                      std::to_string(i);
+    if (i >= pcs::merged_header_size) {
+        why += " (record " + std::to_string((i - pcs::merged_header_size) / pcs::record_size) + ")";
+    }
+    return why;
+}
+
+#define EXPECT_BYTES(actual, expected) EXPECT_EQ(fixture::first_difference(actual, expected), "")
+
+// The report lines of one valid design as the reader prints them.
+inline std::string read_lines(const std::string &path, int stitches, bool small_hoop = false) {
+    return "Read file " + path + "\nhoop=" + (small_hoop ? "2\nSmall" : "3\nLarge") +
+           " hoop\nStitches=" + std::to_string(stitches) + "\n";
+}
+
+inline const char usage_text[] =
+    "This tool merges several pcs files into a single pcs file.\n"
+    "Usage:\n"
+    "  hoopjoin [options] files...\n"
+    "Options:\n"
+    "  -o filename\n"
+    "    specifies output file name, default is pcsout.pcs\n"
+    "  -w number[mm|cm|in]\n"
+    "    width of a hoop (in mm)\n"
+    "  -f character\n"
+    "    p for .ps output\n"
+    "    t for text output\n"
+    "    (currently ignored)\n"
+    "  -s number\n"
+    "    additional space between designs\n";
+
+} // namespace fixture

@@ -1,0 +1,55 @@
+// Runs the whole tool in-process against files held in memory.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "design/memory_storage.h"
+#include "design/merge.h"
+
+namespace fixture {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    MemoryStorage storage;
+    LayoutState layout;
+
+    bool has(const std::string &name) const { return storage.files.count(name) != 0; }
+    std::string file(const std::string &name) const {
+        auto it = storage.files.find(name);
+        return it == storage.files.end() ? std::string("<missing>") : it->second;
+    }
+};
+
+// `prepare` may lock names or limit writes before the run starts.
+template <class Prepare>
+RunResult run_tool(const std::map<std::string, std::string> &files,
+                   const std::vector<std::string> &args, Prepare prepare) {
+    RunResult result;
+    result.storage.files = files;
+    prepare(result.storage);
+    std::vector<const char *> argv{"hoopjoin"};
+    for (const std::string &a : args) {
+        argv.push_back(a.c_str());
+    }
+    Run run(result.storage);
+    run.console.capture = &result.out;
+    result.status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
+    result.layout = run.layout;
+    return result;
+}
+
+inline RunResult run_tool(const std::map<std::string, std::string> &files,
+                          const std::vector<std::string> &args) {
+    return run_tool(files, args, [](MemoryStorage &) {});
+}
+
+inline std::string summary(const std::string &o, long w, long s, char f = 't') {
+    return "o=" + o + ", w=" + std::to_string(w) + ", s=" + std::to_string(s) + " f=" +
+           std::string(1, f) + "\n";
+}
+
+} // namespace fixture
