@@ -1,0 +1,174 @@
+// End-to-end runs of the real binary: each case is the files in a scratch
+// directory, an argument list, and the expected report, status and files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "binary_runner.h"
+#include "pcs_fixture.h"
+
+using namespace fixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+const PaletteEntry red = rgb(200, 0, 0);
+const PaletteEntry blue = rgb(0, 0, 200);
+
+const std::string a_design = design({red}, {color(0), stitch(0, 0), stitch(10, 10)}).bytes();
+const std::string b_design = design({blue}, {stitch(0, 0), stitch(5, 5)}).bytes();
+const std::string ab_merged =
+    merged({red, blue}, {stitch(0, 0), stitch(10, 10), color(1), stitch(10, 0), stitch(15, 5)});
+const std::string a_lines = read_lines("a.pcs", 2);
+const std::string b_lines = read_lines("b.pcs", 2);
+
+std::string summary_line(const std::string &o, long w = 258048, long s = 0, char f = 't') {
+    return "o=" + o + ", w=" + std::to_string(w) + ", s=" + std::to_string(s) + " f=" +
+           std::string(1, f) + "\n";
+}
+
+struct CliCase {
+    const char *name;
+    std::map<std::string, std::string> files; // before the run
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+    std::map<std::string, std::string> after; // every file after the run
+};
+
+const std::map<std::string, std::string> ab = {{"a.pcs", a_design}, {"b.pcs", b_design}};
+
+std::map<std::string, std::string> with(std::map<std::string, std::string> files,
+                                        const std::string &name, const std::string &bytes) {
+    files[name] = bytes;
+    return files;
+}
+
+TEST(Cli, RunsFromArgumentsToFiles) {
+    const CliCase cases[] = {
+        {"two designs", ab, {"a.pcs", "b.pcs"}, a_lines + b_lines + summary_line("pcsout.pcs"), 0,
+         with(ab, "pcsout.pcs", ab_merged)},
+        {"no argument", ab, {}, usage_text, 1, ab},
+        {"nothing opens", {}, {"x.pcs"},
+         "Read file x.pcs\nCannot open x.pcs\n" + summary_line("pcsout.pcs") + usage_text, 1, {}},
+        {"a directory is no design", with(ab, "dir/a.pcs", a_design), {"dir", "a.pcs"},
+         "Read file dir\nCannot open dir\n" + a_lines + summary_line("pcsout.pcs"), 0,
+         with(with(ab, "dir/a.pcs", a_design), "pcsout.pcs",
+              merged({red}, {stitch(0, 0), stitch(10, 10)}))},
+        {"format letter alone prints NUL", ab, {"a.pcs", "-f"},
+         a_lines + summary_line("pcsout.pcs", 258048, 0, '\0'), 0,
+         with(ab, "pcsout.pcs", merged({red}, {stitch(0, 0), stitch(10, 10)}))},
+        {"output in a missing directory", ab, {"-o", "nodir/out.pcs", "a.pcs", "b.pcs"},
+         a_lines + "Cannot create file: nodir/out.pcs\n", 1, ab},
+        {"output replaces an existing file", with(ab, "out.pcs", "old"),
+         {"-oout.pcs", "a.pcs", "b.pcs"}, a_lines + b_lines + summary_line("out.pcs"), 0,
+         with(ab, "out.pcs", ab_merged)},
+        {"output named like an input reads it whole first", ab, {"-o", "a.pcs", "a.pcs", "b.pcs"},
+         a_lines + b_lines + summary_line("a.pcs"), 0, with(ab, "a.pcs", ab_merged)},
+        {"usage fault keeps the old output", with(ab, "pcsout.pcs", "old"), {"a.pcs", "b.pcs", "-w"},
+         a_lines + b_lines + "Missing value for -w\n" + usage_text, 1,
+         with(ab, "pcsout.pcs", "old")},
+        {"no stitches keeps the old output", {{"c.pcs", design({red, blue}, {color(1)}).bytes()}, {"pcsout.pcs", "old"}},
+         {"c.pcs"}, read_lines("c.pcs", 0) + summary_line("pcsout.pcs"), 0,
+         {{"c.pcs", design({red, blue}, {color(1)}).bytes()}, {"pcsout.pcs", "old"}}},
+        {"only invalid files: status 0, no output", {{"bad.pcs", "junk"}}, {"bad.pcs"},
+         "Read file bad.pcs\nbad.pcs is not a valid .pcs file\n" + summary_line("pcsout.pcs"), 0,
+         {{"bad.pcs", "junk"}}},
+    };
+    for (const CliCase &c : cases) {
+        binary::ScratchDir dir;
+        for (const auto &[name, bytes] : c.files) {
+            dir.write(name, bytes);
+        }
+        binary::Result r = binary::run(dir.path, c.args);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+        const auto after = dir.files();
+        EXPECT_EQ(after.size(), c.after.size()) << c.name << ": a file too many or too few";
+        for (const auto &[name, bytes] : c.after) {
+            auto it = after.find(name);
+            ASSERT_NE(it, after.end()) << c.name << ": " << name << " missing";
+            EXPECT_BYTES(it->second, bytes) << c.name << ": " << name;
+        }
+    }
+}
+
+TEST(Cli, OutputThatIsADirectoryIsRefusedAtCreation) {
+    binary::ScratchDir dir;
+    dir.write("a.pcs", a_design);
+    fs::create_directory(fs::path(dir.path) / "out.pcs");
+    binary::Result r = binary::run(dir.path, {"-o", "out.pcs", "a.pcs"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, a_lines + "Cannot create file: out.pcs\n");
+    EXPECT_TRUE(fs::is_directory(fs::path(dir.path) / "out.pcs"));
+    EXPECT_EQ(dir.files().size(), 1u);
+}
+
+TEST(Cli, ReadOnlyDirectoryRefusesTheOutput) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "running as root, where directory permissions do not bind";
+    }
+    binary::ScratchDir dir;
+    dir.write("a.pcs", a_design);
+    fs::create_directory(fs::path(dir.path) / "ro");
+    dir.write("ro/out.pcs", "old");
+    fs::permissions(fs::path(dir.path) / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    binary::Result r = binary::run(dir.path, {"-o", "ro/out.pcs", "a.pcs"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, a_lines + "Cannot create file: ro/out.pcs\n");
+    EXPECT_EQ(dir.read("ro/out.pcs"), "old");
+}
+
+TEST(Cli, FinishedFileGetsThePermissionsOfAPlainCreate) {
+    for (int mask : {022, 077, 0}) {
+        binary::ScratchDir dir;
+        dir.write("a.pcs", a_design);
+        binary::Result r = binary::run(dir.path, {"a.pcs"}, binary::Limits{-1, mask});
+        ASSERT_EQ(r.status, 0);
+        struct stat st;
+        ASSERT_EQ(stat((dir.path + "/pcsout.pcs").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, static_cast<unsigned>(0666 & ~mask)) << "umask " << mask;
+    }
+}
+
+TEST(Cli, OutputThroughALinkIsWrittenWhereTheLinkPoints) {
+    binary::ScratchDir dir;
+    dir.write("a.pcs", a_design);
+    dir.write("real/target.pcs", "old");
+    fs::create_symlink("real/target.pcs", fs::path(dir.path) / "link.pcs");
+    binary::Result r = binary::run(dir.path, {"-o", "link.pcs", "a.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / "link.pcs"));
+    EXPECT_EQ(dir.read("real/target.pcs"), merged({red}, {stitch(0, 0), stitch(10, 10)}));
+}
+
+TEST(Cli, ExampleDesignsMergeIntoTwoRows) {
+    binary::ScratchDir dir;
+    const std::string examples = HOOPJOIN_SOURCE_DIR "/examples/";
+    std::vector<std::string> args{"-s", "5", "-o", "demo.pcs"};
+    for (const char *name : {"star", "heart", "frame", "flower", "moon"}) {
+        args.push_back(examples + name + ".pcs");
+    }
+    binary::Result r = binary::run(dir.path, args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("skipped"), std::string::npos);
+    EXPECT_NE(r.out.find("o=demo.pcs, w=258048, s=7680 f=t\n"), std::string::npos);
+    const std::string out = dir.read("demo.pcs");
+    ASSERT_GT(out.size(), pcs::merged_header_size);
+    // The merged palette: star red and yellow, heart pink (its red is shared),
+    // frame blue and green, flower orange (its green is shared), moon silver.
+    int used = 0;
+    for (int i = 0; i < pcs::palette_size; ++i) {
+        const unsigned char *e =
+            reinterpret_cast<const unsigned char *>(out.data()) + pcs::palette_offset + 4 * i;
+        used += (e[0] | e[1] | e[2]) != 0;
+    }
+    EXPECT_EQ(used, 7);
+}
+
+} // namespace
