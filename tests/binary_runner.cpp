@@ -101,19 +101,59 @@ void drain(int out_fd, int err_fd, std::string &out, std::string &err) {
 
 } // namespace
 
-Result run(const std::string &dir, const std::vector<std::string> &args, Limits limits) {
-    const std::string tool = tool_path();
+namespace {
+
+std::vector<std::string> command_for(const std::vector<std::string> &args) {
     std::vector<std::string> command;
     if (const char *runner = std::getenv("HOOPJOIN_RUNNER"); runner != nullptr && runner[0]) {
         command.push_back(runner);
     }
-    command.push_back(tool);
+    command.push_back(tool_path());
     command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+std::vector<char *> argv_of(std::vector<std::string> &command) {
     std::vector<char *> argv;
     for (std::string &a : command) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    return argv;
+}
+
+int decode_status(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+int spawn(const std::string &dir, const std::vector<std::string> &args) {
+    std::vector<std::string> command = command_for(args);
+    std::vector<char *> argv = argv_of(command);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, 1);
+        if (chdir(dir.c_str()) != 0) {
+            _exit(126);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int wait_for(int pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return decode_status(status);
+}
+
+Result run(const std::string &dir, const std::vector<std::string> &args, Limits limits) {
+    std::vector<std::string> command = command_for(args);
+    std::vector<char *> argv = argv_of(command);
 
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
@@ -142,10 +182,7 @@ Result run(const std::string &dir, const std::vector<std::string> &args, Limits 
     close(err_pipe[1]);
     Result result;
     drain(out_pipe[0], err_pipe[0], result.out, result.err);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = wait_for(pid);
     return result;
 }
 

@@ -1,0 +1,102 @@
+// Shared by the fuzz targets: a whole run in memory, and checks that whatever
+// output the run finished is a well-formed merged design.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "design/memory_storage.h"
+#include "design/merge.h"
+
+namespace fuzz {
+
+inline void require(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+// The output must have the merged header, whole records whose stitches
+// match the count at offset 68, and the trailer.
+inline void check_merged(const std::string &out) {
+    const auto *p = reinterpret_cast<const unsigned char *>(out.data());
+    require(out.size() >= pcs::merged_header_size + pcs::trailer_size, "output too short");
+    require(p[0] == pcs::kind_byte && p[1] == pcs::hoop_large, "output header");
+    require(read_u16le(p + pcs::palette_count_offset) == pcs::palette_size, "palette count");
+    const std::size_t body = out.size() - pcs::merged_header_size - pcs::trailer_size;
+    require(body % pcs::record_size == 0, "partial record in output");
+    std::uint32_t stitches = 0;
+    for (std::size_t off = pcs::merged_header_size; off < out.size() - pcs::trailer_size;
+         off += pcs::record_size) {
+        const StitchRecord r = decode_record(p + off);
+        if (r.command == pcs::command_colour_change) {
+            require(r.x >= 0 && r.x < pcs::palette_size && r.y == 0, "colour change record");
+        } else {
+            require(pcs::is_stitch_command(r.command), "bad command in output");
+            ++stitches;
+        }
+    }
+    require(stitches > 0, "output without stitches");
+    require(stitches == read_u16le(p + pcs::merged_count_offset), "stitch count field");
+    require(out.compare(out.size() - pcs::trailer_size, pcs::trailer_size,
+                        std::string("unknown.bmp\0\0unknown.bmp\0\0", 26)) == 0,
+            "trailer");
+}
+
+struct Outcome {
+    int status;
+    std::string report;
+};
+
+inline Outcome run_in_memory(MemoryStorage &storage, const std::vector<std::string> &args) {
+    std::vector<const char *> argv{"hoopjoin"};
+    for (const std::string &a : args) {
+        argv.push_back(a.c_str());
+    }
+    Outcome outcome;
+    Run run(storage);
+    run.console.capture = &outcome.report;
+    outcome.status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
+    require(outcome.status == 0 || outcome.status == 1, "exit status");
+    require(!storage.output_open, "output left open");
+    require(storage.open_inputs == 0, "design left open");
+    return outcome;
+}
+
+// Runs the designs through a merge and checks the finished output; merging
+// that output again must keep every stitch.
+inline void merge_and_check(const std::vector<std::string> &designs) {
+    MemoryStorage storage;
+    std::vector<std::string> args{"-w", "100", "-s", "1"};
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        std::string name = "d" + std::to_string(i) + ".pcs";
+        storage.files[name] = designs[i];
+        args.push_back(name);
+    }
+    Outcome first = run_in_memory(storage, args);
+    require(first.status == 0, "merge of designs failed");
+    auto it = storage.files.find("pcsout.pcs");
+    if (it == storage.files.end()) {
+        return;
+    }
+    const std::string out = it->second;
+    check_merged(out);
+
+    MemoryStorage again;
+    again.files["m.pcs"] = out;
+    Outcome second = run_in_memory(again, {"-o", "n.pcs", "m.pcs"});
+    require(second.status == 0, "second merge failed");
+    auto second_out = again.files.find("n.pcs");
+    require(second_out != again.files.end(), "second merge wrote nothing");
+    check_merged(second_out->second);
+    require(second_out->second.compare(pcs::merged_count_offset, 2, out, pcs::merged_count_offset,
+                                       2) == 0,
+            "stitches lost in the second merge");
+}
+
+} // namespace fuzz

@@ -1,0 +1,222 @@
+// Damaged and hostile design files, and faults while the output is written,
+// run through the real binary: each with its exact report and output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "binary_runner.h"
+#include "pcs_fixture.h"
+
+using namespace fixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+const PaletteEntry red = rgb(200, 0, 0);
+const PaletteEntry blue = rgb(0, 0, 200);
+const PaletteEntry teal = rgb(0, 128, 128);
+
+std::string summary_line(const std::string &o = "pcsout.pcs") {
+    return "o=" + o + ", w=258048, s=0 f=t\n";
+}
+
+std::string header(unsigned char hoop, std::int16_t colors) {
+    return std::string{static_cast<char>(pcs::kind_byte), static_cast<char>(hoop)} +
+           u16(static_cast<std::uint16_t>(colors));
+}
+
+Design with_count(Design d, std::uint16_t count) {
+    d.stitch_count = count;
+    return d;
+}
+
+Design with_palette_count(Design d, std::int16_t count) {
+    d.palette_count = count;
+    return d;
+}
+
+// Every command byte once, record k at (k, -k); palette entry 3 is teal so
+// that the one colour change (command 3, x = 3) selects it.
+Design every_command() {
+    Design d = design({red, blue, blue, teal}, {});
+    for (int k = 0; k < 256; ++k) {
+        d.records.push_back(stitch(k, -k, static_cast<unsigned char>(k)));
+    }
+    return d;
+}
+
+std::string every_command_report() {
+    std::string pass;
+    for (int k = 0; k < 256; ++k) {
+        if (!pcs::is_stitch_command(static_cast<unsigned char>(k)) && k != 3) {
+            pass += "Bad pcs command: " + std::to_string(k) + ", " + std::to_string(-k) + ", " +
+                    std::to_string(static_cast<int>(static_cast<signed char>(k))) + "\n";
+        }
+    }
+    return pass + pass;
+}
+
+struct DamagedCase {
+    const char *name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> args;
+    std::string out;
+    std::optional<std::string> output; // pcsout.pcs, or none at all
+};
+
+TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
+    const DamagedCase cases[] = {
+        {"stitch count 65535 over 3 records",
+         {{"d.pcs", with_count(design({red}, {color(0), stitch(0, 0), stitch(5, 5), stitch(9, 1)}), 65535).bytes()}},
+         {"d.pcs"},
+         "Read file d.pcs\nhoop=3\nLarge hoop\nStitches=65535\nd.pcs ends after 3 of 65535 stitches\n" +
+             summary_line(),
+         merged({red}, {stitch(0, 0), stitch(5, 5), stitch(9, 1)})},
+        {"palette count 32767 in a 100-byte file",
+         {{"d.pcs", header(3, 32767) + std::string(96, '\x11')}},
+         {"d.pcs"},
+         "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not 32767\n"
+         "d.pcs is not a valid .pcs file\n" + summary_line(),
+         std::nullopt},
+        {"palette count -1",
+         {{"d.pcs", with_palette_count(design({red}, {stitch(0, 0)}), -1).bytes() + std::string(80, '\0')}},
+         {"d.pcs"},
+         "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not -1\n" + summary_line(),
+         std::nullopt},
+        {"points near the low limit are kept, the others skipped",
+         {{"lo.pcs", design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MIN + 5, INT_MIN + 5)}).bytes()},
+          {"hi.pcs", design({red}, {stitch(INT_MAX, INT_MAX), stitch(INT_MAX - 10, INT_MAX - 10)}).bytes()},
+          {"full.pcs", design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MAX, INT_MAX)}).bytes()}},
+         {"lo.pcs", "hi.pcs", "full.pcs"},
+         read_lines("lo.pcs", 2) + read_lines("hi.pcs", 2) +
+             "hi.pcs skipped: coordinates out of range\n" + read_lines("full.pcs", 2) +
+             "full.pcs skipped: coordinates out of range\n" + summary_line(),
+         merged({}, {stitch(0, 0), stitch(5, 5)})},
+        {"points near the high limit keep the box's starting minimum",
+         {{"hi.pcs", design({red}, {stitch(INT_MAX, INT_MAX), stitch(INT_MAX - 10, INT_MAX - 10)}).bytes()},
+          {"lo.pcs", design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MIN + 5, INT_MIN + 5)}).bytes()}},
+         {"hi.pcs", "lo.pcs"},
+         read_lines("hi.pcs", 2) + read_lines("lo.pcs", 2) +
+             "lo.pcs skipped: coordinates out of range\n" + summary_line(),
+         merged({}, {stitch(INT_MAX - 1000000, INT_MAX - 1000000),
+                     stitch(INT_MAX - 1000010, INT_MAX - 1000010)})},
+        {"every command byte from 0 to 255",
+         {{"d.pcs", every_command().bytes()}},
+         {"d.pcs"},
+         read_lines("d.pcs", 255) + every_command_report() + summary_line(),
+         merged({teal}, {stitch(0, 4), stitch(2, 2, 2), stitch(4, 0, 4)})},
+        {"a colour index in every byte of x",
+         {{"d.pcs", with_palette_count(design({red, blue}, {stitch(0, 0), {0x00000001, -1, 3}, stitch(1, 1),
+                                                            {0x00000100, -1, 3}, stitch(2, 2), {0x00010000, 0, 3},
+                                                            stitch(3, 3), {0x01000000, 0, 3},
+                                                            {static_cast<std::int32_t>(0xFF000002u), 0, 3},
+                                                            stitch(4, 4)}),
+                                      2).bytes()}},
+         {"d.pcs"},
+         "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not 2\nStitches=5\n"
+         "Color index is out of range: 2\n" + summary_line(),
+         // Only the low byte counts: indexes 1, 0, 0, 0, then 2 (out of range).
+         merged({blue, red}, {stitch(0, 0), stitch(1, 1), color(1), stitch(2, 2), stitch(3, 3), stitch(4, 4)})},
+        {"a file of only a header",
+         {{"d.pcs", header(3, 16) + std::string(64, '\x05') + u16(0)}},
+         {"d.pcs"},
+         read_lines("d.pcs", 0) + summary_line(),
+         std::nullopt},
+        {"a header promising records that are not there",
+         {{"d.pcs", header(2, 16) + std::string(64, '\x05') + u16(5)}},
+         {"d.pcs"},
+         read_lines("d.pcs", 5, true) + "d.pcs ends after 0 of 5 stitches\n" + summary_line(),
+         std::nullopt},
+    };
+    for (const DamagedCase &c : cases) {
+        binary::ScratchDir dir;
+        for (const auto &[name, bytes] : c.files) {
+            dir.write(name, bytes);
+        }
+        binary::Result r = binary::run(dir.path, c.args);
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+        const auto files = dir.files();
+        EXPECT_EQ(files.size(), c.files.size() + (c.output ? 1 : 0)) << c.name;
+        if (c.output) {
+            EXPECT_BYTES(dir.read("pcsout.pcs"), *c.output) << c.name;
+        }
+    }
+}
+
+// A design whose output is large: alternating colour changes, all written.
+std::string colour_heavy(int changes) {
+    Design d = design({red, blue}, {stitch(0, 0)});
+    for (int i = 0; i < changes; ++i) {
+        d.records.push_back(color(i % 2 == 0 ? 1 : 0));
+    }
+    d.records.push_back(stitch(7, 7));
+    return d.bytes();
+}
+
+bool has_temp_file(const std::string &dir, std::uintmax_t at_least) {
+    for (auto &entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().rfind(".hoopjoin-", 0) == 0) {
+            std::error_code ec;
+            if (fs::file_size(entry.path(), ec) >= at_least && !ec) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
+    for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
+        binary::ScratchDir dir;
+        dir.write("big.pcs", colour_heavy(2000000));
+        dir.write("out.pcs", "old design");
+        std::vector<std::string> args{"-o", "out.pcs"};
+        args.insert(args.end(), 20, "big.pcs");
+        const int pid = binary::spawn(dir.path, args);
+        // Wait until the output is well under way, then stop the run.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!has_temp_file(dir.path, 4 << 20) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill(pid, sig);
+        const int status = binary::wait_for(pid);
+        ASSERT_EQ(status, 128 + sig) << "the run ended before it could be stopped";
+        EXPECT_EQ(dir.read("out.pcs"), "old design") << "signal " << sig;
+        // Only a kill that cannot be caught leaves the unfinished file behind.
+        EXPECT_EQ(has_temp_file(dir.path, 0), sig == SIGKILL) << "signal " << sig;
+    }
+}
+
+TEST(OutputFaults, WriteFailingUnderAFileSizeLimitIsReported) {
+    struct Case {
+        const char *name;
+        std::string design;
+        long limit;
+        std::string out;
+    };
+    const Design small = design({red}, {stitch(0, 0), stitch(3, 3)});
+    const Case cases[] = {
+        {"while copying", colour_heavy(20000), 100000,
+         read_lines("d.pcs", 2) + "Cannot create file: out.pcs\n"},
+        {"while finishing", small.bytes(), 50,
+         read_lines("d.pcs", 2) + summary_line("out.pcs") + "Cannot create file: out.pcs\n"},
+    };
+    for (const Case &c : cases) {
+        binary::ScratchDir dir;
+        dir.write("d.pcs", c.design);
+        dir.write("out.pcs", "old design");
+        binary::Result r = binary::run(dir.path, {"-o", "out.pcs", "d.pcs"}, binary::Limits{c.limit, 022});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(dir.read("out.pcs"), "old design") << c.name;
+        EXPECT_FALSE(has_temp_file(dir.path, 0)) << c.name;
+    }
+}
+
+} // namespace
