@@ -10,7 +10,7 @@ endif
 
 DEMO_DESIGNS = examples/star.pcs examples/heart.pcs examples/frame.pcs examples/flower.pcs examples/moon.pcs
 
-.PHONY: all build demo test test-sanitize fuzz clean
+.PHONY: all build demo test test-sanitize fuzz bench clean
 
 all: build
 
@@ -23,6 +23,15 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Micro-benchmarks, the whole-process benchmark against the I/O floor, and
+# the memory of a 90 MB stream.
+bench:
+	cmake -S . -B $(BUILD) -DHOOPJOIN_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	$(BUILD)/bench/micro_bench --benchmark_min_time=0.2
+	python3 bench/whole_process.py $(BUILD)/hoopjoin
+	python3 bench/streaming_memory.py $(BUILD)/hoopjoin
 
 # The whole suite, unit and end-to-end, with AddressSanitizer and
 # UndefinedBehaviorSanitizer: any report fails it.

@@ -20,7 +20,9 @@ constexpr LengthUnit length_units[] = {
     {"in", 39014.4},
 };
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equal_ignoring_case(const char *a, const char *b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -31,7 +33,9 @@ bool equal_ignoring_case(const char *a, const char *b) {
     return *a == *b;
 }
 
-bool in_number_run(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+bool in_number_run(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
 
 } // namespace
 

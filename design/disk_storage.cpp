@@ -145,8 +145,7 @@ struct DiskStorage final : Storage {
         return out_fd >= 0 && write_all(out_fd, data, n);
     }
 
-    bool write_output_at(std::uint64_t offset, const unsigned char *data,
-                         std::size_t n) override {
+    bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override {
         while (n > 0 && out_fd >= 0) {
             ssize_t done = pwrite(out_fd, data, n, static_cast<off_t>(offset));
             if (done < 0) {

@@ -27,7 +27,9 @@ bool MemoryStorage::seek_input(int handle, std::uint64_t offset) {
     return true;
 }
 
-void MemoryStorage::close_input(int) { --open_inputs; }
+void MemoryStorage::close_input(int) {
+    --open_inputs;
+}
 
 bool MemoryStorage::create_output(const char *final_name) {
     if (final_name[0] == '\0' || locked.count(final_name) != 0 || write_limit == 0) {

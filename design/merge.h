@@ -29,7 +29,7 @@ struct Offsets {
 };
 
 // Block size of every read and write of the tool.
-constexpr std::size_t io_block_size = 64 * 1024;
+constexpr std::size_t io_block_size = 128 * 1024;
 
 struct OutputState {
     bool open = false;
@@ -57,6 +57,18 @@ struct Run {
 };
 
 void process_design(Run &run, const char *path);
+
+// What the first pass over a design finds.
+struct FirstPass {
+    BoundingBox box;
+    std::uint32_t counted = 0;        // stitch and bad-command records
+    std::uint32_t stitch_records = 0; // commands 0, 2 and 4
+};
+
+// Scans whole records from p up to end, until `stitches` records are counted;
+// returns where it stopped.
+const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char *p,
+                                 const unsigned char *end, std::uint32_t stitches);
 
 // Computes where a design with this box goes; false when any coordinate of
 // the placed design or of the layout after it would leave the 32-bit range.

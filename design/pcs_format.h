@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "design/byte_order.h"
 
@@ -77,7 +78,11 @@ inline StitchRecord decode_record(const unsigned char *p) {
 }
 
 inline void encode_record(unsigned char *p, const StitchRecord &r) {
-    write_i32le(p + pcs::record_x_offset, r.x);
-    write_i32le(p + pcs::record_y_offset, r.y);
-    p[pcs::record_command_offset] = r.command;
+    // Built in a local first: stores through the destination could alias
+    // anything, which would keep the compiler from merging them.
+    unsigned char bytes[pcs::record_size];
+    write_i32le(bytes + pcs::record_x_offset, r.x);
+    write_i32le(bytes + pcs::record_y_offset, r.y);
+    bytes[pcs::record_command_offset] = r.command;
+    std::memcpy(p, bytes, pcs::record_size);
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "design/merge.h"
+#include "design/output_buffer.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ struct DesignPalette {
 
 void select_design_color(Run &run, DesignPalette &palette, int i) {
     if (palette.merged[i] >= 0) {
-        use_color(run, palette.merged[i]);
+        use_color_fast(run, palette.merged[i]);
         return;
     }
     // The "Too many colors" path returns -1 and so runs again next time.
@@ -110,44 +111,14 @@ void report_bad_record(Run &run, const StitchRecord &r) {
            static_cast<int>(static_cast<signed char>(r.command)));
 }
 
-struct FirstPass {
-    BoundingBox box;
-    std::uint32_t counted = 0;         // stitch and bad-command records
-    std::uint32_t stitch_records = 0; // commands 0, 2 and 4
-};
-
 FirstPass measure(Run &run, InputStream &in, std::uint32_t stitches) {
     FirstPass result;
-    BoundingBox &box = result.box;
     while (result.counted < stitches && have_record(in)) {
-        // Decode every whole record in the buffer without going back to the
-        // stream for each one.
+        // Every whole record in the buffer, without going back to the stream
+        // for each one.
         const unsigned char *p = in.buf + in.pos;
         const unsigned char *end = p + (in.available() / pcs::record_size) * pcs::record_size;
-        for (; p != end && result.counted < stitches; p += pcs::record_size) {
-            StitchRecord r = decode_record(p);
-            if (r.command == pcs::command_colour_change) {
-                continue;
-            }
-            ++result.counted;
-            if (pcs::is_stitch_command(r.command)) {
-                ++result.stitch_records;
-                if (r.x < box.min_x) {
-                    box.min_x = r.x;
-                }
-                if (r.y < box.min_y) {
-                    box.min_y = r.y;
-                }
-                if (r.x > box.max_x) {
-                    box.max_x = r.x;
-                }
-                if (r.y > box.max_y) {
-                    box.max_y = r.y;
-                }
-            } else {
-                report_bad_record(run, r);
-            }
-        }
+        p = scan_extent(run, result, p, end, stitches);
         in.pos = static_cast<std::size_t>(p - in.buf);
     }
     return result;
@@ -160,9 +131,8 @@ void copy_records(Run &run, InputStream &in, std::uint32_t stitches, DesignPalet
         const unsigned char *p = in.buf + in.pos;
         const unsigned char *end = p + (in.available() / pcs::record_size) * pcs::record_size;
         for (; p != end && counted < stitches; p += pcs::record_size) {
-            StitchRecord r = decode_record(p);
-            if (r.command == pcs::command_colour_change) {
-                int i = static_cast<int>(r.x & 0xFF);
+            if (p[pcs::record_command_offset] == pcs::command_colour_change) {
+                const int i = p[pcs::record_x_offset]; // the low byte of x
                 if (i < palette.count) {
                     select_design_color(run, palette, i);
                 } else {
@@ -170,10 +140,11 @@ void copy_records(Run &run, InputStream &in, std::uint32_t stitches, DesignPalet
                 }
             } else {
                 ++counted;
+                const StitchRecord r = decode_record(p);
                 if (pcs::is_stitch_command(r.command)) {
                     // The placement check keeps every shifted point in range.
-                    write_stitch(run, static_cast<std::int32_t>(r.x + offsets.dx),
-                                 static_cast<std::int32_t>(r.y + offsets.dy), r.command);
+                    write_stitch_fast(run, static_cast<std::int32_t>(r.x + offsets.dx),
+                                      static_cast<std::int32_t>(r.y + offsets.dy), r.command);
                 } else {
                     report_bad_record(run, r);
                 }
@@ -273,6 +244,36 @@ void merge_design(Run &run, const char *path, InputStream &in) {
 }
 
 } // namespace
+
+const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char *p,
+                                 const unsigned char *end, std::uint32_t stitches) {
+    BoundingBox &box = scan.box;
+    for (; p != end && scan.counted < stitches; p += pcs::record_size) {
+        if (p[pcs::record_command_offset] == pcs::command_colour_change) {
+            continue;
+        }
+        const StitchRecord r = decode_record(p);
+        ++scan.counted;
+        if (!pcs::is_stitch_command(r.command)) {
+            report_bad_record(run, r);
+            continue;
+        }
+        ++scan.stitch_records;
+        if (r.x < box.min_x) {
+            box.min_x = r.x;
+        }
+        if (r.y < box.min_y) {
+            box.min_y = r.y;
+        }
+        if (r.x > box.max_x) {
+            box.max_x = r.x;
+        }
+        if (r.y > box.max_y) {
+            box.max_y = r.y;
+        }
+    }
+    return p;
+}
 
 void process_design(Run &run, const char *path) {
     report(run, "Read file %s\n", path);

@@ -133,8 +133,7 @@ bool finish_output(Run &run) {
     }
     unsigned char trailer[pcs::trailer_size] = {};
     std::memcpy(trailer, pcs::trailer_name, sizeof pcs::trailer_name - 1);
-    std::memcpy(trailer + pcs::trailer_field_size, pcs::trailer_name,
-                sizeof pcs::trailer_name - 1);
+    std::memcpy(trailer + pcs::trailer_field_size, pcs::trailer_name, sizeof pcs::trailer_name - 1);
     put_bytes(run, trailer, sizeof trailer);
 
     unsigned char patch[pcs::palette_bytes + pcs::count_field_size];

@@ -12,8 +12,8 @@ std::string small_design(unsigned char red, int records) {
     s += std::string{static_cast<char>(records), 0};
     for (int i = 0; i < records; ++i) {
         unsigned char rec[pcs::record_size];
-        encode_record(rec, StitchRecord{i * 1000 - 3000, i * 700, static_cast<unsigned char>(
-                                                                        i % 3 == 2 ? 4 : 0)});
+        encode_record(rec, StitchRecord{i * 1000 - 3000, i * 700,
+                                        static_cast<unsigned char>(i % 3 == 2 ? 4 : 0)});
         s.append(reinterpret_cast<char *>(rec), sizeof rec);
     }
     return s;

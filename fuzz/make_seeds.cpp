@@ -52,7 +52,8 @@ int main(int argc, char **argv) {
     const std::string dir = argv[1];
     const PaletteEntry red{{200, 0, 0, 0}}, blue{{0, 0, 200, 0}}, green{{0, 200, 0, 5}};
     const std::vector<std::string> designs = {
-        design(3, {red, blue}, {{0, 0, 3}, {0, 0, 0}, {100, 50, 0}, {1, 0, 3}, {30, 20, 4}, {60, 90, 2}}),
+        design(3, {red, blue},
+               {{0, 0, 3}, {0, 0, 0}, {100, 50, 0}, {1, 0, 3}, {30, 20, 4}, {60, 90, 2}}),
         design(2, {green}, {{-500, -500, 0}, {500, 500, 0}, {0, 0, 3}, {5, 5, 1}}),
         design(3, {blue, red, green}, {{2, 0, 3}, {1, 0, 3}, {0, 0, 0}, {7, 7, 0}, {0, 0, 3}}),
         design(3, {red}, {{0x7FFFFFFF, 0, 0}, {0, -0x7FFFFFFF, 0}}),
@@ -73,7 +74,8 @@ int main(int argc, char **argv) {
 #define ARGS(text) std::string(text, sizeof(text) - 1)
     const std::string lines[] = {
         ARGS("a.pcs\0b.pcs"),
-        ARGS("-w\0" "10cm\0-s 2\0a.pcs\0b.pcs\0a.pcs"),
+        ARGS("-w\0"
+             "10cm\0-s 2\0a.pcs\0b.pcs\0a.pcs"),
         ARGS("-o\0locked.pcs\0a.pcs"),
         ARGS("-fp\0-oout.pcs\0bad.pcs\0a.pcs\0-w"),
     };

@@ -8,9 +8,9 @@
 namespace binary {
 
 struct Result {
-    int status = -1;     // exit status, or 128 + signal
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int status = -1; // exit status, or 128 + signal
+    std::string out; // standard output
+    std::string err; // standard error
 };
 
 // The binary under test: HOOPJOIN_BINARY from the environment, else the one

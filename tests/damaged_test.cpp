@@ -71,34 +71,44 @@ struct DamagedCase {
 TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
     const DamagedCase cases[] = {
         {"stitch count 65535 over 3 records",
-         {{"d.pcs", with_count(design({red}, {color(0), stitch(0, 0), stitch(5, 5), stitch(9, 1)}), 65535).bytes()}},
+         {{"d.pcs",
+           with_count(design({red}, {color(0), stitch(0, 0), stitch(5, 5), stitch(9, 1)}), 65535)
+               .bytes()}},
          {"d.pcs"},
-         "Read file d.pcs\nhoop=3\nLarge hoop\nStitches=65535\nd.pcs ends after 3 of 65535 stitches\n" +
+         "Read file d.pcs\nhoop=3\nLarge hoop\nStitches=65535\nd.pcs ends after 3 of 65535 "
+         "stitches\n" +
              summary_line(),
          merged({red}, {stitch(0, 0), stitch(5, 5), stitch(9, 1)})},
         {"palette count 32767 in a 100-byte file",
          {{"d.pcs", header(3, 32767) + std::string(96, '\x11')}},
          {"d.pcs"},
          "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not 32767\n"
-         "d.pcs is not a valid .pcs file\n" + summary_line(),
+         "d.pcs is not a valid .pcs file\n" +
+             summary_line(),
          std::nullopt},
         {"palette count -1",
-         {{"d.pcs", with_palette_count(design({red}, {stitch(0, 0)}), -1).bytes() + std::string(80, '\0')}},
+         {{"d.pcs",
+           with_palette_count(design({red}, {stitch(0, 0)}), -1).bytes() + std::string(80, '\0')}},
          {"d.pcs"},
          "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not -1\n" + summary_line(),
          std::nullopt},
         {"points near the low limit are kept, the others skipped",
-         {{"lo.pcs", design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MIN + 5, INT_MIN + 5)}).bytes()},
-          {"hi.pcs", design({red}, {stitch(INT_MAX, INT_MAX), stitch(INT_MAX - 10, INT_MAX - 10)}).bytes()},
-          {"full.pcs", design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MAX, INT_MAX)}).bytes()}},
+         {{"lo.pcs",
+           design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MIN + 5, INT_MIN + 5)}).bytes()},
+          {"hi.pcs",
+           design({red}, {stitch(INT_MAX, INT_MAX), stitch(INT_MAX - 10, INT_MAX - 10)}).bytes()},
+          {"full.pcs",
+           design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MAX, INT_MAX)}).bytes()}},
          {"lo.pcs", "hi.pcs", "full.pcs"},
          read_lines("lo.pcs", 2) + read_lines("hi.pcs", 2) +
              "hi.pcs skipped: coordinates out of range\n" + read_lines("full.pcs", 2) +
              "full.pcs skipped: coordinates out of range\n" + summary_line(),
          merged({}, {stitch(0, 0), stitch(5, 5)})},
         {"points near the high limit keep the box's starting minimum",
-         {{"hi.pcs", design({red}, {stitch(INT_MAX, INT_MAX), stitch(INT_MAX - 10, INT_MAX - 10)}).bytes()},
-          {"lo.pcs", design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MIN + 5, INT_MIN + 5)}).bytes()}},
+         {{"hi.pcs",
+           design({red}, {stitch(INT_MAX, INT_MAX), stitch(INT_MAX - 10, INT_MAX - 10)}).bytes()},
+          {"lo.pcs",
+           design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MIN + 5, INT_MIN + 5)}).bytes()}},
          {"hi.pcs", "lo.pcs"},
          read_lines("hi.pcs", 2) + read_lines("lo.pcs", 2) +
              "lo.pcs skipped: coordinates out of range\n" + summary_line(),
@@ -110,17 +120,26 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
          read_lines("d.pcs", 255) + every_command_report() + summary_line(),
          merged({teal}, {stitch(0, 4), stitch(2, 2, 2), stitch(4, 0, 4)})},
         {"a colour index in every byte of x",
-         {{"d.pcs", with_palette_count(design({red, blue}, {stitch(0, 0), {0x00000001, -1, 3}, stitch(1, 1),
-                                                            {0x00000100, -1, 3}, stitch(2, 2), {0x00010000, 0, 3},
-                                                            stitch(3, 3), {0x01000000, 0, 3},
-                                                            {static_cast<std::int32_t>(0xFF000002u), 0, 3},
-                                                            stitch(4, 4)}),
-                                      2).bytes()}},
+         {{"d.pcs",
+           with_palette_count(design({red, blue}, {stitch(0, 0),
+                                                   {0x00000001, -1, 3},
+                                                   stitch(1, 1),
+                                                   {0x00000100, -1, 3},
+                                                   stitch(2, 2),
+                                                   {0x00010000, 0, 3},
+                                                   stitch(3, 3),
+                                                   {0x01000000, 0, 3},
+                                                   {static_cast<std::int32_t>(0xFF000002u), 0, 3},
+                                                   stitch(4, 4)}),
+                              2)
+               .bytes()}},
          {"d.pcs"},
          "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not 2\nStitches=5\n"
-         "Color index is out of range: 2\n" + summary_line(),
+         "Color index is out of range: 2\n" +
+             summary_line(),
          // Only the low byte counts: indexes 1, 0, 0, 0, then 2 (out of range).
-         merged({blue, red}, {stitch(0, 0), stitch(1, 1), color(1), stitch(2, 2), stitch(3, 3), stitch(4, 4)})},
+         merged({blue, red},
+                {stitch(0, 0), stitch(1, 1), color(1), stitch(2, 2), stitch(3, 3), stitch(4, 4)})},
         {"a file of only a header",
          {{"d.pcs", header(3, 16) + std::string(64, '\x05') + u16(0)}},
          {"d.pcs"},
@@ -211,7 +230,8 @@ TEST(OutputFaults, WriteFailingUnderAFileSizeLimitIsReported) {
         binary::ScratchDir dir;
         dir.write("d.pcs", c.design);
         dir.write("out.pcs", "old design");
-        binary::Result r = binary::run(dir.path, {"-o", "out.pcs", "d.pcs"}, binary::Limits{c.limit, 022});
+        binary::Result r =
+            binary::run(dir.path, {"-o", "out.pcs", "d.pcs"}, binary::Limits{c.limit, 022});
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(dir.read("out.pcs"), "old design") << c.name;

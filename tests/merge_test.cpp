@@ -21,7 +21,8 @@ const std::string default_summary = summary("pcsout.pcs", 258048, 0);
 TEST(Merge, TwoDesignsSideBySideShareAColour) {
     const Design a =
         design({red, green}, {color(0), stitch(-10, -10), stitch(10, 10), color(1), stitch(0, 0)});
-    const Design b = design({green_other_fourth_byte, blue}, {stitch(0, 0), color(1), stitch(5, 5)});
+    const Design b =
+        design({green_other_fourth_byte, blue}, {stitch(0, 0), color(1), stitch(5, 5)});
     RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, read_lines("a.pcs", 3) + read_lines("b.pcs", 2) + default_summary);
@@ -40,7 +41,8 @@ TEST(Merge, LaterDesignStartsBySelectingItsFirstEntry) {
     RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}, {"c.pcs", c.bytes()}},
                            {"a.pcs", "b.pcs", "c.pcs"});
     EXPECT_EQ(r.status, 0);
-    // b's first entry takes a new index; c's first entry is already in force, so no record is written for it.
+    // b's first entry takes a new index; c's first entry is already in force, so no record is
+    // written for it.
     EXPECT_EQ(r.file("pcsout.pcs"), merged({red, blue}, {stitch(0, 0), stitch(1, 1), color(1),
                                                          stitch(1, 0), stitch(1, 0)}));
 }
@@ -96,8 +98,9 @@ TEST(Merge, BadCommandsAreReportedInBothPassesAndLeftOut) {
 }
 
 TEST(Merge, ColourIndexComesFromTheLowByteOfXAndIsChecked) {
-    Design a = design({red, blue, green}, {stitch(0, 0), {0x7F000102, 77, 3}, stitch(1, 1),
-                                           color(16), color(255), stitch(2, 2)});
+    Design a = design(
+        {red, blue, green},
+        {stitch(0, 0), {0x7F000102, 77, 3}, stitch(1, 1), color(16), color(255), stitch(2, 2)});
     RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
     // Out-of-range indexes are reported in the copying pass only.
     EXPECT_EQ(r.out, read_lines("a.pcs", 3) +
@@ -130,7 +133,8 @@ TEST(Reader, RefusesDamagedHeadersAtTheFaultyField) {
     const ReaderCase cases[] = {
         {"empty file", "", invalid},
         {"wrong kind byte", "3\x03\x10", invalid},
-        {"wrong kind byte whatever follows", "1" + design({red}, {stitch(0, 0)}).bytes().substr(1), invalid},
+        {"wrong kind byte whatever follows", "1" + design({red}, {stitch(0, 0)}).bytes().substr(1),
+         invalid},
         {"ends inside the hoop byte", "2", invalid},
         {"hoop 0", header(0, 16) + palette16, "hoop=0\nIllegal hoop size\n"},
         {"hoop 1", header(1, 16) + palette16, "hoop=1\nIllegal hoop size\n"},
@@ -153,11 +157,11 @@ TEST(Reader, RefusesDamagedHeadersAtTheFaultyField) {
     };
     const Design good = design({red}, {stitch(3, 4)});
     for (const ReaderCase &c : cases) {
-        RunResult r = run_tool({{"bad.pcs", c.bytes}, {"good.pcs", good.bytes()}},
-                               {"bad.pcs", "good.pcs"});
+        RunResult r =
+            run_tool({{"bad.pcs", c.bytes}, {"good.pcs", good.bytes()}}, {"bad.pcs", "good.pcs"});
         EXPECT_EQ(r.status, 0) << c.name;
-        EXPECT_EQ(r.out, "Read file bad.pcs\n" + c.report + read_lines("good.pcs", 1) +
-                             default_summary)
+        EXPECT_EQ(r.out,
+                  "Read file bad.pcs\n" + c.report + read_lines("good.pcs", 1) + default_summary)
             << c.name;
         // The skipped design leaves no trace: the good one lands at the origin.
         EXPECT_EQ(r.file("pcsout.pcs"), merged({}, {stitch(0, 0)})) << c.name;
@@ -185,8 +189,8 @@ TEST(Reader, OtherPaletteCountsAreReportedAndUsed) {
                      "Stitches=1\nRead file b.pcs\nhoop=3\nLarge hoop\n"
                      "Must have 16 colors, not 17\nStitches=1\n" +
                          default_summary);
-    EXPECT_EQ(r.file("pcsout.pcs"),
-              merged({blue, rgb(9, 9, 9), green}, {stitch(0, 0), color(1), color(2), stitch(0, 0)}));
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({blue, rgb(9, 9, 9), green},
+                                           {stitch(0, 0), color(1), color(2), stitch(0, 0)}));
 }
 
 struct ShortCase {
@@ -201,18 +205,42 @@ struct ShortCase {
 
 TEST(Reader, ShortFilesUseTheRecordsThatAreThere) {
     const ShortCase cases[] = {
-        {"partial record at the end", 3, {stitch(0, 0), stitch(4, 4)}, "\x01\x02\x03\x04\x05",
-         "Stitches=3\na.pcs ends after 2 of 3 stitches\n", {}, {stitch(0, 0), stitch(4, 4)}},
-        {"65535 promised, 3 there", 65535, {stitch(1, 1), color(0), stitch(2, 2), stitch(3, 3, 7)}, "",
+        {"partial record at the end",
+         3,
+         {stitch(0, 0), stitch(4, 4)},
+         "\x01\x02\x03\x04\x05",
+         "Stitches=3\na.pcs ends after 2 of 3 stitches\n",
+         {},
+         {stitch(0, 0), stitch(4, 4)}},
+        {"65535 promised, 3 there",
+         65535,
+         {stitch(1, 1), color(0), stitch(2, 2), stitch(3, 3, 7)},
+         "",
          "Stitches=65535\nBad pcs command: 3, 3, 7\na.pcs ends after 3 of 65535 stitches\n"
          "Bad pcs command: 3, 3, 7\n",
-         {red}, {stitch(0, 0), stitch(1, 1)}},
-        {"top bit set reads unsigned", 0x8000, {stitch(5, 5)}, "",
-         "Stitches=32768\na.pcs ends after 1 of 32768 stitches\n", {}, {stitch(0, 0)}},
-        {"colour changes are not counted", 3, {color(0), stitch(0, 0), color(1), stitch(2, 2), stitch(1, 1)}, "",
-         "Stitches=3\n", {red, blue}, {stitch(0, 0), color(1), stitch(2, 2), stitch(1, 1)}},
-        {"records after the count are not read", 2, {stitch(0, 0), stitch(1, 1), color(1), stitch(9, 9)}, "",
-         "Stitches=2\n", {}, {stitch(0, 0), stitch(1, 1)}},
+         {red},
+         {stitch(0, 0), stitch(1, 1)}},
+        {"top bit set reads unsigned",
+         0x8000,
+         {stitch(5, 5)},
+         "",
+         "Stitches=32768\na.pcs ends after 1 of 32768 stitches\n",
+         {},
+         {stitch(0, 0)}},
+        {"colour changes are not counted",
+         3,
+         {color(0), stitch(0, 0), color(1), stitch(2, 2), stitch(1, 1)},
+         "",
+         "Stitches=3\n",
+         {red, blue},
+         {stitch(0, 0), color(1), stitch(2, 2), stitch(1, 1)}},
+        {"records after the count are not read",
+         2,
+         {stitch(0, 0), stitch(1, 1), color(1), stitch(9, 9)},
+         "",
+         "Stitches=2\n",
+         {},
+         {stitch(0, 0), stitch(1, 1)}},
     };
     for (const ShortCase &c : cases) {
         Design a = design({red, blue}, c.records);
@@ -281,9 +309,13 @@ TEST(Merge, DesignWithCoordinatesOutOfRangeIsSkipped) {
     const Design low = design({blue}, {stitch(0, INT_MIN), stitch(0, -1)});
     const Design spaced = design({green}, {stitch(0, 0), stitch(600, 0)});
     const Design b = design({green}, {stitch(0, 0)});
-    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"wide.pcs", wide.bytes()}, {"low.pcs", low.bytes()},
-                            {"spaced.pcs", spaced.bytes()}, {"b.pcs", b.bytes()}},
-                           {"a.pcs", "wide.pcs", "low.pcs", "-s", "1398101", "spaced.pcs", "-s0", "b.pcs"});
+    RunResult r =
+        run_tool({{"a.pcs", a.bytes()},
+                  {"wide.pcs", wide.bytes()},
+                  {"low.pcs", low.bytes()},
+                  {"spaced.pcs", spaced.bytes()},
+                  {"b.pcs", b.bytes()}},
+                 {"a.pcs", "wide.pcs", "low.pcs", "-s", "1398101", "spaced.pcs", "-s0", "b.pcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, read_lines("a.pcs", 2) + read_lines("wide.pcs", 2) +
                          "wide.pcs skipped: coordinates out of range\n" + read_lines("low.pcs", 2) +
@@ -329,8 +361,8 @@ TEST(Merge, EachDesignUsesTheOptionsInForceWhenItIsMet) {
     const Design b = design({red}, {stitch(0, 0), stitch(40 * mm, 0)});
     RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}},
                            {"-w", "100", "a.pcs", "-w", "50", "b.pcs", "-s", "3"});
-    EXPECT_EQ(r.out, read_lines("a.pcs", 2) + read_lines("b.pcs", 2) +
-                         summary("pcsout.pcs", 76800, 4608));
+    EXPECT_EQ(r.out,
+              read_lines("a.pcs", 2) + read_lines("b.pcs", 2) + summary("pcsout.pcs", 76800, 4608));
     // Against 100 mm b would fit beside a; against 50 mm it needs a new row.
     EXPECT_EQ(r.file("pcsout.pcs"),
               merged({red}, {stitch(0, 0), stitch(60 * mm, 0), stitch(0, 0), stitch(40 * mm, 0)}));
@@ -341,7 +373,8 @@ TEST(Merge, OutputKeepsTheNameInForceAtItsFirstRecord) {
     const Design a = design({red}, {stitch(0, 0)});
     RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs", "-o", "later.pcs", "a.pcs"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, read_lines("a.pcs", 1) + read_lines("a.pcs", 1) + summary("later.pcs", 258048, 0));
+    EXPECT_EQ(r.out,
+              read_lines("a.pcs", 1) + read_lines("a.pcs", 1) + summary("later.pcs", 258048, 0));
     EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(0, 0)}));
     EXPECT_FALSE(r.has("later.pcs"));
 }
@@ -349,22 +382,24 @@ TEST(Merge, OutputKeepsTheNameInForceAtItsFirstRecord) {
 TEST(Merge, MergingTheMergedFileAgainStacksItInRows) {
     const Design a = design({red, blue}, {color(0), stitch(0, 0), color(1), stitch(30, 20)});
     const Design b = design({green}, {stitch(0, 0), stitch(10, 40)});
-    RunResult first = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"-o", "m.pcs", "a.pcs", "b.pcs"});
+    RunResult first =
+        run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"-o", "m.pcs", "a.pcs", "b.pcs"});
     const std::string once = first.file("m.pcs");
     ASSERT_EQ(once, merged({red, blue, green}, {stitch(0, 0), color(1), stitch(30, 20), color(2),
                                                 stitch(30, 0), stitch(40, 40)}));
     // A hoop narrower than the design puts each copy in a row of its own.
     RunResult again = run_tool({{"m.pcs", once}}, {"-w", "0", "-s", "0.001", "m.pcs", "m.pcs"});
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, read_lines("m.pcs", 4) + read_lines("m.pcs", 4) + summary("pcsout.pcs", 0, 2));
+    EXPECT_EQ(again.out,
+              read_lines("m.pcs", 4) + read_lines("m.pcs", 4) + summary("pcsout.pcs", 0, 2));
     // The first copy starts one space down, the second one space below it.
     // The merged file starts in index 0 without a colour change, so its first
     // stitches take whichever colour is selected first: blue.
-    EXPECT_EQ(again.file("pcsout.pcs"),
-              merged({blue, green, red},
-                     {stitch(0, 2), stitch(30, 22), color(1), stitch(30, 2), stitch(40, 42),
-                      color(2), stitch(0, 44), color(0), stitch(30, 64), color(1), stitch(30, 44),
-                      stitch(40, 84)}));
+    EXPECT_EQ(
+        again.file("pcsout.pcs"),
+        merged({blue, green, red}, {stitch(0, 2), stitch(30, 22), color(1), stitch(30, 2),
+                                    stitch(40, 42), color(2), stitch(0, 44), color(0),
+                                    stitch(30, 64), color(1), stitch(30, 44), stitch(40, 84)}));
     EXPECT_EQ(again.layout.bottom_y, 84);
 }
 
@@ -397,8 +432,9 @@ TEST(OutputFaults, FailedWriteLeavesNoOutputAndTheOldFileIntact) {
          read_lines("a.pcs", 2) + summary("out.pcs", 258048, 0) + "Cannot create file: out.pcs\n"},
     };
     for (const Case &c : cases) {
-        RunResult r = run_tool({{"a.pcs", c.design}, {"out.pcs", "old"}}, {"-o", "out.pcs", "a.pcs"},
-                               [&](MemoryStorage &s) { s.write_limit = c.limit; });
+        RunResult r =
+            run_tool({{"a.pcs", c.design}, {"out.pcs", "old"}}, {"-o", "out.pcs", "a.pcs"},
+                     [&](MemoryStorage &s) { s.write_limit = c.limit; });
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.out, c.expected_out) << c.name;
         EXPECT_EQ(r.file("out.pcs"), "old") << c.name;

@@ -15,12 +15,13 @@ struct LengthCase {
 
 TEST(ParseLength, GivesTheWorkedValues) {
     const LengthCase cases[] = {
-        {"0.1", 154},      {"0.1mm", 154},  {"0.1MM", 154},   {"0.5", 768},
-        {"0.02cm", 307},   {"0.01in", 390}, {"-0.1", -153},   {"+0.1cm", 154},
-        {"1e-1", 154},     {"", 0},         {"10cm", 153600}, {"10CM", 153600},
-        {"2In", 78029},    {"168", 258048}, {"ide", 0},       {"5 mm", 7680},
-        {" 5", 7680},      {"5furlong", 7680}, {"-2mm", -3071}, {"1.5.5", 2304},
-        {"1398101.3", 2147483597},
+        {"0.1", 154},    {"0.1mm", 154},   {"0.1MM", 154},
+        {"0.5", 768},    {"0.02cm", 307},  {"0.01in", 390},
+        {"-0.1", -153},  {"+0.1cm", 154},  {"1e-1", 154},
+        {"", 0},         {"10cm", 153600}, {"10CM", 153600},
+        {"2In", 78029},  {"168", 258048},  {"ide", 0},
+        {"5 mm", 7680},  {" 5", 7680},     {"5furlong", 7680},
+        {"-2mm", -3071}, {"1.5.5", 2304},  {"1398101.3", 2147483597},
     };
     for (const LengthCase &c : cases) {
         std::int32_t units = -7;
@@ -30,8 +31,8 @@ TEST(ParseLength, GivesTheWorkedValues) {
 }
 
 TEST(ParseLength, RefusesLengthsOutsideThe32BitRange) {
-    for (const char *text : {"1398102", "-1398102", "1e10", "-1e10", "inf", "-inf", "nan",
-                             "100000in", "1e400"}) {
+    for (const char *text :
+         {"1398102", "-1398102", "1e10", "-1e10", "inf", "-inf", "nan", "100000in", "1e400"}) {
         std::int32_t units = 99;
         EXPECT_FALSE(parse_length(text, &units)) << text;
         EXPECT_EQ(units, 99) << text;
@@ -50,20 +51,36 @@ struct OptionCase {
 
 TEST(CommandLine, SetsOptionsByTheSecondCharacterAndTheValueRule) {
     const OptionCase cases[] = {
-        {"format letter in the same argument", {"-fp", "a.pcs"}, summary("pcsout.pcs", 258048, 0, 'p')},
-        {"format char is whatever follows", {"-f p", "a.pcs"}, summary("pcsout.pcs", 258048, 0, ' ')},
-        {"output value in the same argument", {"-oout.pcs", "a.pcs"}, summary("out.pcs", 258048, 0)},
-        {"spaces after the letter are skipped", {"-o   out.pcs", "a.pcs"}, summary("out.pcs", 258048, 0)},
+        {"format letter in the same argument",
+         {"-fp", "a.pcs"},
+         summary("pcsout.pcs", 258048, 0, 'p')},
+        {"format char is whatever follows",
+         {"-f p", "a.pcs"},
+         summary("pcsout.pcs", 258048, 0, ' ')},
+        {"output value in the same argument",
+         {"-oout.pcs", "a.pcs"},
+         summary("out.pcs", 258048, 0)},
+        {"spaces after the letter are skipped",
+         {"-o   out.pcs", "a.pcs"},
+         summary("out.pcs", 258048, 0)},
         {"output value in the next argument", {"-o", "-x", "a.pcs"}, summary("-x", 258048, 0)},
         {"only the second character selects", {"-out.pcs", "a.pcs"}, summary("ut.pcs", 258048, 0)},
         {"a value with no number is 0", {"-wide", "a.pcs"}, summary("pcsout.pcs", 0, 0)},
         {"an empty next argument is 0", {"-w", "", "a.pcs"}, summary("pcsout.pcs", 0, 0)},
-        {"leading spaces of the next argument stay", {"-w", " 5", "a.pcs"}, summary("pcsout.pcs", 7680, 0)},
+        {"leading spaces of the next argument stay",
+         {"-w", " 5", "a.pcs"},
+         summary("pcsout.pcs", 7680, 0)},
         {"tabs are not skipped", {"-w\t5", "a.pcs"}, summary("pcsout.pcs", 7680, 0)},
         {"units", {"-w10cm", "-s", "2", "a.pcs"}, summary("pcsout.pcs", 153600, 3072)},
-        {"unknown letters and a lone dash are skipped", {"-x", "-", "--help", "-W5", "a.pcs"}, summary("pcsout.pcs", 258048, 0)},
-        {"the next argument is consumed even if it is an option", {"-s", "-w", "a.pcs"}, summary("pcsout.pcs", 258048, 0)},
-        {"options after the last design show in the summary", {"a.pcs", "-w", "100", "-ofinal.pcs"}, summary("final.pcs", 153600, 0)},
+        {"unknown letters and a lone dash are skipped",
+         {"-x", "-", "--help", "-W5", "a.pcs"},
+         summary("pcsout.pcs", 258048, 0)},
+        {"the next argument is consumed even if it is an option",
+         {"-s", "-w", "a.pcs"},
+         summary("pcsout.pcs", 258048, 0)},
+        {"options after the last design show in the summary",
+         {"a.pcs", "-w", "100", "-ofinal.pcs"},
+         summary("final.pcs", 153600, 0)},
     };
     for (const OptionCase &c : cases) {
         RunResult r = run_tool(one_design, c.args);
@@ -110,9 +127,15 @@ TEST(CommandLine, UsageFaultsEndTheRunWithoutSummaryOrOutput) {
     const std::string a_lines = read_lines("a.pcs", 2);
     const FaultCase cases[] = {
         {"-o last", {"-o"}, std::string("Missing value for -o\n") + usage_text},
-        {"-w last after spaces", {"a.pcs", "-w  "}, a_lines + "Missing value for -w\n" + usage_text},
-        {"-s last after a design", {"a.pcs", "-s"}, a_lines + "Missing value for -s\n" + usage_text},
-        {"huge width", {"-w", "1e10", "a.pcs"}, std::string("Length out of range: 1e10\n") + usage_text},
+        {"-w last after spaces",
+         {"a.pcs", "-w  "},
+         a_lines + "Missing value for -w\n" + usage_text},
+        {"-s last after a design",
+         {"a.pcs", "-s"},
+         a_lines + "Missing value for -s\n" + usage_text},
+        {"huge width",
+         {"-w", "1e10", "a.pcs"},
+         std::string("Length out of range: 1e10\n") + usage_text},
         {"infinite space", {"a.pcs", "-sinf"}, a_lines + "Length out of range: inf\n" + usage_text},
     };
     for (const FaultCase &c : cases) {

@@ -125,20 +125,19 @@ inline std::string read_lines(const std::string &path, int stitches, bool small_
            " hoop\nStitches=" + std::to_string(stitches) + "\n";
 }
 
-inline const char usage_text[] =
-    "This tool merges several pcs files into a single pcs file.\n"
-    "Usage:\n"
-    "  hoopjoin [options] files...\n"
-    "Options:\n"
-    "  -o filename\n"
-    "    specifies output file name, default is pcsout.pcs\n"
-    "  -w number[mm|cm|in]\n"
-    "    width of a hoop (in mm)\n"
-    "  -f character\n"
-    "    p for .ps output\n"
-    "    t for text output\n"
-    "    (currently ignored)\n"
-    "  -s number\n"
-    "    additional space between designs\n";
+inline const char usage_text[] = "This tool merges several pcs files into a single pcs file.\n"
+                                 "Usage:\n"
+                                 "  hoopjoin [options] files...\n"
+                                 "Options:\n"
+                                 "  -o filename\n"
+                                 "    specifies output file name, default is pcsout.pcs\n"
+                                 "  -w number[mm|cm|in]\n"
+                                 "    width of a hoop (in mm)\n"
+                                 "  -f character\n"
+                                 "    p for .ps output\n"
+                                 "    t for text output\n"
+                                 "    (currently ignored)\n"
+                                 "  -s number\n"
+                                 "    additional space between designs\n";
 
 } // namespace fixture

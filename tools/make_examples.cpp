@@ -78,16 +78,18 @@ Design star() {
         *y = r * std::sin(a);
     };
     d.color(0);
-    d.run_along([&](double t, double *x, double *y) {
-        double pos = t * 10.0;
-        int k = static_cast<int>(pos) % 10;
-        double f = pos - std::floor(pos);
-        double x0, y0, x1, y1;
-        point(k, &x0, &y0);
-        point(k + 1, &x1, &y1);
-        *x = x0 + (x1 - x0) * f;
-        *y = y0 + (y1 - y0) * f;
-    }, 60);
+    d.run_along(
+        [&](double t, double *x, double *y) {
+            double pos = t * 10.0;
+            int k = static_cast<int>(pos) % 10;
+            double f = pos - std::floor(pos);
+            double x0, y0, x1, y1;
+            point(k, &x0, &y0);
+            point(k + 1, &x1, &y1);
+            *x = x0 + (x1 - x0) * f;
+            *y = y0 + (y1 - y0) * f;
+        },
+        60);
     d.color(1);
     for (int k = 0; k < 10; k += 2) {
         double x, y;
@@ -123,17 +125,29 @@ Design frame() {
     Design d;
     d.palette = {rgb(30, 60, 200), rgb(40, 160, 60)};
     d.color(0);
-    d.run_along([](double t, double *x, double *y) {
-        double s = t * 4.0;
-        int side = static_cast<int>(s) % 4;
-        double f = s - std::floor(s);
-        const double cx[5] = {0, 40, 40, 0, 0}, cy[5] = {0, 0, 40, 40, 0};
-        *x = cx[side] + (cx[side + 1] - cx[side]) * f;
-        *y = cy[side] + (cy[side + 1] - cy[side]) * f;
-    }, 80);
+    d.run_along(
+        [](double t, double *x, double *y) {
+            double s = t * 4.0;
+            int side = static_cast<int>(s) % 4;
+            double f = s - std::floor(s);
+            const double cx[5] = {0, 40, 40, 0, 0}, cy[5] = {0, 0, 40, 40, 0};
+            *x = cx[side] + (cx[side + 1] - cx[side]) * f;
+            *y = cy[side] + (cy[side + 1] - cy[side]) * f;
+        },
+        80);
     d.color(1);
-    d.run_along([](double t, double *x, double *y) { *x = 5 + 30 * t; *y = 5 + 30 * t; }, 20);
-    d.run_along([](double t, double *x, double *y) { *x = 35 - 30 * t; *y = 5 + 30 * t; }, 20);
+    d.run_along(
+        [](double t, double *x, double *y) {
+            *x = 5 + 30 * t;
+            *y = 5 + 30 * t;
+        },
+        20);
+    d.run_along(
+        [](double t, double *x, double *y) {
+            *x = 35 - 30 * t;
+            *y = 5 + 30 * t;
+        },
+        20);
     return d;
 }
 
@@ -145,16 +159,20 @@ Design flower() {
     for (int p = 0; p < 6; ++p) {
         double a = p * pi / 3;
         double cx = 23 * std::cos(a), cy = 23 * std::sin(a);
-        d.run_along([=](double t, double *x, double *y) {
-            *x = cx + 12 * std::cos(2 * pi * t);
-            *y = cy + 12 * std::sin(2 * pi * t);
-        }, 36);
+        d.run_along(
+            [=](double t, double *x, double *y) {
+                *x = cx + 12 * std::cos(2 * pi * t);
+                *y = cy + 12 * std::sin(2 * pi * t);
+            },
+            36);
     }
     d.color(1);
-    d.run_along([](double t, double *x, double *y) {
-        *x = 9 * std::cos(2 * pi * t);
-        *y = 9 * std::sin(2 * pi * t);
-    }, 28);
+    d.run_along(
+        [](double t, double *x, double *y) {
+            *x = 9 * std::cos(2 * pi * t);
+            *y = 9 * std::sin(2 * pi * t);
+        },
+        28);
     return d;
 }
 
@@ -164,16 +182,20 @@ Design moon() {
     d.hoop = pcs::hoop_small;
     d.palette = {rgb(190, 190, 200)};
     d.color(0);
-    d.run_along([](double t, double *x, double *y) {
-        double a = pi / 2 + t * pi;
-        *x = 15 * std::cos(a);
-        *y = 15 * std::sin(a);
-    }, 30);
-    d.run_along([](double t, double *x, double *y) {
-        double a = 3 * pi / 2 - t * pi;
-        *x = 9 * std::cos(a);
-        *y = 15 * std::sin(a);
-    }, 30, false);
+    d.run_along(
+        [](double t, double *x, double *y) {
+            double a = pi / 2 + t * pi;
+            *x = 15 * std::cos(a);
+            *y = 15 * std::sin(a);
+        },
+        30);
+    d.run_along(
+        [](double t, double *x, double *y) {
+            double a = 3 * pi / 2 - t * pi;
+            *x = 9 * std::cos(a);
+            *y = 15 * std::sin(a);
+        },
+        30, false);
     return d;
 }
 

@@ -1,0 +1,117 @@
+// Micro-benchmarks of the hot paths: record decoding and encoding, the first
+// pass over a block of records, and the colour mapping.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "design/memory_storage.h"
+#include "design/merge.h"
+#include "design/output_buffer.h"
+
+namespace {
+
+// A block of records as the reader sees it: stitches with a colour change
+// every `change_every` records.
+std::vector<unsigned char> block_of_records(std::size_t count, std::size_t change_every) {
+    std::vector<unsigned char> bytes(count * pcs::record_size);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool change = change_every != 0 && i % change_every == change_every - 1;
+        StitchRecord r = change ? StitchRecord{static_cast<std::int32_t>(i % 2), 0, 3}
+                                : StitchRecord{static_cast<std::int32_t>(i % 1000) * 7,
+                                               static_cast<std::int32_t>(i / 1000) * 7, 0};
+        encode_record(bytes.data() + i * pcs::record_size, r);
+    }
+    return bytes;
+}
+
+constexpr std::size_t block_records = io_block_size / pcs::record_size;
+
+void BM_DecodeRecords(benchmark::State &state) {
+    const auto bytes = block_of_records(block_records, 0);
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (std::size_t i = 0; i < block_records; ++i) {
+            const StitchRecord r = decode_record(bytes.data() + i * pcs::record_size);
+            sum += r.x + r.y + r.command;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * block_records);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_DecodeRecords);
+
+void BM_EncodeRecords(benchmark::State &state) {
+    std::vector<unsigned char> bytes(block_records * pcs::record_size);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < block_records; ++i) {
+            encode_record(
+                bytes.data() + i * pcs::record_size,
+                StitchRecord{static_cast<std::int32_t>(i), -static_cast<std::int32_t>(i), 0});
+        }
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * block_records);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_EncodeRecords);
+
+// The first pass over one block; the argument is how often a colour change
+// comes (0: never, 2: every other record).
+void BM_FirstPassBlock(benchmark::State &state) {
+    const auto bytes = block_of_records(block_records, static_cast<std::size_t>(state.range(0)));
+    MemoryStorage storage;
+    Run run(storage);
+    for (auto _ : state) {
+        FirstPass scan;
+        const unsigned char *end =
+            scan_extent(run, scan, bytes.data(), bytes.data() + bytes.size(), pcs::stitch_limit);
+        benchmark::DoNotOptimize(end);
+        benchmark::DoNotOptimize(scan.box);
+    }
+    state.SetItemsProcessed(state.iterations() * block_records);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_FirstPassBlock)->Arg(0)->Arg(2)->Arg(200);
+
+// Mapping a design colour the first time: a search of the merged palette.
+void BM_SelectColorSearch(benchmark::State &state) {
+    MemoryStorage storage;
+    Run run(storage);
+    for (unsigned char i = 0; i < pcs::palette_size; ++i) {
+        select_color(run, PaletteEntry{{i, 1, 2, 0}});
+    }
+    run.output.open = true; // count the record writes, not the file creation
+    unsigned char k = 0;
+    for (auto _ : state) {
+        select_color(run, PaletteEntry{{k, 1, 2, 0}});
+        k = static_cast<unsigned char>((k + 7) % pcs::palette_size);
+        if (run.output.buffered > io_block_size / 2) {
+            run.output.buffered = 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SelectColorSearch);
+
+// Mapping a colour whose merged index is remembered: the copying pass's path.
+void BM_UseRememberedColor(benchmark::State &state) {
+    MemoryStorage storage;
+    Run run(storage);
+    run.output.open = true;
+    int k = 0;
+    for (auto _ : state) {
+        use_color_fast(run, k);
+        k ^= 1;
+        if (run.output.buffered > io_block_size / 2) {
+            run.output.buffered = 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UseRememberedColor);
+
+} // namespace
+
+BENCHMARK_MAIN();
