@@ -1,9 +1,62 @@
 // The command line, read once from left to right: options change what follows
 // them, every other argument is merged the moment it is met.
+#include <cstring>
+
 #include "cli/options.h"
 #include "design/merge.h"
+#include "preview/svg_preview.h"
 
 namespace {
+
+// Arguments that begin with "--" are skipped by the option letters; these
+// three have a meaning of their own wherever they stand.
+struct LongOptions {
+    bool help = false;
+    bool version = false;
+    const char *preview = nullptr;
+};
+
+bool takes_value(const char *arg) {
+    if (arg[0] != '-' || (arg[1] != 'o' && arg[1] != 'w' && arg[1] != 's')) {
+        return false;
+    }
+    const char *value = arg + 2;
+    while (*value == ' ') {
+        ++value;
+    }
+    return *value == '\0';
+}
+
+// Looks only at arguments in the place of an option: a value taken from the
+// next argument (-o --help) stays a value.
+LongOptions find_long_options(int argc, const char *const *argv) {
+    LongOptions found;
+    constexpr char preview_prefix[] = "--preview=";
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (takes_value(arg)) {
+            ++i;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            found.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            found.version = true;
+        } else if (std::strncmp(arg, preview_prefix, sizeof preview_prefix - 1) == 0) {
+            found.preview = arg + sizeof preview_prefix - 1;
+        }
+    }
+    return found;
+}
+
+void print_long_options(Run &run) {
+    report(run, "%s",
+           "Long options:\n"
+           "  --preview=FILE\n"
+           "    also write an SVG picture of the merged design to FILE\n"
+           "  --help\n"
+           "    print this text and exit\n"
+           "  --version\n"
+           "    print the version and exit\n");
+}
 
 // Ends a run that stops on a usage fault or a failed output.
 int fail(Run &run) {
@@ -17,6 +70,16 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
     if (argc < 2) {
         print_usage(run);
         return 1;
+    }
+    const LongOptions long_options = find_long_options(argc, argv);
+    if (long_options.help) {
+        print_usage(run);
+        print_long_options(run);
+        return 0;
+    }
+    if (long_options.version) {
+        report(run, "hoopjoin %s\n", HOOPJOIN_VERSION);
+        return 0;
     }
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
@@ -66,5 +129,12 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         print_usage(run);
         return fail(run);
     }
-    return finish_output(run) ? 0 : 1;
+    if (!finish_output(run)) {
+        return 1;
+    }
+    if (long_options.preview != nullptr && run.output.committed &&
+        !write_preview(run, long_options.preview)) {
+        return 1;
+    }
+    return 0;
 }

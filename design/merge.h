@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "cli/options.h"
 #include "design/pcs_format.h"
@@ -35,6 +36,8 @@ struct OutputState {
     bool open = false;
     // Set when the output could not be created or written; the run then ends.
     bool failed = false;
+    // Set once the finished output has taken its final name.
+    bool committed = false;
     const char *name = nullptr; // the output name in force when it was created
     PaletteEntry merged_palette[pcs::palette_size] = {};
     std::int32_t palette_count = 0;
@@ -42,6 +45,12 @@ struct OutputState {
     std::int32_t stitch_count = 0;
     std::unique_ptr<unsigned char[]> buffer{new unsigned char[io_block_size]};
     std::size_t buffered = 0;
+};
+
+// Where a design landed in the merged design, for the preview.
+struct PlacedDesign {
+    const char *path;
+    std::int32_t left, top, right, bottom;
 };
 
 // Everything one run of the tool owns, from the first argument to the exit.
@@ -53,6 +62,7 @@ struct Run {
     OutputState output;
     Storage *storage;
     Report console;
+    std::vector<PlacedDesign> placed;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
 };
 

@@ -154,6 +154,7 @@ bool finish_output(Run &run) {
         return false;
     }
     out.open = false;
+    out.committed = true;
     return true;
 }
 

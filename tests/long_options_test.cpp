@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "pcs_fixture.h"
+#include "run_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+const PaletteEntry red = rgb(200, 0, 0);
+const std::string a_design = design({red}, {color(0), stitch(0, 0), stitch(10, 10)}).bytes();
+const std::string a_merged = merged({red}, {stitch(0, 0), stitch(10, 10)});
+const std::string a_lines = read_lines("a.pcs", 2);
+const std::string help_text = std::string(usage_text) +
+                              "Long options:\n"
+                              "  --preview=FILE\n"
+                              "    also write an SVG picture of the merged design to FILE\n"
+                              "  --help\n"
+                              "    print this text and exit\n"
+                              "  --version\n"
+                              "    print the version and exit\n";
+
+struct LongCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+    std::vector<std::string> written; // files the run leaves besides a.pcs
+};
+
+TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
+    const LongCase cases[] = {
+        {"help does nothing else", {"a.pcs", "--help"}, help_text, 0, {}},
+        {"help wins over version", {"--version", "--help"}, help_text, 0, {}},
+        {"version", {"-w", "5", "--version", "a.pcs"}, "hoopjoin 1.0.0\n", 0, {}},
+        {"a value taken from the next argument stays a value",
+         {"-o", "--help", "a.pcs"},
+         a_lines + summary("--help", 258048, 0),
+         0,
+         {"--help"}},
+        {"other long arguments are still skipped",
+         {"--helpful", "--preview", "a.pcs"},
+         a_lines + summary("pcsout.pcs", 258048, 0),
+         0,
+         {"pcsout.pcs"}},
+        {"preview after the designs",
+         {"a.pcs", "--preview=p.svg"},
+         a_lines + summary("pcsout.pcs", 258048, 0),
+         0,
+         {"p.svg", "pcsout.pcs"}},
+        {"preview before the designs",
+         {"--preview=p.svg", "-oout.pcs", "a.pcs"},
+         a_lines + summary("out.pcs", 258048, 0),
+         0,
+         {"out.pcs", "p.svg"}},
+        {"no merged output, no picture",
+         {"--preview=p.svg", "missing.pcs"},
+         "Read file missing.pcs\nCannot open missing.pcs\n" + summary("pcsout.pcs", 258048, 0) +
+             usage_text,
+         1,
+         {}},
+        {"picture that cannot be written",
+         {"--preview=locked.svg", "a.pcs"},
+         a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: locked.svg\n",
+         1,
+         {"pcsout.pcs"}},
+    };
+    for (const LongCase &c : cases) {
+        RunResult r = run_tool({{"a.pcs", a_design}}, c.args,
+                               [](MemoryStorage &s) { s.locked.insert("locked.svg"); });
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        std::vector<std::string> written;
+        for (const auto &[name, bytes] : r.storage.files) {
+            if (name != "a.pcs") {
+                written.push_back(name);
+            }
+        }
+        EXPECT_EQ(written, c.written) << c.name;
+    }
+}
+
+TEST(Preview, LeavesTheReportAndTheMergedFileAsTheyAre) {
+    const Design b = design({rgb(0, 0, 200)}, {stitch(0, 0), stitch(4, 9, 4), stitch(5, 5, 2)});
+    const std::map<std::string, std::string> files = {{"a.pcs", a_design}, {"b.pcs", b.bytes()}};
+    RunResult plain = run_tool(files, {"-s", "1", "a.pcs", "b.pcs", "a.pcs"});
+    RunResult with = run_tool(files, {"-s", "1", "a.pcs", "--preview=p.svg", "b.pcs", "a.pcs"});
+    EXPECT_EQ(with.out, plain.out);
+    EXPECT_EQ(with.status, 0);
+    EXPECT_BYTES(with.file("pcsout.pcs"), plain.file("pcsout.pcs"));
+    const std::string svg = with.file("p.svg");
+    // Three placed designs, each outlined and labelled; b (1 mm on) jumps
+    // without a line before its last stitch.
+    EXPECT_NE(svg.find("<text x=\"0\" y=\"-1536\" fill=\"#404040\" stroke=\"none\">a.pcs</text>"),
+              std::string::npos);
+    EXPECT_NE(svg.find(">b.pcs</text>"), std::string::npos);
+    EXPECT_NE(svg.find(" M1550 9 L1551 5\""), std::string::npos) << svg;
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+} // namespace
