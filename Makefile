@@ -10,7 +10,7 @@ endif
 
 DEMO_DESIGNS = examples/star.pcs examples/heart.pcs examples/frame.pcs examples/flower.pcs examples/moon.pcs
 
-.PHONY: all build demo test test-sanitize fuzz bench clean
+.PHONY: all build demo demo-png install test test-sanitize fuzz bench clean
 
 all: build
 
@@ -19,7 +19,15 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
-	$(BUILD)/hoopjoin -s 5 -o $(BUILD)/demo.pcs $(DEMO_DESIGNS)
+	$(BUILD)/hoopjoin -s 5 -o $(BUILD)/demo.pcs --preview=$(BUILD)/demo.svg $(DEMO_DESIGNS)
+
+# The picture of the demo shown in the README (needs rsvg-convert).
+demo-png: demo
+	rsvg-convert -w 1200 -b white -o docs/demo.png $(BUILD)/demo.svg
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

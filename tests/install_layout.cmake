@@ -1,0 +1,16 @@
+# Installs into a scratch prefix and checks what lands there.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+foreach(path bin/hoopjoin share/man/man1/hoopjoin.1)
+  if(NOT EXISTS ${PREFIX}/${path})
+    message(FATAL_ERROR "${path} is not installed")
+  endif()
+endforeach()
+execute_process(COMMAND ${PREFIX}/bin/hoopjoin --version OUTPUT_VARIABLE version)
+if(NOT version MATCHES "^hoopjoin [0-9]+\\.[0-9]+\\.[0-9]+\n$")
+  message(FATAL_ERROR "installed binary says: ${version}")
+endif()
