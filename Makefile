@@ -10,7 +10,7 @@ endif
 
 DEMO_DESIGNS = examples/star.pcs examples/heart.pcs examples/frame.pcs examples/flower.pcs examples/moon.pcs
 
-.PHONY: all build demo demo-png install test test-sanitize fuzz bench clean
+.PHONY: all build demo demo-png install test test-sanitize fuzz bench windows test-windows dist clean
 
 all: build
 
@@ -70,5 +70,27 @@ fuzz:
 	  test $${PIPESTATUS[0]} -eq 0; \
 	done
 
+# The Windows console build: one statically linked hoopjoin.exe.
+WINDOWS_BUILD ?= build-windows
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DHOOPJOIN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target hoopjoin
+
+# The end-to-end suite against hoopjoin.exe under Wine. Left out: the cases
+# of POSIX permissions, links and signals, which Windows does not have.
+WINDOWS_ONLY_POSIX = *Permissions*:*Link*:*ReadOnly*:*Killed*:*FileSizeLimit*
+test-windows: windows build
+	WINEDEBUG=-all wineboot -i >/dev/null 2>&1 || true
+	HOOPJOIN_BINARY=$(abspath $(WINDOWS_BUILD))/hoopjoin.exe HOOPJOIN_RUNNER=wine \
+	  HOOPJOIN_WINDOWS=1 WINEDEBUG=-all timeout 600 \
+	  $(BUILD)/tests/cli_tests --gtest_filter=-'$(WINDOWS_ONLY_POSIX)'
+
+# hoopjoin.exe, the README and the example designs in a zip named with the
+# version, in the Windows build directory.
+dist: windows
+	cd $(WINDOWS_BUILD) && cpack -G ZIP
+	@ls $(WINDOWS_BUILD)/hoopjoin-*.zip
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

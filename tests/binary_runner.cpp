@@ -183,6 +183,17 @@ Result run(const std::string &dir, const std::vector<std::string> &args, Limits 
     Result result;
     drain(out_pipe[0], err_pipe[0], result.out, result.err);
     result.status = wait_for(pid);
+    if (const char *windows = std::getenv("HOOPJOIN_WINDOWS"); windows && windows[0] == '1') {
+        // The Windows console ends its lines in CR LF.
+        std::string lf;
+        for (std::size_t i = 0; i < result.out.size(); ++i) {
+            if (!(result.out[i] == '\r' && i + 1 < result.out.size() &&
+                  result.out[i + 1] == '\n')) {
+                lf += result.out[i];
+            }
+        }
+        result.out = lf;
+    }
     return result;
 }
 

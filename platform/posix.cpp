@@ -1,5 +1,5 @@
-// Design files and the output on the machine's file system. This is the one
-// place that knows which system the tool runs on.
+// The tool on POSIX systems: design files and the output on the file
+// system, the command line and the console.
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "design/storage.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -193,3 +194,9 @@ Storage &disk_storage() {
     static DiskStorage storage;
     return storage;
 }
+
+std::vector<std::string> command_line_arguments(int argc, char **argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void prepare_console() {}

@@ -1,0 +1,212 @@
+// The tool on Windows: design files and the output through the wide file
+// API, the command line as UTF-16, and a UTF-8 console.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "design/storage.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::wstring wide(const std::string &utf8) {
+    if (utf8.empty()) {
+        return std::wstring();
+    }
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string utf8(const wchar_t *text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) {
+        return std::string();
+    }
+    std::string out(static_cast<std::size_t>(n - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+bool write_all(HANDLE h, const unsigned char *data, std::size_t n) {
+    while (n > 0) {
+        DWORD part = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+        DWORD done = 0;
+        if (!WriteFile(h, data, part, &done, nullptr) || done == 0) {
+            return false;
+        }
+        data += done;
+        n -= done;
+    }
+    return true;
+}
+
+// The unfinished output, kept where the console handler can remove it.
+wchar_t pending_temp[32768];
+
+BOOL WINAPI remove_pending_output(DWORD) {
+    if (pending_temp[0] != L'\0') {
+        DeleteFileW(pending_temp);
+    }
+    return FALSE; // and let the default handler end the process
+}
+
+std::wstring directory_of(const std::wstring &path) {
+    std::size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) {
+        // "C:name" lies in the current directory of drive C.
+        return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : L".";
+    }
+    return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
+}
+
+struct WindowsStorage final : Storage {
+    std::vector<HANDLE> inputs;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    std::wstring target;
+
+    bool open_input(const char *path, int *handle) override {
+        HANDLE h =
+            CreateFileW(wide(path).c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            return false; // directories cannot be opened this way either
+        }
+        if (GetFileType(h) != FILE_TYPE_DISK) {
+            CloseHandle(h);
+            return false;
+        }
+        inputs.push_back(h);
+        *handle = static_cast<int>(inputs.size() - 1);
+        return true;
+    }
+
+    std::size_t read_input(int handle, unsigned char *buf, std::size_t n) override {
+        DWORD got = 0;
+        if (!ReadFile(inputs[static_cast<std::size_t>(handle)], buf, static_cast<DWORD>(n), &got,
+                      nullptr)) {
+            return 0;
+        }
+        return got;
+    }
+
+    bool seek_input(int handle, std::uint64_t offset) override {
+        LARGE_INTEGER to;
+        to.QuadPart = static_cast<LONGLONG>(offset);
+        return SetFilePointerEx(inputs[static_cast<std::size_t>(handle)], to, nullptr, FILE_BEGIN);
+    }
+
+    void close_input(int handle) override {
+        CloseHandle(inputs[static_cast<std::size_t>(handle)]);
+        inputs[static_cast<std::size_t>(handle)] = INVALID_HANDLE_VALUE;
+        while (!inputs.empty() && inputs.back() == INVALID_HANDLE_VALUE) {
+            inputs.pop_back();
+        }
+    }
+
+    bool create_output(const char *final_name) override {
+        if (final_name[0] == '\0') {
+            return false;
+        }
+        target = wide(final_name);
+        // Refuse now what opening the name for writing would refuse.
+        DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+            return false;
+        }
+        const std::wstring dir = directory_of(target);
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            std::wstring temp = dir + L"\\.hoopjoin-" + std::to_wstring(GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(attempt);
+            if (temp.size() >= sizeof pending_temp / sizeof pending_temp[0]) {
+                return false;
+            }
+            out = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (out != INVALID_HANDLE_VALUE) {
+                temp.copy(pending_temp, temp.size());
+                pending_temp[temp.size()] = L'\0';
+                SetConsoleCtrlHandler(remove_pending_output, TRUE);
+                return true;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool write_output(const unsigned char *data, std::size_t n) override {
+        return out != INVALID_HANDLE_VALUE && write_all(out, data, n);
+    }
+
+    bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override {
+        LARGE_INTEGER to, end;
+        to.QuadPart = static_cast<LONGLONG>(offset);
+        end.QuadPart = 0;
+        LARGE_INTEGER was;
+        return out != INVALID_HANDLE_VALUE && SetFilePointerEx(out, end, &was, FILE_CURRENT) &&
+               SetFilePointerEx(out, to, nullptr, FILE_BEGIN) && write_all(out, data, n) &&
+               SetFilePointerEx(out, was, nullptr, FILE_BEGIN);
+    }
+
+    bool commit_output() override {
+        if (out == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        HANDLE h = out;
+        out = INVALID_HANDLE_VALUE;
+        // A plain rename refuses an existing file; this one replaces it.
+        if (!CloseHandle(h) || !MoveFileExW(pending_temp, target.c_str(),
+                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            discard_output();
+            return false;
+        }
+        pending_temp[0] = L'\0';
+        return true;
+    }
+
+    void discard_output() override {
+        if (out != INVALID_HANDLE_VALUE) {
+            CloseHandle(out);
+            out = INVALID_HANDLE_VALUE;
+        }
+        if (pending_temp[0] != L'\0') {
+            DeleteFileW(pending_temp);
+            pending_temp[0] = L'\0';
+        }
+    }
+};
+
+} // namespace
+
+Storage &disk_storage() {
+    static WindowsStorage storage;
+    return storage;
+}
+
+std::vector<std::string> command_line_arguments(int argc, char **argv) {
+    int count = 0;
+    wchar_t **wargv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wargv == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) {
+        args.push_back(utf8(wargv[i]));
+    }
+    LocalFree(wargv);
+    return args;
+}
+
+void prepare_console() {
+    SetConsoleOutputCP(CP_UTF8);
+}
