@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/pcs_format.h"
+#include "tools/design_file.h"
 
 namespace {
 
@@ -38,33 +39,7 @@ PaletteEntry rgb(unsigned r, unsigned g, unsigned b, unsigned extra = 0) {
 }
 
 bool save(const Design &d, const std::string &path) {
-    std::vector<unsigned char> bytes;
-    bytes.push_back(pcs::kind_byte);
-    bytes.push_back(d.hoop);
-    unsigned char field[4];
-    write_u16le(field, pcs::palette_size);
-    bytes.insert(bytes.end(), field, field + 2);
-    for (int i = 0; i < pcs::palette_size; ++i) {
-        PaletteEntry e = i < static_cast<int>(d.palette.size()) ? d.palette[i] : PaletteEntry{};
-        bytes.insert(bytes.end(), e.bytes, e.bytes + pcs::palette_entry_size);
-    }
-    unsigned counted = 0;
-    for (const StitchRecord &r : d.records) {
-        counted += r.command != pcs::command_colour_change;
-    }
-    write_u16le(field, static_cast<std::uint16_t>(counted));
-    bytes.insert(bytes.end(), field, field + 2);
-    for (const StitchRecord &r : d.records) {
-        unsigned char rec[pcs::record_size];
-        encode_record(rec, r);
-        bytes.insert(bytes.end(), rec, rec + pcs::record_size);
-    }
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return save_file(path, design_file_bytes(d.hoop, d.palette, d.records));
 }
 
 // A five-pointed star, 60 mm across: red outline, yellow rays.
