@@ -72,3 +72,7 @@ void MemoryStorage::discard_output() {
     output_open = false;
     output.clear();
 }
+
+bool MemoryStorage::same_file(const char *a, const char *b) {
+    return std::strcmp(a, b) == 0 && files.count(a) != 0;
+}

@@ -36,4 +36,5 @@ struct MemoryStorage final : Storage {
     bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override;
     bool commit_output() override;
     void discard_output() override;
+    bool same_file(const char *a, const char *b) override;
 };

@@ -230,10 +230,11 @@ void merge_design(Run &run, const char *path, InputStream &in) {
             return;
         }
         offsets = place_design(run, extent.box);
-        run.placed.push_back(PlacedDesign{path, static_cast<std::int32_t>(extent.box.min_x + offsets.dx),
-                                          static_cast<std::int32_t>(extent.box.min_y + offsets.dy),
-                                          static_cast<std::int32_t>(extent.box.max_x + offsets.dx),
-                                          static_cast<std::int32_t>(extent.box.max_y + offsets.dy)});
+        run.placed.push_back(
+            PlacedDesign{path, static_cast<std::int32_t>(extent.box.min_x + offsets.dx),
+                         static_cast<std::int32_t>(extent.box.min_y + offsets.dy),
+                         static_cast<std::int32_t>(extent.box.max_x + offsets.dx),
+                         static_cast<std::int32_t>(extent.box.max_y + offsets.dy)});
     }
     if (run.output.stitch_count > 0) {
         select_design_color(run, palette, 0);

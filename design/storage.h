@@ -27,6 +27,9 @@ struct Storage {
     virtual bool commit_output() = 0;
     // Closes and removes the unfinished output; the final name is untouched.
     virtual void discard_output() = 0;
+
+    // True when both names lead to the same existing file.
+    virtual bool same_file(const char *a, const char *b) = 0;
 };
 
 // The real file system of the machine the tool runs on.

@@ -176,6 +176,12 @@ struct DiskStorage final : Storage {
         return true;
     }
 
+    bool same_file(const char *a, const char *b) override {
+        struct stat sa, sb;
+        return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+               sa.st_ino == sb.st_ino;
+    }
+
     void discard_output() override {
         if (out_fd >= 0) {
             close(out_fd);

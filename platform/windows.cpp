@@ -66,6 +66,18 @@ std::wstring directory_of(const std::wstring &path) {
     return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
 }
 
+bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info) {
+    HANDLE h =
+        CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool ok = GetFileInformationByHandle(h, info) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
 struct WindowsStorage final : Storage {
     std::vector<HANDLE> inputs;
     HANDLE out = INVALID_HANDLE_VALUE;
@@ -172,6 +184,13 @@ struct WindowsStorage final : Storage {
         }
         pending_temp[0] = L'\0';
         return true;
+    }
+
+    bool same_file(const char *a, const char *b) override {
+        BY_HANDLE_FILE_INFORMATION ia, ib;
+        return file_identity(a, &ia) && file_identity(b, &ib) &&
+               ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+               ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
     }
 
     void discard_output() override {

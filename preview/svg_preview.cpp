@@ -290,7 +290,9 @@ bool write_svg(Run &run, SvgOut &svg, MergedReader &in) {
 
 bool write_preview(Run &run, const char *path) {
     int handle = -1;
-    if (!run.output.committed || !run.storage->open_input(run.output.name, &handle)) {
+    // The picture never takes the place of the merged design it shows.
+    if (!run.output.committed || run.storage->same_file(path, run.output.name) ||
+        !run.storage->open_input(run.output.name, &handle)) {
         report(run, "Cannot create file: %s\n", path);
         return false;
     }

@@ -132,6 +132,15 @@ TEST(Cli, RunsFromArgumentsToFiles) {
     }
 }
 
+TEST(Cli, PictureNeverReplacesTheMergedFile) {
+    binary::ScratchDir dir;
+    dir.write("a.pcs", a_design);
+    binary::Result r = binary::run(dir.path, {"-o", "out.pcs", "a.pcs", "--preview=./out.pcs"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, a_lines + summary_line("out.pcs") + "Cannot create file: ./out.pcs\n");
+    EXPECT_EQ(dir.read("out.pcs"), merged({red}, {stitch(0, 0), stitch(10, 10)}));
+}
+
 TEST(Cli, OutputThatIsADirectoryIsRefusedAtCreation) {
     binary::ScratchDir dir;
     dir.write("a.pcs", a_design);

@@ -59,6 +59,11 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
              usage_text,
          1,
          {}},
+        {"picture named like the merged file",
+         {"--preview=pcsout.pcs", "a.pcs"},
+         a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: pcsout.pcs\n",
+         1,
+         {"pcsout.pcs"}},
         {"picture that cannot be written",
          {"--preview=locked.svg", "a.pcs"},
          a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: locked.svg\n",
@@ -77,6 +82,9 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
             }
         }
         EXPECT_EQ(written, c.written) << c.name;
+        if (r.has("pcsout.pcs")) {
+            EXPECT_EQ(r.file("pcsout.pcs"), a_merged) << c.name;
+        }
     }
 }
 
