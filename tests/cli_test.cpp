@@ -132,6 +132,23 @@ TEST(Cli, RunsFromArgumentsToFiles) {
     }
 }
 
+TEST(Cli, PreviewLeavesReportAndMergedFileAsTheyAre) {
+    binary::ScratchDir plain, with;
+    for (const binary::ScratchDir *dir : {&plain, &with}) {
+        dir->write("a.pcs", a_design);
+        dir->write("b.pcs", b_design);
+    }
+    binary::Result p = binary::run(plain.path, {"-w", "1", "a.pcs", "b.pcs"});
+    binary::Result w = binary::run(with.path, {"-w", "1", "--preview=pic.svg", "a.pcs", "b.pcs"});
+    EXPECT_EQ(w.status, p.status);
+    EXPECT_EQ(w.out, p.out);
+    EXPECT_BYTES(with.read("pcsout.pcs"), plain.read("pcsout.pcs"));
+    const std::string svg = with.read("pic.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    EXPECT_EQ(with.files().size(), 4u);
+}
+
 TEST(Cli, PictureNeverReplacesTheMergedFile) {
     binary::ScratchDir dir;
     dir.write("a.pcs", a_design);
