@@ -88,13 +88,8 @@ bool rewind_to(InputStream &in, std::uint64_t offset) {
 // once it found a place in the merged palette (-1 until then).
 struct DesignPalette {
     int count = 0;
-    PaletteEntry *entries = nullptr;
-    signed char *merged = nullptr;
-
-    ~DesignPalette() {
-        delete[] entries;
-        delete[] merged;
-    }
+    std::unique_ptr<PaletteEntry[]> entries;
+    std::unique_ptr<signed char[]> merged;
 };
 
 void select_design_color(Run &run, DesignPalette &palette, int i) {
@@ -189,8 +184,8 @@ void merge_design(Run &run, const char *path, InputStream &in) {
         return;
     }
     DesignPalette palette;
-    palette.entries = new (std::nothrow) PaletteEntry[colors];
-    palette.merged = new (std::nothrow) signed char[colors];
+    palette.entries.reset(new (std::nothrow) PaletteEntry[colors]);
+    palette.merged.reset(new (std::nothrow) signed char[colors]);
     if (palette.entries == nullptr || palette.merged == nullptr) {
         report(run, "Cannot allocate %d bytesof memory for color array\n",
                colors * static_cast<int>(pcs::palette_entry_size));
@@ -200,7 +195,7 @@ void merge_design(Run &run, const char *path, InputStream &in) {
     for (int i = 0; i < colors; ++i) {
         palette.merged[i] = -1;
     }
-    if (!read_exact(in, reinterpret_cast<unsigned char *>(palette.entries),
+    if (!read_exact(in, reinterpret_cast<unsigned char *>(palette.entries.get()),
                     static_cast<std::size_t>(colors) * sizeof(PaletteEntry))) {
         report(run, "%s is not a valid .pcs file\n", path);
         return;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "design/merge.h"
+#include "design/output_buffer.h"
 
 namespace {
 
@@ -35,15 +36,12 @@ void put_bytes(Run &run, const unsigned char *data, std::size_t n) {
 }
 
 void put_record(Run &run, const StitchRecord &record) {
-    OutputState &out = run.output;
-    if (io_block_size - out.buffered < pcs::record_size) {
+    if (!append_record_fast(run.output, record)) {
+        // The block is full: this record goes out through a flush.
         unsigned char bytes[pcs::record_size];
         encode_record(bytes, record);
         put_bytes(run, bytes, sizeof bytes);
-        return;
     }
-    encode_record(out.buffer.get() + out.buffered, record);
-    out.buffered += pcs::record_size;
 }
 
 void encode_palette(const OutputState &out, unsigned char *p) {

@@ -41,9 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     storage.files["bad.pcs"] = "2\x03\x10";
     storage.locked.insert("locked.pcs");
     const fuzz::Outcome outcome = fuzz::run_in_memory(storage, args);
-    // Whatever finished under any name must be a well-formed merged design.
+    // Whatever finished under any name must be a well-formed merged design,
+    // or a whole picture of one.
     for (const auto &[name, bytes] : storage.files) {
-        if (name != "a.pcs" && name != "b.pcs" && name != "bad.pcs") {
+        if (name == "a.pcs" || name == "b.pcs" || name == "bad.pcs") {
+            continue;
+        }
+        if (bytes.rfind("<?xml", 0) == 0) {
+            fuzz::require(bytes.size() > 7 && bytes.compare(bytes.size() - 7, 7, "</svg>\n") == 0,
+                          "unfinished picture");
+        } else {
             fuzz::check_merged(bytes);
         }
     }

@@ -72,7 +72,7 @@ inline Outcome run_in_memory(MemoryStorage &storage, const std::vector<std::stri
 // that output again must keep every stitch.
 inline void merge_and_check(const std::vector<std::string> &designs) {
     MemoryStorage storage;
-    std::vector<std::string> args{"-w", "100", "-s", "1"};
+    std::vector<std::string> args{"-w", "100", "-s", "1", "--preview=p.svg"};
     for (std::size_t i = 0; i < designs.size(); ++i) {
         std::string name = "d" + std::to_string(i) + ".pcs";
         storage.files[name] = designs[i];
@@ -86,6 +86,11 @@ inline void merge_and_check(const std::vector<std::string> &designs) {
     }
     const std::string out = it->second;
     check_merged(out);
+    auto picture = storage.files.find("p.svg");
+    require(picture != storage.files.end(), "no picture of a merged output");
+    require(picture->second.size() > 7 &&
+                picture->second.compare(picture->second.size() - 7, 7, "</svg>\n") == 0,
+            "unfinished picture");
 
     MemoryStorage again;
     again.files["m.pcs"] = out;
