@@ -80,10 +80,12 @@ windows:
 # The end-to-end suite against hoopjoin.exe under Wine. Left out: the cases
 # of POSIX permissions, links and signals, which Windows does not have.
 WINDOWS_ONLY_POSIX = *Permissions*:*Link*:*ReadOnly*:*Killed*:*FileSizeLimit*
+# No Mono or Gecko: the tool needs neither, and their installers would ask.
+WINE_ENV = WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 test-windows: windows build
-	WINEDEBUG=-all wineboot -i >/dev/null 2>&1 || true
+	$(WINE_ENV) timeout 300 wineboot -i >/dev/null 2>&1 || true
 	HOOPJOIN_BINARY=$(abspath $(WINDOWS_BUILD))/hoopjoin.exe HOOPJOIN_RUNNER=wine \
-	  HOOPJOIN_WINDOWS=1 WINEDEBUG=-all timeout 600 \
+	  HOOPJOIN_WINDOWS=1 $(WINE_ENV) timeout 600 \
 	  $(BUILD)/tests/cli_tests --gtest_filter=-'$(WINDOWS_ONLY_POSIX)'
 
 # hoopjoin.exe, the README and the example designs in a zip named with the

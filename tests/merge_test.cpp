@@ -87,6 +87,21 @@ TEST(Merge, SeventeenthColourMovesOneSlotOnEachTime) {
     EXPECT_EQ(r.file("pcsout.pcs"), merged(a.palette, expected));
 }
 
+TEST(Merge, FirstEntryOfALaterDesignIsSelectedAfterItsFirstPass) {
+    Design a;
+    for (unsigned char i = 0; i < 16; ++i) {
+        a.palette.push_back(rgb(i, 50, 50));
+        a.records.push_back(color(i));
+        a.records.push_back(stitch(0, 0));
+    }
+    const Design b = design({rgb(1, 2, 3)}, {stitch(0, 0), stitch(1, 1, 6)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
+    // The refused colour is reported between the two passes over b.
+    EXPECT_EQ(r.out, read_lines("a.pcs", 16) + read_lines("b.pcs", 2) +
+                         "Bad pcs command: 1, 1, 6\nToo many colors\nBad pcs command: 1, 1, 6\n" +
+                         default_summary);
+}
+
 TEST(Merge, BadCommandsAreReportedInBothPassesAndLeftOut) {
     const Design a = design({red}, {stitch(5, 5, 1), stitch(0, 0), stitch(-7, 8, 255),
                                     stitch(4, 4, 2), stitch(2, 2, 4), stitch(9, 9, 128)});
@@ -281,7 +296,8 @@ TEST(Merge, DesignsLargerThanOneBlockCopyEveryRecord) {
 
 TEST(Merge, DesignThatWouldPassTheStitchLimitIsSkippedWhole) {
     const Design a = many_stitches(65000, 1); // box 0..999 by 0..64
-    Design b = design({green}, {});
+    // A colour of its own: had b selected it, c's green would take index 3.
+    Design b = design({rgb(9, 9, 9)}, {});
     for (int i = 0; i < 600; ++i) {
         b.records.push_back(stitch(0, i));
     }
