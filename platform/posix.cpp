@@ -80,12 +80,14 @@ struct DiskStorage final : Storage {
     std::string target;
 
     bool open_input(const char *path, int *handle) override {
-        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that a FIFO cannot hold the run before it is refused.
+        int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             return false;
         }
         struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
             close(fd);
             return false;
         }

@@ -158,6 +158,18 @@ TEST(Cli, PictureNeverReplacesTheMergedFile) {
     EXPECT_EQ(dir.read("out.pcs"), merged({red}, {stitch(0, 0), stitch(10, 10)}));
 }
 
+TEST(Cli, DesignPathsThatAreNoRegularFileCannotBeOpened) {
+    binary::ScratchDir dir;
+    dir.write("a.pcs", a_design);
+    ASSERT_EQ(mkfifo((dir.path + "/fifo.pcs").c_str(), 0600), 0);
+    // Nothing ever writes to the FIFO: opening it for reading must not wait.
+    binary::Result r = binary::run(dir.path, {"fifo.pcs", "/dev/null", "a.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Read file fifo.pcs\nCannot open fifo.pcs\nRead file /dev/null\n"
+                     "Cannot open /dev/null\n" +
+                         a_lines + summary_line("pcsout.pcs"));
+}
+
 TEST(Cli, OutputThatIsADirectoryIsRefusedAtCreation) {
     binary::ScratchDir dir;
     dir.write("a.pcs", a_design);
