@@ -126,6 +126,14 @@ Design frame() {
     return d;
 }
 
+// A circle round (cx, cy), as a curve for run_along.
+auto circle(double cx, double cy, double r) {
+    return [=](double t, double *x, double *y) {
+        *x = cx + r * std::cos(2 * pi * t);
+        *y = cy + r * std::sin(2 * pi * t);
+    };
+}
+
 // A flower of 70 mm: orange petals round a green centre (the frame's green).
 Design flower() {
     Design d;
@@ -133,21 +141,10 @@ Design flower() {
     d.color(0);
     for (int p = 0; p < 6; ++p) {
         double a = p * pi / 3;
-        double cx = 23 * std::cos(a), cy = 23 * std::sin(a);
-        d.run_along(
-            [=](double t, double *x, double *y) {
-                *x = cx + 12 * std::cos(2 * pi * t);
-                *y = cy + 12 * std::sin(2 * pi * t);
-            },
-            36);
+        d.run_along(circle(23 * std::cos(a), 23 * std::sin(a), 12), 36);
     }
     d.color(1);
-    d.run_along(
-        [](double t, double *x, double *y) {
-            *x = 9 * std::cos(2 * pi * t);
-            *y = 9 * std::sin(2 * pi * t);
-        },
-        28);
+    d.run_along(circle(0, 0, 9), 28);
     return d;
 }
 
