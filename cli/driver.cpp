@@ -16,15 +16,22 @@ struct LongOptions {
     const char *preview = nullptr;
 };
 
-bool takes_value(const char *arg) {
-    if (arg[0] != '-' || (arg[1] != 'o' && arg[1] != 'w' && arg[1] != 's')) {
-        return false;
-    }
+bool takes_value(char letter) {
+    return letter == 'o' || letter == 'w' || letter == 's';
+}
+
+// The value written in the same argument as the option letter, after any
+// spaces; empty when the value is the next argument.
+const char *same_argument_value(const char *arg) {
     const char *value = arg + 2;
     while (*value == ' ') {
         ++value;
     }
-    return *value == '\0';
+    return value;
+}
+
+bool value_in_next_argument(const char *arg) {
+    return arg[0] == '-' && takes_value(arg[1]) && *same_argument_value(arg) == '\0';
 }
 
 // Looks only at arguments in the place of an option: a value taken from the
@@ -34,7 +41,7 @@ LongOptions find_long_options(int argc, const char *const *argv) {
     constexpr char preview_prefix[] = "--preview=";
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
-        if (takes_value(arg)) {
+        if (value_in_next_argument(arg)) {
             ++i;
         } else if (std::strcmp(arg, "--help") == 0) {
             found.help = true;
@@ -95,13 +102,10 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
             run.options.format_char = static_cast<signed char>(arg[2]);
             continue;
         }
-        if (letter != 'o' && letter != 'w' && letter != 's') {
+        if (!takes_value(letter)) {
             continue;
         }
-        const char *value = arg + 2;
-        while (*value == ' ') {
-            ++value;
-        }
+        const char *value = same_argument_value(arg);
         if (*value == '\0') {
             if (i + 1 >= argc) {
                 report(run, "Missing value for -%c\n", letter);

@@ -1,88 +1,12 @@
 // Reading one design file in two passes and placing it in the rows of the
 // merged design.
-#include <cstring>
 #include <new>
 
+#include "design/input_stream.h"
 #include "design/merge.h"
 #include "design/output_buffer.h"
 
 namespace {
-
-// A design file streamed through the run's block buffer. The buffer keeps the
-// bytes it has read until it is full, so a design that fits in one block is
-// read from the file once and its second pass costs no I/O.
-struct InputStream {
-    Storage *storage;
-    int handle;
-    unsigned char *buf;
-    std::uint64_t buf_start = 0; // file offset of buf[0]
-    std::size_t len = 0;
-    std::size_t pos = 0;
-    bool at_end = false;
-
-    std::uint64_t position() const { return buf_start + pos; }
-    std::size_t available() const { return len - pos; }
-};
-
-// Reads more bytes; false when the file has none left.
-bool refill(InputStream &in) {
-    if (in.at_end) {
-        return false;
-    }
-    if (io_block_size - in.len < io_block_size / 2) {
-        std::size_t keep = in.available();
-        std::memmove(in.buf, in.buf + in.pos, keep);
-        in.buf_start += in.pos;
-        in.len = keep;
-        in.pos = 0;
-    }
-    std::size_t got = in.storage->read_input(in.handle, in.buf + in.len, io_block_size - in.len);
-    if (got == 0) {
-        in.at_end = true;
-        return false;
-    }
-    in.len += got;
-    return true;
-}
-
-bool read_exact(InputStream &in, unsigned char *dst, std::size_t n) {
-    while (n > 0) {
-        if (in.available() == 0 && !refill(in)) {
-            return false;
-        }
-        std::size_t part = in.available() < n ? in.available() : n;
-        std::memcpy(dst, in.buf + in.pos, part);
-        in.pos += part;
-        dst += part;
-        n -= part;
-    }
-    return true;
-}
-
-// Makes at least one whole record available; false at the end of the file,
-// where a partial record is left unread.
-bool have_record(InputStream &in) {
-    while (in.available() < pcs::record_size) {
-        if (!refill(in)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool rewind_to(InputStream &in, std::uint64_t offset) {
-    if (offset >= in.buf_start && offset <= in.buf_start + in.len) {
-        in.pos = static_cast<std::size_t>(offset - in.buf_start);
-        return true;
-    }
-    if (!in.storage->seek_input(in.handle, offset)) {
-        return false;
-    }
-    in.buf_start = offset;
-    in.len = in.pos = 0;
-    in.at_end = false;
-    return true;
-}
 
 // The design's own palette, and for each entry the merged index it was given
 // once it found a place in the merged palette (-1 until then).

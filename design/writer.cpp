@@ -6,6 +6,12 @@
 
 namespace {
 
+// Every way the output can fail ends the run with the same message.
+void output_failed(Run &run) {
+    report(run, "Cannot create file: %s\n", run.output.name);
+    run.output.failed = true;
+}
+
 bool flush_output(Run &run) {
     OutputState &out = run.output;
     if (out.buffered == 0) {
@@ -14,8 +20,7 @@ bool flush_output(Run &run) {
     const bool ok = run.storage->write_output(out.buffer.get(), out.buffered);
     out.buffered = 0;
     if (!ok) {
-        report(run, "Cannot create file: %s\n", out.name);
-        out.failed = true;
+        output_failed(run);
     }
     return ok;
 }
@@ -60,8 +65,7 @@ bool ensure_output(Run &run) {
     }
     out.name = run.options.output_name;
     if (!run.storage->create_output(out.name)) {
-        report(run, "Cannot create file: %s\n", out.name);
-        out.failed = true;
+        output_failed(run);
         return false;
     }
     out.open = true;
@@ -137,17 +141,12 @@ bool finish_output(Run &run) {
     unsigned char patch[pcs::palette_bytes + pcs::count_field_size];
     encode_palette(out, patch);
     write_u16le(patch + pcs::palette_bytes, static_cast<std::uint16_t>(out.stitch_count));
-    bool ok = !out.failed && flush_output(run);
-    if (ok && !run.storage->write_output_at(pcs::palette_offset, patch, sizeof patch)) {
-        report(run, "Cannot create file: %s\n", out.name);
-        ok = false;
+    if (!out.failed && flush_output(run) &&
+        !(run.storage->write_output_at(pcs::palette_offset, patch, sizeof patch) &&
+          run.storage->commit_output())) {
+        output_failed(run);
     }
-    if (ok && !run.storage->commit_output()) {
-        report(run, "Cannot create file: %s\n", out.name);
-        ok = false;
-    }
-    if (!ok) {
-        out.failed = true;
+    if (out.failed) {
         abandon_output(run);
         return false;
     }

@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             continue;
         }
         if (bytes.rfind("<?xml", 0) == 0) {
-            fuzz::require(bytes.size() > 7 && bytes.compare(bytes.size() - 7, 7, "</svg>\n") == 0,
-                          "unfinished picture");
+            fuzz::check_picture(bytes);
         } else {
             fuzz::check_merged(bytes);
         }

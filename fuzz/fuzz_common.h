@@ -48,6 +48,13 @@ inline void check_merged(const std::string &out) {
             "trailer");
 }
 
+// A picture must be finished: nothing may stop it half-way.
+inline void check_picture(const std::string &svg) {
+    require(svg.rfind("<?xml", 0) == 0 && svg.size() > 7 &&
+                svg.compare(svg.size() - 7, 7, "</svg>\n") == 0,
+            "unfinished picture");
+}
+
 struct Outcome {
     int status;
     std::string report;
@@ -88,9 +95,7 @@ inline void merge_and_check(const std::vector<std::string> &designs) {
     check_merged(out);
     auto picture = storage.files.find("p.svg");
     require(picture != storage.files.end(), "no picture of a merged output");
-    require(picture->second.size() > 7 &&
-                picture->second.compare(picture->second.size() - 7, 7, "</svg>\n") == 0,
-            "unfinished picture");
+    check_picture(picture->second);
 
     MemoryStorage again;
     again.files["m.pcs"] = out;

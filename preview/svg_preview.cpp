@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "design/input_stream.h"
 #include "design/merge.h"
 
 namespace {
@@ -111,32 +112,6 @@ std::string colour_of(const PaletteEntry &e) {
     return hex;
 }
 
-// Reads exactly n bytes of the merged file from its block.
-struct MergedReader {
-    Storage *storage;
-    int handle;
-    unsigned char *buf;
-    std::size_t len = 0, pos = 0;
-
-    bool read(unsigned char *dst, std::size_t n) {
-        while (n > 0) {
-            if (pos == len) {
-                len = storage->read_input(handle, buf, io_block_size);
-                pos = 0;
-                if (len == 0) {
-                    return false;
-                }
-            }
-            std::size_t part = std::min(n, len - pos);
-            std::copy(buf + pos, buf + pos + part, dst);
-            pos += part;
-            dst += part;
-            n -= part;
-        }
-        return true;
-    }
-};
-
 struct Extent {
     std::int64_t x0, y0, x1, y1;
 };
@@ -160,19 +135,19 @@ Extent picture_extent(const Run &run) {
 
 // The stitches, one path per stretch of one colour; a jump moves without a
 // line. Returns false when the merged file cannot be read back.
-bool draw_stitches(SvgOut &svg, MergedReader &in, const PaletteEntry *palette,
+bool draw_stitches(SvgOut &svg, InputStream &in, const PaletteEntry *palette,
                    std::uint32_t stitches, int *order, int *used_count) {
     bool used[pcs::palette_size] = {};
     int colour = 0;
     bool path_open = false, have_point = false;
     std::int64_t last_x = 0, last_y = 0;
     std::uint32_t counted = 0;
-    unsigned char rec[pcs::record_size];
     while (counted < stitches) {
-        if (!in.read(rec, sizeof rec)) {
+        if (!have_record(in)) {
             return false;
         }
-        const StitchRecord r = decode_record(rec);
+        const StitchRecord r = decode_record(in.buf + in.pos);
+        in.pos += pcs::record_size;
         if (r.command == pcs::command_colour_change) {
             if (path_open) {
                 svg.text("\"/>\n");
@@ -210,9 +185,9 @@ bool draw_stitches(SvgOut &svg, MergedReader &in, const PaletteEntry *palette,
     return true;
 }
 
-bool write_svg(Run &run, SvgOut &svg, MergedReader &in) {
+bool write_svg(Run &run, SvgOut &svg, InputStream &in) {
     unsigned char header[pcs::merged_header_size];
-    if (!in.read(header, sizeof header)) {
+    if (!read_exact(in, header, sizeof header)) {
         return false;
     }
     PaletteEntry palette[pcs::palette_size];
@@ -299,7 +274,7 @@ bool write_preview(Run &run, const char *path) {
     bool ok = run.storage->create_output(path);
     if (ok) {
         SvgOut svg{run, {}};
-        MergedReader in{run.storage, handle, run.input_buffer.get()};
+        InputStream in{run.storage, handle, run.input_buffer.get()};
         ok = write_svg(run, svg, in) && run.storage->commit_output();
         if (!ok) {
             run.storage->discard_output();

@@ -26,11 +26,6 @@ const std::string ab_merged =
 const std::string a_lines = read_lines("a.pcs", 2);
 const std::string b_lines = read_lines("b.pcs", 2);
 
-std::string summary_line(const std::string &o, long w = 258048, long s = 0, char f = 't') {
-    return "o=" + o + ", w=" + std::to_string(w) + ", s=" + std::to_string(s) +
-           " f=" + std::string(1, f) + "\n";
-}
-
 struct CliCase {
     const char *name;
     std::map<std::string, std::string> files; // before the run
@@ -53,27 +48,27 @@ TEST(Cli, RunsFromArgumentsToFiles) {
         {"two designs",
          ab,
          {"a.pcs", "b.pcs"},
-         a_lines + b_lines + summary_line("pcsout.pcs"),
+         a_lines + b_lines + summary("pcsout.pcs"),
          0,
          with(ab, "pcsout.pcs", ab_merged)},
         {"no argument", ab, {}, usage_text, 1, ab},
         {"nothing opens",
          {},
          {"x.pcs"},
-         "Read file x.pcs\nCannot open x.pcs\n" + summary_line("pcsout.pcs") + usage_text,
+         "Read file x.pcs\nCannot open x.pcs\n" + summary("pcsout.pcs") + usage_text,
          1,
          {}},
         {"a directory is no design",
          with(ab, "dir/a.pcs", a_design),
          {"dir", "a.pcs"},
-         "Read file dir\nCannot open dir\n" + a_lines + summary_line("pcsout.pcs"),
+         "Read file dir\nCannot open dir\n" + a_lines + summary("pcsout.pcs"),
          0,
          with(with(ab, "dir/a.pcs", a_design), "pcsout.pcs",
               merged({red}, {stitch(0, 0), stitch(10, 10)}))},
         {"format letter alone prints NUL",
          ab,
          {"a.pcs", "-f"},
-         a_lines + summary_line("pcsout.pcs", 258048, 0, '\0'),
+         a_lines + summary("pcsout.pcs", 258048, 0, '\0'),
          0,
          with(ab, "pcsout.pcs", merged({red}, {stitch(0, 0), stitch(10, 10)}))},
         {"output in a missing directory",
@@ -85,13 +80,13 @@ TEST(Cli, RunsFromArgumentsToFiles) {
         {"output replaces an existing file",
          with(ab, "out.pcs", "old"),
          {"-oout.pcs", "a.pcs", "b.pcs"},
-         a_lines + b_lines + summary_line("out.pcs"),
+         a_lines + b_lines + summary("out.pcs"),
          0,
          with(ab, "out.pcs", ab_merged)},
         {"output named like an input reads it whole first",
          ab,
          {"-o", "a.pcs", "a.pcs", "b.pcs"},
-         a_lines + b_lines + summary_line("a.pcs"),
+         a_lines + b_lines + summary("a.pcs"),
          0,
          with(ab, "a.pcs", ab_merged)},
         {"usage fault keeps the old output",
@@ -103,13 +98,13 @@ TEST(Cli, RunsFromArgumentsToFiles) {
         {"no stitches keeps the old output",
          {{"c.pcs", design({red, blue}, {color(1)}).bytes()}, {"pcsout.pcs", "old"}},
          {"c.pcs"},
-         read_lines("c.pcs", 0) + summary_line("pcsout.pcs"),
+         read_lines("c.pcs", 0) + summary("pcsout.pcs"),
          0,
          {{"c.pcs", design({red, blue}, {color(1)}).bytes()}, {"pcsout.pcs", "old"}}},
         {"only invalid files: status 0, no output",
          {{"bad.pcs", "junk"}},
          {"bad.pcs"},
-         "Read file bad.pcs\nbad.pcs is not a valid .pcs file\n" + summary_line("pcsout.pcs"),
+         "Read file bad.pcs\nbad.pcs is not a valid .pcs file\n" + summary("pcsout.pcs"),
          0,
          {{"bad.pcs", "junk"}}},
     };
@@ -154,7 +149,7 @@ TEST(Cli, PictureNeverReplacesTheMergedFile) {
     dir.write("a.pcs", a_design);
     binary::Result r = binary::run(dir.path, {"-o", "out.pcs", "a.pcs", "--preview=./out.pcs"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, a_lines + summary_line("out.pcs") + "Cannot create file: ./out.pcs\n");
+    EXPECT_EQ(r.out, a_lines + summary("out.pcs") + "Cannot create file: ./out.pcs\n");
     EXPECT_EQ(dir.read("out.pcs"), merged({red}, {stitch(0, 0), stitch(10, 10)}));
 }
 
@@ -167,7 +162,7 @@ TEST(Cli, DesignPathsThatAreNoRegularFileCannotBeOpened) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Read file fifo.pcs\nCannot open fifo.pcs\nRead file /dev/null\n"
                      "Cannot open /dev/null\n" +
-                         a_lines + summary_line("pcsout.pcs"));
+                         a_lines + summary("pcsout.pcs"));
 }
 
 TEST(Cli, OutputThatIsADirectoryIsRefusedAtCreation) {

@@ -20,15 +20,6 @@ const PaletteEntry red = rgb(200, 0, 0);
 const PaletteEntry blue = rgb(0, 0, 200);
 const PaletteEntry teal = rgb(0, 128, 128);
 
-std::string summary_line(const std::string &o = "pcsout.pcs") {
-    return "o=" + o + ", w=258048, s=0 f=t\n";
-}
-
-std::string header(unsigned char hoop, std::int16_t colors) {
-    return std::string{static_cast<char>(pcs::kind_byte), static_cast<char>(hoop)} +
-           u16(static_cast<std::uint16_t>(colors));
-}
-
 Design with_count(Design d, std::uint16_t count) {
     d.stitch_count = count;
     return d;
@@ -77,20 +68,20 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
          {"d.pcs"},
          "Read file d.pcs\nhoop=3\nLarge hoop\nStitches=65535\nd.pcs ends after 3 of 65535 "
          "stitches\n" +
-             summary_line(),
+             summary(),
          merged({red}, {stitch(0, 0), stitch(5, 5), stitch(9, 1)})},
         {"palette count 32767 in a 100-byte file",
          {{"d.pcs", header(3, 32767) + std::string(96, '\x11')}},
          {"d.pcs"},
          "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not 32767\n"
          "d.pcs is not a valid .pcs file\n" +
-             summary_line(),
+             summary(),
          std::nullopt},
         {"palette count -1",
          {{"d.pcs",
            with_palette_count(design({red}, {stitch(0, 0)}), -1).bytes() + std::string(80, '\0')}},
          {"d.pcs"},
-         "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not -1\n" + summary_line(),
+         "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not -1\n" + summary(),
          std::nullopt},
         {"points near the low limit are kept, the others skipped",
          {{"lo.pcs",
@@ -102,7 +93,7 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
          {"lo.pcs", "hi.pcs", "full.pcs"},
          read_lines("lo.pcs", 2) + read_lines("hi.pcs", 2) +
              "hi.pcs skipped: coordinates out of range\n" + read_lines("full.pcs", 2) +
-             "full.pcs skipped: coordinates out of range\n" + summary_line(),
+             "full.pcs skipped: coordinates out of range\n" + summary(),
          merged({}, {stitch(0, 0), stitch(5, 5)})},
         {"points near the high limit keep the box's starting minimum",
          {{"hi.pcs",
@@ -111,13 +102,13 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
            design({red}, {stitch(INT_MIN, INT_MIN), stitch(INT_MIN + 5, INT_MIN + 5)}).bytes()}},
          {"hi.pcs", "lo.pcs"},
          read_lines("hi.pcs", 2) + read_lines("lo.pcs", 2) +
-             "lo.pcs skipped: coordinates out of range\n" + summary_line(),
+             "lo.pcs skipped: coordinates out of range\n" + summary(),
          merged({}, {stitch(INT_MAX - 1000000, INT_MAX - 1000000),
                      stitch(INT_MAX - 1000010, INT_MAX - 1000010)})},
         {"every command byte from 0 to 255",
          {{"d.pcs", every_command().bytes()}},
          {"d.pcs"},
-         read_lines("d.pcs", 255) + every_command_report() + summary_line(),
+         read_lines("d.pcs", 255) + every_command_report() + summary(),
          merged({teal}, {stitch(0, 4), stitch(2, 2, 2), stitch(4, 0, 4)})},
         {"a colour index in every byte of x",
          {{"d.pcs",
@@ -136,19 +127,19 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
          {"d.pcs"},
          "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not 2\nStitches=5\n"
          "Color index is out of range: 2\n" +
-             summary_line(),
+             summary(),
          // Only the low byte counts: indexes 1, 0, 0, 0, then 2 (out of range).
          merged({blue, red},
                 {stitch(0, 0), stitch(1, 1), color(1), stitch(2, 2), stitch(3, 3), stitch(4, 4)})},
         {"a file of only a header",
          {{"d.pcs", header(3, 16) + std::string(64, '\x05') + u16(0)}},
          {"d.pcs"},
-         read_lines("d.pcs", 0) + summary_line(),
+         read_lines("d.pcs", 0) + summary(),
          std::nullopt},
         {"a header promising records that are not there",
          {{"d.pcs", header(2, 16) + std::string(64, '\x05') + u16(5)}},
          {"d.pcs"},
-         read_lines("d.pcs", 5, true) + "d.pcs ends after 0 of 5 stitches\n" + summary_line(),
+         read_lines("d.pcs", 5, true) + "d.pcs ends after 0 of 5 stitches\n" + summary(),
          std::nullopt},
     };
     for (const DamagedCase &c : cases) {
@@ -224,7 +215,7 @@ TEST(OutputFaults, WriteFailingUnderAFileSizeLimitIsReported) {
         {"while copying", colour_heavy(20000), 100000,
          read_lines("d.pcs", 2) + "Cannot create file: out.pcs\n"},
         {"while finishing", small.bytes(), 50,
-         read_lines("d.pcs", 2) + summary_line("out.pcs") + "Cannot create file: out.pcs\n"},
+         read_lines("d.pcs", 2) + summary("out.pcs") + "Cannot create file: out.pcs\n"},
     };
     for (const Case &c : cases) {
         binary::ScratchDir dir;

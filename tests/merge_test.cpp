@@ -137,11 +137,6 @@ struct ReaderCase {
     std::string report; // what follows "Read file bad.pcs\n"
 };
 
-std::string header(unsigned char hoop, std::int16_t colors) {
-    return std::string{static_cast<char>(pcs::kind_byte), static_cast<char>(hoop)} +
-           u16(static_cast<std::uint16_t>(colors));
-}
-
 TEST(Reader, RefusesDamagedHeadersAtTheFaultyField) {
     const std::string invalid = "bad.pcs is not a valid .pcs file\n";
     const std::string palette16(64, '\0');

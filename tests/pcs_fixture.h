@@ -119,6 +119,19 @@ inline std::string first_difference(const std::string &actual, const std::string
 
 #define EXPECT_BYTES(actual, expected) EXPECT_EQ(fixture::first_difference(actual, expected), "")
 
+// The first four bytes of a design: kind, hoop and palette entry count.
+inline std::string header(unsigned char hoop, std::int16_t colors) {
+    return std::string{static_cast<char>(pcs::kind_byte), static_cast<char>(hoop)} +
+           u16(static_cast<std::uint16_t>(colors));
+}
+
+// The summary line after the last argument.
+inline std::string summary(const std::string &o = "pcsout.pcs", long w = 258048, long s = 0,
+                           char f = 't') {
+    return "o=" + o + ", w=" + std::to_string(w) + ", s=" + std::to_string(s) +
+           " f=" + std::string(1, f) + "\n";
+}
+
 // The report lines of one valid design as the reader prints them.
 inline std::string read_lines(const std::string &path, int stitches, bool small_hoop = false) {
     return "Read file " + path + "\nhoop=" + (small_hoop ? "2\nSmall" : "3\nLarge") +

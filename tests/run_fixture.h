@@ -47,9 +47,4 @@ inline RunResult run_tool(const std::map<std::string, std::string> &files,
     return run_tool(files, args, [](MemoryStorage &) {});
 }
 
-inline std::string summary(const std::string &o, long w, long s, char f = 't') {
-    return "o=" + o + ", w=" + std::to_string(w) + ", s=" + std::to_string(s) +
-           " f=" + std::string(1, f) + "\n";
-}
-
 } // namespace fixture

@@ -18,10 +18,6 @@ bool testing_windows_build() {
 
 const PaletteEntry red = rgb(200, 0, 0);
 
-std::string summary_line(const std::string &o) {
-    return "o=" + o + ", w=258048, s=0 f=t\n";
-}
-
 TEST(Portable, DesignBytesThatTextModeWouldChangeAreCopiedExactly) {
     // CR, LF and Ctrl-Z (end of file in text mode) in every field.
     const Design d =
@@ -31,7 +27,7 @@ TEST(Portable, DesignBytesThatTextModeWouldChangeAreCopiedExactly) {
     dir.write("d.pcs", d.bytes());
     binary::Result r = binary::run(dir.path, {"d.pcs"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, read_lines("d.pcs", 3) + summary_line("pcsout.pcs"));
+    EXPECT_EQ(r.out, read_lines("d.pcs", 3) + summary("pcsout.pcs"));
     // The box starts at 0, 0, so the records go out as they came in.
     EXPECT_BYTES(dir.read("pcsout.pcs"), merged({}, d.records));
 }
@@ -45,7 +41,7 @@ TEST(Portable, FileNamesOutsideAsciiOpenAndPrintAsTyped) {
     dir.write(flower, design({red}, {stitch(0, 0)}).bytes());
     binary::Result r = binary::run(dir.path, {"-o", merged_name, bluete, flower});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, read_lines(bluete, 2) + read_lines(flower, 1) + summary_line(merged_name));
+    EXPECT_EQ(r.out, read_lines(bluete, 2) + read_lines(flower, 1) + summary(merged_name));
     EXPECT_BYTES(dir.read(merged_name), merged({red}, {stitch(0, 0), stitch(3, 3), stitch(3, 0)}));
 }
 
@@ -63,8 +59,8 @@ TEST(WindowsPaths, BackslashesAndDriveLettersOpen) {
     }
     binary::Result r = binary::run(dir.path, {"-o", "sub\\out.pcs", "sub\\a.pcs", drive_path});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, read_lines("sub\\a.pcs", 2) + read_lines(drive_path, 1) +
-                         summary_line("sub\\out.pcs"));
+    EXPECT_EQ(r.out,
+              read_lines("sub\\a.pcs", 2) + read_lines(drive_path, 1) + summary("sub\\out.pcs"));
     EXPECT_BYTES(dir.read("sub/out.pcs"),
                  merged({red}, {stitch(0, 0), stitch(3, 3), stitch(3, 0)}));
     EXPECT_EQ(dir.files().size(), 3u);
