@@ -43,15 +43,24 @@ struct OutputState {
     std::int32_t palette_count = 0;
     std::int32_t current_color = 0;
     std::int32_t stitch_count = 0;
+    // Colour-change records written; with stitch_count, the records so far.
+    std::uint64_t colour_changes = 0;
     std::unique_ptr<unsigned char[]> buffer{new unsigned char[io_block_size]};
     std::size_t buffered = 0;
 };
 
-// Where a design landed in the merged design, for the preview.
-struct PlacedDesign {
+// A design as it went into the merged output, for the preview: where it
+// landed, and which of the output's records it wrote.
+struct MergedDesign {
     const char *path;
-    std::int32_t left, top, right, bottom;
+    bool placed;     // it has stitches, and so a box
+    BoundingBox box; // the placed extent, y up
+    std::uint64_t first_record, end_record;
 };
+
+inline std::uint64_t records_written(const OutputState &out) {
+    return static_cast<std::uint64_t>(out.stitch_count) + out.colour_changes;
+}
 
 // Everything one run of the tool owns, from the first argument to the exit.
 struct Run {
@@ -62,7 +71,10 @@ struct Run {
     OutputState output;
     Storage *storage;
     Report console;
-    std::vector<PlacedDesign> placed;
+    // Every design path opened in the run, so that nothing the user named is
+    // ever written over by the picture.
+    std::vector<const char *> designs_read;
+    std::vector<MergedDesign> merged;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
 };
 

@@ -23,6 +23,7 @@ inline void use_color_fast(Run &run, int index) {
     }
     if (append_record_fast(out, StitchRecord{index, 0, pcs::command_colour_change})) {
         out.current_color = index;
+        ++out.colour_changes;
         return;
     }
     use_color(run, index);

@@ -143,17 +143,17 @@ void merge_design(Run &run, const char *path, InputStream &in) {
         return;
     }
     Offsets offsets;
-    if (extent.stitch_records > 0) {
+    MergedDesign merged{path, extent.stitch_records > 0, {}, records_written(run.output), 0};
+    if (merged.placed) {
         if (!placement_in_range(run, extent.box)) {
             report(run, "%s skipped: coordinates out of range\n", path);
             return;
         }
         offsets = place_design(run, extent.box);
-        run.placed.push_back(
-            PlacedDesign{path, static_cast<std::int32_t>(extent.box.min_x + offsets.dx),
-                         static_cast<std::int32_t>(extent.box.min_y + offsets.dy),
-                         static_cast<std::int32_t>(extent.box.max_x + offsets.dx),
-                         static_cast<std::int32_t>(extent.box.max_y + offsets.dy)});
+        merged.box = BoundingBox{static_cast<std::int32_t>(extent.box.min_x + offsets.dx),
+                                 static_cast<std::int32_t>(extent.box.min_y + offsets.dy),
+                                 static_cast<std::int32_t>(extent.box.max_x + offsets.dx),
+                                 static_cast<std::int32_t>(extent.box.max_y + offsets.dy)};
     }
     if (run.output.stitch_count > 0) {
         select_design_color(run, palette, 0);
@@ -161,10 +161,13 @@ void merge_design(Run &run, const char *path, InputStream &in) {
             return;
         }
     }
-    if (!rewind_to(in, first_record)) {
-        return;
+    if (rewind_to(in, first_record)) {
+        copy_records(run, in, stitches, palette, offsets);
     }
-    copy_records(run, in, stitches, palette, offsets);
+    merged.end_record = records_written(run.output);
+    if (merged.end_record > merged.first_record) {
+        run.merged.push_back(merged);
+    }
 }
 
 } // namespace
@@ -207,6 +210,7 @@ void process_design(Run &run, const char *path) {
         return;
     }
     ++run.files_opened;
+    run.designs_read.push_back(path);
     InputStream in{run.storage, handle, run.input_buffer.get()};
     merge_design(run, path, in);
     run.storage->close_input(handle);

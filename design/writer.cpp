@@ -81,6 +81,7 @@ bool ensure_output(Run &run) {
 void write_color_change(Run &run, int index) {
     if (ensure_output(run)) {
         put_record(run, StitchRecord{index, 0, pcs::command_colour_change});
+        ++run.output.colour_changes;
     }
 }
 

@@ -137,10 +137,16 @@ struct DiskStorage final : Storage {
             pending_temp[0] = '\0';
             return false;
         }
-        // The finished file gets the permissions a plain create would give.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(out_fd, 0666 & ~mask);
+        // A file that is replaced keeps its permissions, as writing over it
+        // in place would; a new one gets those of a plain create.
+        struct stat old;
+        if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+            fchmod(out_fd, old.st_mode & 0777);
+        } else {
+            mode_t mask = umask(0);
+            umask(mask);
+            fchmod(out_fd, 0666 & ~mask);
+        }
         return true;
     }
 

@@ -144,13 +144,56 @@ TEST(Cli, PreviewLeavesReportAndMergedFileAsTheyAre) {
     EXPECT_EQ(with.files().size(), 4u);
 }
 
-TEST(Cli, PictureNeverReplacesTheMergedFile) {
+TEST(Cli, PictureNeverReplacesTheMergedFileOrADesignOfTheRun) {
+    const std::string a_merged = merged({red}, {stitch(0, 0), stitch(10, 10)});
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        const char *picture;
+        std::map<std::string, std::string> after;
+    } cases[] = {
+        {"the merged file",
+         {"-o", "out.pcs", "a.pcs", "--preview=./out.pcs"},
+         "./out.pcs",
+         {{"a.pcs", a_design}, {"out.pcs", a_merged}}},
+        {"a design by its name",
+         {"-o", "out.pcs", "--preview=a.pcs", "a.pcs"},
+         "a.pcs",
+         {{"a.pcs", a_design}, {"out.pcs", a_merged}}},
+        {"a design by another name",
+         {"-o", "out.pcs", "a.pcs", "--preview=sub/../a.pcs"},
+         "sub/../a.pcs",
+         {{"a.pcs", a_design}, {"out.pcs", a_merged}}},
+        {"a design that became the output",
+         {"-o", "a.pcs", "a.pcs", "--preview=a.pcs"},
+         "a.pcs",
+         {{"a.pcs", a_merged}}},
+    };
+    for (const auto &c : cases) {
+        binary::ScratchDir dir;
+        dir.write("a.pcs", a_design);
+        fs::create_directory(fs::path(dir.path) / "sub");
+        binary::Result r = binary::run(dir.path, c.args);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.out, a_lines + summary(c.args[1]) + "Cannot create file: " + c.picture + "\n")
+            << c.name;
+        EXPECT_EQ(dir.files(), c.after) << c.name;
+    }
+}
+
+TEST(Cli, PictureNeverReplacesADesignThroughALink) {
     binary::ScratchDir dir;
     dir.write("a.pcs", a_design);
-    binary::Result r = binary::run(dir.path, {"-o", "out.pcs", "a.pcs", "--preview=./out.pcs"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, a_lines + summary("out.pcs") + "Cannot create file: ./out.pcs\n");
-    EXPECT_EQ(dir.read("out.pcs"), merged({red}, {stitch(0, 0), stitch(10, 10)}));
+    fs::create_symlink("a.pcs", fs::path(dir.path) / "link.svg");
+    ASSERT_EQ(link((dir.path + "/a.pcs").c_str(), (dir.path + "/hard.svg").c_str()), 0);
+    for (const char *picture : {"link.svg", "hard.svg"}) {
+        binary::Result r =
+            binary::run(dir.path, {"-o", "out.pcs", "a.pcs", std::string("--preview=") + picture});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, a_lines + summary("out.pcs") + "Cannot create file: " + picture + "\n");
+        EXPECT_EQ(dir.read("a.pcs"), a_design) << picture;
+        EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / "link.svg"));
+    }
 }
 
 TEST(Cli, DesignPathsThatAreNoRegularFileCannotBeOpened) {
@@ -191,7 +234,7 @@ TEST(Cli, ReadOnlyDirectoryRefusesTheOutput) {
     EXPECT_EQ(dir.read("ro/out.pcs"), "old");
 }
 
-TEST(Cli, FinishedFileGetsThePermissionsOfAPlainCreate) {
+TEST(Cli, NewOutputGetsThePermissionsOfAPlainCreate) {
     for (int mask : {022, 077, 0}) {
         binary::ScratchDir dir;
         dir.write("a.pcs", a_design);
@@ -200,6 +243,25 @@ TEST(Cli, FinishedFileGetsThePermissionsOfAPlainCreate) {
         struct stat st;
         ASSERT_EQ(stat((dir.path + "/pcsout.pcs").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, static_cast<unsigned>(0666 & ~mask)) << "umask " << mask;
+    }
+}
+
+TEST(Cli, ReplacedOutputKeepsItsPermissions) {
+    const struct {
+        mode_t before;
+        int mask;
+    } cases[] = {{0600, 022}, {0640, 077}, {0664, 022}};
+    for (const auto &c : cases) {
+        binary::ScratchDir dir;
+        dir.write("a.pcs", a_design);
+        dir.write("pcsout.pcs", "old");
+        ASSERT_EQ(chmod((dir.path + "/pcsout.pcs").c_str(), c.before), 0);
+        binary::Result r = binary::run(dir.path, {"a.pcs"}, binary::Limits{-1, c.mask});
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(dir.read("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(10, 10)}));
+        struct stat st;
+        ASSERT_EQ(stat((dir.path + "/pcsout.pcs").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.before) << std::oct << c.before;
     }
 }
 

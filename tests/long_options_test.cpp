@@ -64,6 +64,11 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: pcsout.pcs\n",
          1,
          {"pcsout.pcs"}},
+        {"picture named like a design of the run",
+         {"--preview=a.pcs", "a.pcs"},
+         a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: a.pcs\n",
+         1,
+         {"pcsout.pcs"}},
         {"picture that cannot be written",
          {"--preview=locked.svg", "a.pcs"},
          a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: locked.svg\n",
@@ -99,10 +104,10 @@ TEST(Preview, LeavesTheReportAndTheMergedFileAsTheyAre) {
     const std::string svg = with.file("p.svg");
     // Three placed designs, each outlined and labelled; b (1 mm on) jumps
     // without a line before its last stitch.
-    EXPECT_NE(svg.find("<text x=\"0\" y=\"-1536\" fill=\"#404040\" stroke=\"none\">a.pcs</text>"),
-              std::string::npos);
-    EXPECT_NE(svg.find(">b.pcs</text>"), std::string::npos);
-    EXPECT_NE(svg.find(" M1550 9 L1551 5\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<text class=\"label\" x=\"0\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<title>b.pcs, 0.0 \xC3\x97 0.0 mm</title>"), std::string::npos);
+    // Drawn with y up: the picture's y is the file's, negated.
+    EXPECT_NE(svg.find(" M1550 -9 L1551 -5\""), std::string::npos) << svg;
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 }
 

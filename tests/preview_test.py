@@ -3,7 +3,7 @@
 checks pixels at known places, and that the XML parses with a file name full
 of markup characters.
 
-    preview_test.py path/to/hoopjoin
+    preview_test.py path/to/hoopjoin path/to/examples
 """
 import os
 import struct
@@ -15,6 +15,7 @@ import xml.etree.ElementTree as ET
 import zlib
 
 TOOL = None
+EXAMPLES = None
 MM = 1536
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
@@ -75,57 +76,199 @@ def run(directory, args):
     return subprocess.run([TOOL] + args, cwd=directory, stdout=subprocess.PIPE, check=False)
 
 
+def render(svg, png):
+    # 254 dpi is 10 pixels to the millimetre.
+    subprocess.run(["rsvg-convert", "--dpi-x", "254", "--dpi-y", "254", "-o", png, svg],
+                   check=True)
+    return read_png(png)
+
+
+def view_box(root):
+    return [int(v) for v in root.get("viewBox").split()]
+
+
+def merge_and_draw(tmp, designs, args=()):
+    """Writes the designs, merges them with a preview and returns the parsed
+    picture's root."""
+    for name, data in designs.items():
+        with open(os.path.join(tmp, name), "wb") as f:
+            f.write(data)
+    result = run(tmp, list(args) + list(designs) + ["--preview=p.svg"])
+    assert result.returncode == 0, result.stdout
+    return ET.parse(os.path.join(tmp, "p.svg")).getroot()
+
+
+def attr(element, name):
+    return int(element.get(name))
+
+
 class PreviewPixels(unittest.TestCase):
     def test_stitches_colours_jumps_and_background(self):
         with tempfile.TemporaryDirectory() as tmp:
-            # A red line along the top, then blue: down the right side, a jump
-            # back left (no line), and a short blue stroke.
-            records = [(0, 0, 3), (0, 0, 0), (20 * MM, 0, 0), (1, 0, 3), (20 * MM, 10 * MM, 0),
-                       (5 * MM, 5 * MM, 4), (5 * MM, 8 * MM, 0)]
-            with open(os.path.join(tmp, "d.pcs"), "wb") as f:
-                f.write(design(records, [RED, BLUE]))
-            result = run(tmp, ["d.pcs", "--preview=p.svg"])
-            self.assertEqual(result.returncode, 0)
-            svg = os.path.join(tmp, "p.svg")
-            root = ET.parse(svg).getroot()
-            x0, y0, w, h = (int(v) for v in root.get("viewBox").split())
+            # A red line along the top (y = 10 mm), then blue: down the right
+            # side, a jump back left (no line), and a short blue stroke.
+            records = [(0, 0, 3), (0, 10 * MM, 0), (20 * MM, 10 * MM, 0), (1, 0, 3),
+                       (20 * MM, 0, 0), (5 * MM, 5 * MM, 4), (5 * MM, 2 * MM, 0)]
+            root = merge_and_draw(tmp, {"d.pcs": design(records, [RED, BLUE])})
+            x0, y0, w, h = view_box(root)
             self.assertTrue(root.get("width").endswith("mm"))
             self.assertAlmostEqual(float(root.get("width")[:-2]), w / MM, places=2)
-            png = os.path.join(tmp, "p.png")
-            # 254 dpi is 10 pixels to the millimetre.
-            subprocess.run(["rsvg-convert", "--dpi-x", "254", "--dpi-y", "254", "-o", png, svg],
-                           check=True)
-            width, height, rows = read_png(png)
+            width, height, rows = render(os.path.join(tmp, "p.svg"), os.path.join(tmp, "p.png"))
             self.assertAlmostEqual(width, w / MM * 10, delta=1)
 
             def pixel(x_mm, y_mm):
+                # The picture's y grows downward: a design's larger y is higher.
                 px = round((x_mm * MM - x0) / MM * 10)
-                py = round((y_mm * MM - y0) / MM * 10)
+                py = round((-y_mm * MM - y0) / MM * 10)
                 return rows[py][px]
 
-            self.assertEqual(pixel(10, 0), RED, "a red stitch line")
+            self.assertEqual(pixel(10, 10), RED, "a red stitch line")
             self.assertEqual(pixel(20, 5), BLUE, "a blue stitch line after the colour change")
-            self.assertEqual(pixel(5, 6.5), BLUE, "a stitch after the jump")
-            self.assertEqual(pixel(12.5, 7.5), WHITE, "the jump draws no line")
-            self.assertEqual(pixel(10, 3), WHITE, "an empty place is background")
+            self.assertEqual(pixel(5, 4.5), BLUE, "a stitch after the jump")
+            self.assertEqual(pixel(12.5, 2.5), WHITE, "the jump draws no line")
+            self.assertEqual(pixel(10, 6), WHITE, "an empty place is background")
 
-            legend = [t.text for t in root.iter(SVG + "text") if t.text and ": #" in t.text]
+            legend = [t.text for t in root.iter(SVG + "text") if t.get("class") == "colour"]
             self.assertEqual(legend, ["0: #ff0000", "1: #0000ff"])
+            start = next(e for e in root.iter(SVG + "circle") if e.get("class") == "start")
+            self.assertEqual((attr(start, "cx"), attr(start, "cy")), (0, -10 * MM))
+            end = next(e for e in root.iter(SVG + "rect") if e.get("class") == "end")
+            self.assertEqual(attr(end, "x") + attr(end, "width") // 2, 5 * MM)
+            self.assertEqual(attr(end, "y") + attr(end, "height") // 2, -2 * MM)
+
+    def test_larger_y_is_drawn_higher_and_text_is_not_mirrored(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            # Red at y = 20 mm, then a jump and blue at y = 0.
+            records = [(0, 0, 3), (0, 20 * MM, 0), (20 * MM, 20 * MM, 0), (1, 0, 3), (0, 0, 4),
+                       (20 * MM, 0, 0)]
+            root = merge_and_draw(tmp, {"up.pcs": design(records, [RED, BLUE])})
+            _, y0, _, _ = view_box(root)
+            _, _, rows = render(os.path.join(tmp, "p.svg"), os.path.join(tmp, "p.png"))
+            layout_rows = rows[:round((0 - y0) / MM * 10) + 5]  # above the legend
+            red = [y for y, row in enumerate(layout_rows) if RED in row]
+            blue = [y for y, row in enumerate(layout_rows) if BLUE in row]
+            self.assertTrue(red and blue)
+            self.assertLess(max(red), min(blue), "the larger y must be drawn above")
+            for element in root.iter():
+                transform = element.get("transform") or ""
+                self.assertNotIn("scale", transform)
+                self.assertNotIn("matrix", transform)
+
+    def test_pale_thread_shows_on_the_background(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = merge_and_draw(tmp, {"white.pcs": design([(0, 0, 0), (30 * MM, 0, 0)],
+                                                            [WHITE])})
+            x0, y0, _, _ = view_box(root)
+            _, _, rows = render(os.path.join(tmp, "p.svg"), os.path.join(tmp, "p.png"))
+            px, py = round((15 * MM - x0) / MM * 10), round((0 - y0) / MM * 10)
+            column = [rows[y][px] for y in range(py - 4, py + 5)]
+            self.assertIn(WHITE, column, "the thread itself")
+            self.assertTrue(any(max(c) < 128 for c in column), "a dark edge along it")
+
+
+def design_of_size(w_mm, h_mm, colour):
+    return design([(0, 0, 0), (w_mm * MM, h_mm * MM, 0)], [colour])
+
+
+class PreviewPlan(unittest.TestCase):
+    """The picture as a plan to stitch from: thread order, sizes, labels."""
+
+    def demo(self, tmp, space):
+        names = ["star", "heart", "frame", "flower", "moon"]
+        args = ["-s", space] + [os.path.join(EXAMPLES, n + ".pcs") for n in names]
+        result = run(tmp, args + ["--preview=p.svg"])
+        self.assertEqual(result.returncode, 0)
+        return ET.parse(os.path.join(tmp, "p.svg")).getroot()
+
+    def test_demo_thread_order_lists_every_stop_with_the_empty_one(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = self.demo(tmp, "5")
+            stops = []
+            for g in root.iter(SVG + "g"):
+                if "stop" not in (g.get("class") or "").split():
+                    continue
+                texts = [t.text or "" for t in g.iter(SVG + "text")]
+                stitches = 0 if texts[3] == "stop, no stitches" else int(texts[3].split()[0])
+                self.assertEqual("empty" in g.get("class"), stitches == 0)
+                stops.append((texts[0], int(texts[1].split()[0]), texts[2], stitches))
+            # The heart starts by selecting its first entry (pink) and at once
+            # changes to its red: the machine still stops for the pink.
+            self.assertEqual(stops, [
+                ("1.", 0, "star.pcs", 61), ("2.", 1, "star.pcs", 15),
+                ("3.", 2, "heart.pcs", 0), ("4.", 0, "heart.pcs", 81),
+                ("5.", 2, "heart.pcs", 51), ("6.", 3, "frame.pcs", 81),
+                ("7.", 4, "frame.pcs", 42), ("8.", 5, "flower.pcs", 222),
+                ("9.", 4, "flower.pcs", 29), ("10.", 6, "moon.pcs", 62)])
+            summary = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "summary")
+            self.assertEqual(summary, "Layout 157.1 \u00d7 123.1 mm \u00b7 5 designs \u00b7 "
+                                      "644 stitches \u00b7 10 colour stops")
+            self.assertLessEqual(float(root.get("width")[:-2]), 190)
+
+    def test_hoop_guide_is_two_lines_over_the_layout(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = merge_and_draw(tmp, {"a.pcs": design_of_size(20, 10, RED)}, ["-w", "100"])
+            hoop = next(g for g in root.iter(SVG + "g") if g.get("class") == "hoop")
+            lines = list(hoop)
+            self.assertEqual([(attr(l, "x1"), attr(l, "x2")) for l in lines],
+                             [(0, 0), (100 * MM, 100 * MM)])
+            for l in lines:
+                self.assertEqual(sorted((attr(l, "y1"), attr(l, "y2"))), [-10 * MM, 0])
+
+    def check_labels(self, root):
+        boxes = [e for e in root.iter(SVG + "rect") if e.get("class") == "box"]
+        labels = [e for e in root.iter(SVG + "text") if e.get("class") == "label"]
+        self.assertEqual(len(boxes), len(labels))
+
+        def box_of(r):
+            x, y = attr(r, "x"), attr(r, "y")
+            return (x, y, x + attr(r, "width"), y + attr(r, "height"))
+
+        def label_of(t):
+            size = float(t.get("font-size"))
+            x, y = float(t.get("x")), float(t.get("y"))
+            # DejaVu Sans Mono: 0.602 em wide; ascent and descent of the line.
+            return (x, y - 0.8 * size, x + len(t.text) * 0.602 * size, y + 0.2 * size)
+
+        def overlap(a, b):
+            return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+        rects = [box_of(b) for b in boxes]
+        texts = [label_of(t) for t in labels]
+        for i, t in enumerate(texts):
+            self.assertLessEqual(t[2], rects[i][2] + 1, "label wider than its box")
+            for j, r in enumerate(rects):
+                if j != i:
+                    self.assertFalse(overlap(t, r), f"{labels[i].text} over box {j}")
+            for j, u in enumerate(texts[:i]):
+                self.assertFalse(overlap(t, u), f"{labels[i].text} over {labels[j].text}")
+        return labels
+
+    def test_labels_never_overlap_on_crowded_layouts(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            sizes = [(30, 10), (30, 3), (25, 20), (30, 10), (20, 2), (30, 8)] * 2
+            designs = {f"folder-{i}/a-rather-long-design-name-{i:02}.pcs": design_of_size(w, h, RED)
+                       for i, (w, h) in enumerate(sizes)}
+            for name in designs:
+                os.makedirs(os.path.join(tmp, os.path.dirname(name)), exist_ok=True)
+            labels = self.check_labels(merge_and_draw(tmp, designs, ["-s", "1"]))
+            for t in labels:
+                self.assertNotIn("folder", t.text, "labels show the name without its folders")
+                self.assertTrue(t.text.endswith("\u2026"), t.text)
+        with tempfile.TemporaryDirectory() as tmp:
+            labels = self.check_labels(self.demo(tmp, "2"))
+            self.assertEqual(labels[0].text, "star.pcs, 57.1 \u00d7 54.3 mm")
 
 
 class PreviewXml(unittest.TestCase):
     def test_file_names_with_markup_characters_parse(self):
         name = "a<b&c\"d'e>\u00fc.pcs"
         with tempfile.TemporaryDirectory() as tmp:
-            with open(os.path.join(tmp, name), "wb") as f:
-                f.write(design([(0, 0, 0), (MM, MM, 0)], [RED]))
-            result = run(tmp, [name, "--preview=p.svg"])
-            self.assertEqual(result.returncode, 0)
-            root = ET.parse(os.path.join(tmp, "p.svg")).getroot()
-            labels = [t.text for t in root.iter(SVG + "text")]
-            self.assertIn(name, labels)
+            root = merge_and_draw(tmp, {name: design([(0, 0, 0), (80 * MM, 10 * MM, 0)], [RED])})
+            labels = [t.text for t in root.iter(SVG + "text") if t.get("class") == "label"]
+            self.assertEqual(labels, [name + ", 80.0 \u00d7 10.0 mm"])
 
 
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv.pop(1))
+    EXAMPLES = os.path.abspath(sys.argv.pop(1))
     unittest.main()

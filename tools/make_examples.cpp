@@ -18,9 +18,11 @@ struct Design {
     std::vector<StitchRecord> records;
 
     void color(int index) { records.push_back({index, 0, pcs::command_colour_change}); }
+    // The shapes below are drawn as on a screen, y down; a design file's y
+    // grows upward, so it is turned over here, once.
     void stitch(double x_mm, double y_mm, unsigned char command = pcs::command_stitch) {
         records.push_back({static_cast<std::int32_t>(std::lround(x_mm * pcs::units_per_mm)),
-                           static_cast<std::int32_t>(std::lround(y_mm * pcs::units_per_mm)),
+                           static_cast<std::int32_t>(std::lround(-y_mm * pcs::units_per_mm)),
                            command});
     }
     // Running stitches along a closed curve, about 2 mm apart.
