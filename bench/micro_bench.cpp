@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "design/memory_storage.h"
-#include "design/merge.h"
-#include "design/output_buffer.h"
+#include "merge/merge.h"
+#include "merge/writer.h"
 
 namespace {
 

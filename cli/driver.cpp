@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "cli/options.h"
-#include "design/merge.h"
+#include "merge/merge.h"
+#include "merge/writer.h"
 #include "preview/svg_preview.h"
 
 namespace {
@@ -55,7 +56,7 @@ LongOptions find_long_options(int argc, const char *const *argv) {
 }
 
 void print_long_options(Run &run) {
-    report(run, "%s",
+    report(run.console, "%s",
            "Long options:\n"
            "  --preview=FILE\n"
            "    also write an SVG picture of the merged design to FILE\n"
@@ -85,7 +86,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         return 0;
     }
     if (long_options.version) {
-        report(run, "hoopjoin %s\n", HOOPJOIN_VERSION);
+        report(run.console, "hoopjoin %s\n", HOOPJOIN_VERSION);
         return 0;
     }
     for (int i = 1; i < argc; ++i) {
@@ -108,7 +109,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         const char *value = same_argument_value(arg);
         if (*value == '\0') {
             if (i + 1 >= argc) {
-                report(run, "Missing value for -%c\n", letter);
+                report(run.console, "Missing value for -%c\n", letter);
                 print_usage(run);
                 return fail(run);
             }
@@ -120,14 +121,14 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         }
         std::int32_t length = 0;
         if (!parse_length(value, &length)) {
-            report(run, "Length out of range: %s\n", value);
+            report(run.console, "Length out of range: %s\n", value);
             print_usage(run);
             return fail(run);
         }
         (letter == 'w' ? run.options.hoop_width : run.options.design_space) = length;
     }
     const Options &o = run.options;
-    report(run, "o=%s, w=%ld, s=%ld f=%c\n", o.output_name, static_cast<long>(o.hoop_width),
+    report(run.console, "o=%s, w=%ld, s=%ld f=%c\n", o.output_name, static_cast<long>(o.hoop_width),
            static_cast<long>(o.design_space), static_cast<int>(o.format_char));
     if (run.files_opened == 0) {
         print_usage(run);

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "cli/options.h"
-#include "design/merge.h"
+#include "merge/merge.h"
 #include "platform/platform.h"
 
 int main(int argc, char **argv) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "cli/options.h"
-#include "design/merge.h"
+#include "merge/merge.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ bool parse_length(const char *text, std::int32_t *length) {
 }
 
 void print_usage(Run &run) {
-    report(run, "%s",
+    report(run.console, "%s",
            "This tool merges several pcs files into a single pcs file.\n"
            "Usage:\n"
            "  hoopjoin [options] files...\n"

@@ -4,15 +4,7 @@
 
 #include <cstdint>
 
-struct Run;
-
-struct Options {
-    // Points into the argument it was taken from; arguments live for the run.
-    const char *output_name = "pcsout.pcs";
-    std::int32_t hoop_width = 258048; // 168 mm
-    std::int32_t design_space = 0;
-    signed char format_char = 't';
-};
+#include "merge/merge.h"
 
 // Converts a -w or -s value to design units. False when the result does not
 // fit a signed 32-bit length.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "design/merge.h"
+#include "design/pcs_format.h"
 
 bool refill(InputStream &in) {
     if (in.at_end) {

@@ -6,6 +6,9 @@
 
 #include "design/storage.h"
 
+// Block size of every read and write of the tool.
+constexpr std::size_t io_block_size = 128 * 1024;
+
 // A file streamed through the run's block buffer. The buffer keeps the
 // bytes it has read until it is full, so a design that fits in one block is
 // read from the file once and its second pass costs no I/O.

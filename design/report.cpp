@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "design/merge.h"
-
-void report(Run &run, const char *format, ...) {
+void report(Report &console, const char *format, ...) {
     char small[512];
     std::va_list args;
     va_start(args, format);
@@ -28,8 +26,8 @@ void report(Run &run, const char *format, ...) {
     }
     // The count, not a terminator, ends the text: a format character of NUL is
     // printed as a NUL byte.
-    if (run.console.capture != nullptr) {
-        run.console.capture->append(text, static_cast<std::size_t>(n));
+    if (console.capture != nullptr) {
+        console.capture->append(text, static_cast<std::size_t>(n));
     } else {
         std::fwrite(text, 1, static_cast<std::size_t>(n), stdout);
     }

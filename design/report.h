@@ -8,9 +8,7 @@ struct Report {
     std::string *capture = nullptr;
 };
 
-struct Run;
-
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
-void report(Run &run, const char *format, ...);
+void report(Report &console, const char *format, ...);

@@ -10,7 +10,7 @@
 
 #include "cli/options.h"
 #include "design/memory_storage.h"
-#include "design/merge.h"
+#include "merge/merge.h"
 
 namespace fuzz {
 

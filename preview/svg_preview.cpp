@@ -9,7 +9,7 @@
 #include <string>
 
 #include "design/input_stream.h"
-#include "design/merge.h"
+#include "merge/merge.h"
 
 namespace {
 
@@ -671,7 +671,7 @@ bool write_preview(Run &run, const char *path) {
     int handle = -1;
     if (!run.output.committed || names_a_file_of_the_run(run, path) ||
         !run.storage->open_input(run.output.name, &handle)) {
-        report(run, "Cannot create file: %s\n", path);
+        report(run.console, "Cannot create file: %s\n", path);
         return false;
     }
     bool ok = run.storage->create_output(path);
@@ -685,7 +685,7 @@ bool write_preview(Run &run, const char *path) {
     }
     run.storage->close_input(handle);
     if (!ok) {
-        report(run, "Cannot create file: %s\n", path);
+        report(run.console, "Cannot create file: %s\n", path);
     }
     return ok;
 }

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "design/memory_storage.h"
-#include "design/merge.h"
+#include "merge/layout.h"
 
 namespace {
 

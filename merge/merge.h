@@ -5,10 +5,19 @@
 #include <memory>
 #include <vector>
 
-#include "cli/options.h"
+#include "design/input_stream.h"
 #include "design/pcs_format.h"
 #include "design/report.h"
 #include "design/storage.h"
+
+// The run's options, as the command line sets them.
+struct Options {
+    // Points into the argument it was taken from; arguments live for the run.
+    const char *output_name = "pcsout.pcs";
+    std::int32_t hoop_width = 258048; // 168 mm
+    std::int32_t design_space = 0;
+    signed char format_char = 't';
+};
 
 struct BoundingBox {
     std::int32_t min_x = 1000000;
@@ -28,9 +37,6 @@ struct Offsets {
     std::int64_t dx = 0;
     std::int64_t dy = 0;
 };
-
-// Block size of every read and write of the tool.
-constexpr std::size_t io_block_size = 128 * 1024;
 
 struct OutputState {
     bool open = false;
@@ -91,20 +97,3 @@ struct FirstPass {
 // returns where it stopped.
 const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char *p,
                                  const unsigned char *end, std::uint32_t stitches);
-
-// Computes where a design with this box goes; false when any coordinate of
-// the placed design or of the layout after it would leave the 32-bit range.
-bool placement_in_range(const Run &run, const BoundingBox &box);
-Offsets place_design(Run &run, const BoundingBox &box);
-
-// Maps a design colour into the merged palette and makes it the colour in
-// force. Returns the merged index when the colour is in the merged palette,
-// which stays true for the rest of the run, or -1 when there was no room.
-int select_color(Run &run, const PaletteEntry &entry);
-// Makes a merged index found earlier the colour in force.
-void use_color(Run &run, int index);
-void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char command);
-// Completes the output; false when it could not be written or moved into place.
-bool finish_output(Run &run);
-// Removes an unfinished output on a run that ends without one.
-void abandon_output(Run &run);

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "design/merge.h"
+#include "merge/layout.h"
 
 namespace {
 

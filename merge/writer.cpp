@@ -1,14 +1,14 @@
 // The merged output: its header, records, palette and trailer.
 #include <cstring>
 
-#include "design/merge.h"
-#include "design/output_buffer.h"
+#include "merge/merge.h"
+#include "merge/writer.h"
 
 namespace {
 
 // Every way the output can fail ends the run with the same message.
 void output_failed(Run &run) {
-    report(run, "Cannot create file: %s\n", run.output.name);
+    report(run.console, "Cannot create file: %s\n", run.output.name);
     run.output.failed = true;
 }
 
@@ -119,7 +119,7 @@ int select_color(Run &run, const PaletteEntry &entry) {
         use_color(run, i);
         return i;
     }
-    report(run, "Too many colors\n");
+    report(run.console, "Too many colors\n");
     use_color(run, (out.current_color + 1) % pcs::palette_size);
     return -1;
 }

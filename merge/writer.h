@@ -1,8 +1,21 @@
-// The hot end of the merged writer: appending one record to the output's
-// block buffer, inline, for the copying pass that calls it for every record.
+// The merged output: its palette, its records and its completion; and the
+// hot end, appending one record to the block buffer inline, for the copying
+// pass that calls it for every record.
 #pragma once
 
-#include "design/merge.h"
+#include "merge/merge.h"
+
+// Maps a design colour into the merged palette and makes it the colour in
+// force. Returns the merged index when the colour is in the merged palette,
+// which stays true for the rest of the run, or -1 when there was no room.
+int select_color(Run &run, const PaletteEntry &entry);
+// Makes a merged index found earlier the colour in force.
+void use_color(Run &run, int index);
+void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char command);
+// Completes the output; false when it could not be written or moved into place.
+bool finish_output(Run &run);
+// Removes an unfinished output on a run that ends without one.
+void abandon_output(Run &run);
 
 // Appends the record when the output is open and the block has room; false
 // sends the caller to the general path, which creates or flushes the output.

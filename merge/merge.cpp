@@ -3,8 +3,9 @@
 #include <new>
 
 #include "design/input_stream.h"
-#include "design/merge.h"
-#include "design/output_buffer.h"
+#include "merge/layout.h"
+#include "merge/merge.h"
+#include "merge/writer.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ void select_design_color(Run &run, DesignPalette &palette, int i) {
 }
 
 void report_bad_record(Run &run, const StitchRecord &r) {
-    report(run, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x), static_cast<long>(r.y),
-           static_cast<int>(static_cast<signed char>(r.command)));
+    report(run.console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
+           static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.command)));
 }
 
 FirstPass measure(Run &run, InputStream &in, std::uint32_t stitches) {
@@ -55,7 +56,7 @@ void copy_records(Run &run, InputStream &in, std::uint32_t stitches, DesignPalet
                 if (i < palette.count) {
                     select_design_color(run, palette, i);
                 } else {
-                    report(run, "Color index is out of range: %d\n", i);
+                    report(run.console, "Color index is out of range: %d\n", i);
                 }
             } else {
                 ++counted;
@@ -80,29 +81,29 @@ void copy_records(Run &run, InputStream &in, std::uint32_t stitches, DesignPalet
 void merge_design(Run &run, const char *path, InputStream &in) {
     unsigned char bytes[2];
     if (!read_exact(in, bytes, 1) || bytes[0] != pcs::kind_byte) {
-        report(run, "%s is not a valid .pcs file\n", path);
+        report(run.console, "%s is not a valid .pcs file\n", path);
         return;
     }
     if (!read_exact(in, bytes, 1)) {
-        report(run, "%s is not a valid .pcs file\n", path);
+        report(run.console, "%s is not a valid .pcs file\n", path);
         return;
     }
-    report(run, "hoop=%d\n", static_cast<int>(static_cast<signed char>(bytes[0])));
+    report(run.console, "hoop=%d\n", static_cast<int>(static_cast<signed char>(bytes[0])));
     if (bytes[0] == pcs::hoop_small) {
-        report(run, "Small hoop\n");
+        report(run.console, "Small hoop\n");
     } else if (bytes[0] == pcs::hoop_large) {
-        report(run, "Large hoop\n");
+        report(run.console, "Large hoop\n");
     } else {
-        report(run, "Illegal hoop size\n");
+        report(run.console, "Illegal hoop size\n");
         return;
     }
     if (!read_exact(in, bytes, pcs::count_field_size)) {
-        report(run, "%s is not a valid .pcs file\n", path);
+        report(run.console, "%s is not a valid .pcs file\n", path);
         return;
     }
     const int colors = read_i16le(bytes);
     if (colors != pcs::palette_size) {
-        report(run, "Must have 16 colors, not %d\n", colors);
+        report(run.console, "Must have 16 colors, not %d\n", colors);
     }
     if (colors <= 0) {
         return;
@@ -111,7 +112,7 @@ void merge_design(Run &run, const char *path, InputStream &in) {
     palette.entries.reset(new (std::nothrow) PaletteEntry[colors]);
     palette.merged.reset(new (std::nothrow) signed char[colors]);
     if (palette.entries == nullptr || palette.merged == nullptr) {
-        report(run, "Cannot allocate %d bytesof memory for color array\n",
+        report(run.console, "Cannot allocate %d bytesof memory for color array\n",
                colors * static_cast<int>(pcs::palette_entry_size));
         return;
     }
@@ -121,32 +122,32 @@ void merge_design(Run &run, const char *path, InputStream &in) {
     }
     if (!read_exact(in, reinterpret_cast<unsigned char *>(palette.entries.get()),
                     static_cast<std::size_t>(colors) * sizeof(PaletteEntry))) {
-        report(run, "%s is not a valid .pcs file\n", path);
+        report(run.console, "%s is not a valid .pcs file\n", path);
         return;
     }
     if (!read_exact(in, bytes, pcs::count_field_size)) {
-        report(run, "%s is not a valid .pcs file\n", path);
+        report(run.console, "%s is not a valid .pcs file\n", path);
         return;
     }
     const std::uint32_t stitches = read_u16le(bytes);
-    report(run, "Stitches=%d\n", static_cast<int>(stitches));
+    report(run.console, "Stitches=%d\n", static_cast<int>(stitches));
     const std::uint64_t first_record = in.position();
 
     const FirstPass extent = measure(run, in, stitches);
     if (extent.counted < stitches) {
-        report(run, "%s ends after %d of %d stitches\n", path, static_cast<int>(extent.counted),
-               static_cast<int>(stitches));
+        report(run.console, "%s ends after %d of %d stitches\n", path,
+               static_cast<int>(extent.counted), static_cast<int>(stitches));
     }
     if (static_cast<std::uint64_t>(run.output.stitch_count) + extent.stitch_records >
         pcs::stitch_limit) {
-        report(run, "%s skipped: more than 65535 stitches in all\n", path);
+        report(run.console, "%s skipped: more than 65535 stitches in all\n", path);
         return;
     }
     Offsets offsets;
     MergedDesign merged{path, extent.stitch_records > 0, {}, records_written(run.output), 0};
     if (merged.placed) {
         if (!placement_in_range(run, extent.box)) {
-            report(run, "%s skipped: coordinates out of range\n", path);
+            report(run.console, "%s skipped: coordinates out of range\n", path);
             return;
         }
         offsets = place_design(run, extent.box);
@@ -203,10 +204,10 @@ const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char 
 }
 
 void process_design(Run &run, const char *path) {
-    report(run, "Read file %s\n", path);
+    report(run.console, "Read file %s\n", path);
     int handle = -1;
     if (!run.storage->open_input(path, &handle)) {
-        report(run, "Cannot open %s\n", path);
+        report(run.console, "Cannot open %s\n", path);
         return;
     }
     ++run.files_opened;

@@ -1,0 +1,9 @@
+// The row layout: where each design goes in the merged design.
+#pragma once
+
+#include "merge/merge.h"
+
+// Computes where a design with this box goes; false when any coordinate of
+// the placed design or of the layout after it would leave the 32-bit range.
+bool placement_in_range(const Run &run, const BoundingBox &box);
+Offsets place_design(Run &run, const BoundingBox &box);
