@@ -1,19 +1,19 @@
-// Reading one design file in two passes and placing it in the rows of the
-// merged design.
+// Merging one design file: two passes over its records, whatever its
+// format, the first for its extent and the second to place and copy it.
 #include <new>
 
-#include "design/input_stream.h"
+#include "design/design_reader.h"
 #include "merge/layout.h"
 #include "merge/merge.h"
 #include "merge/writer.h"
 
 namespace {
 
-// The design's own palette, and for each entry the merged index it was given
-// once it found a place in the merged palette (-1 until then).
+// For each entry of the design's palette, the merged index it was given once
+// it found a place in the merged palette (-1 until then).
 struct DesignPalette {
+    const PaletteEntry *entries = nullptr;
     int count = 0;
-    std::unique_ptr<PaletteEntry[]> entries;
     std::unique_ptr<signed char[]> merged;
 };
 
@@ -31,26 +31,21 @@ void report_bad_record(Run &run, const StitchRecord &r) {
            static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.command)));
 }
 
-FirstPass measure(Run &run, InputStream &in, std::uint32_t stitches) {
+FirstPass measure(Run &run, DesignFile &d, DesignReader &reader) {
     FirstPass result;
-    while (result.counted < stitches && have_record(in)) {
-        // Every whole record in the buffer, without going back to the stream
-        // for each one.
-        const unsigned char *p = in.buf + in.pos;
-        const unsigned char *end = p + (in.available() / pcs::record_size) * pcs::record_size;
-        p = scan_extent(run, result, p, end, stitches);
-        in.pos = static_cast<std::size_t>(p - in.buf);
+    const unsigned char *p, *end;
+    while (result.counted < d.stitches && reader.next_records(d, &p, &end)) {
+        reader.used_up_to(d, scan_extent(run, result, p, end, d.stitches));
     }
     return result;
 }
 
-void copy_records(Run &run, InputStream &in, std::uint32_t stitches, DesignPalette &palette,
+void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &palette,
                   Offsets offsets) {
     std::uint32_t counted = 0;
-    while (counted < stitches && have_record(in)) {
-        const unsigned char *p = in.buf + in.pos;
-        const unsigned char *end = p + (in.available() / pcs::record_size) * pcs::record_size;
-        for (; p != end && counted < stitches; p += pcs::record_size) {
+    const unsigned char *p, *end;
+    while (counted < d.stitches && reader.next_records(d, &p, &end)) {
+        for (; p != end && counted < d.stitches; p += pcs::record_size) {
             if (p[pcs::record_command_offset] == pcs::command_colour_change) {
                 const int i = p[pcs::record_x_offset]; // the low byte of x
                 if (i < palette.count) {
@@ -73,81 +68,43 @@ void copy_records(Run &run, InputStream &in, std::uint32_t stitches, DesignPalet
                 return;
             }
         }
-        in.pos = static_cast<std::size_t>(p - in.buf);
+        reader.used_up_to(d, p);
     }
 }
 
 // Reads, checks, places and copies one opened design.
-void merge_design(Run &run, const char *path, InputStream &in) {
-    unsigned char bytes[2];
-    if (!read_exact(in, bytes, 1) || bytes[0] != pcs::kind_byte) {
-        report(run.console, "%s is not a valid .pcs file\n", path);
+void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
+    if (!reader.read_header(d)) {
         return;
     }
-    if (!read_exact(in, bytes, 1)) {
-        report(run.console, "%s is not a valid .pcs file\n", path);
-        return;
-    }
-    report(run.console, "hoop=%d\n", static_cast<int>(static_cast<signed char>(bytes[0])));
-    if (bytes[0] == pcs::hoop_small) {
-        report(run.console, "Small hoop\n");
-    } else if (bytes[0] == pcs::hoop_large) {
-        report(run.console, "Large hoop\n");
-    } else {
-        report(run.console, "Illegal hoop size\n");
-        return;
-    }
-    if (!read_exact(in, bytes, pcs::count_field_size)) {
-        report(run.console, "%s is not a valid .pcs file\n", path);
-        return;
-    }
-    const int colors = read_i16le(bytes);
-    if (colors != pcs::palette_size) {
-        report(run.console, "Must have 16 colors, not %d\n", colors);
-    }
-    if (colors <= 0) {
-        return;
-    }
-    DesignPalette palette;
-    palette.entries.reset(new (std::nothrow) PaletteEntry[colors]);
-    palette.merged.reset(new (std::nothrow) signed char[colors]);
-    if (palette.entries == nullptr || palette.merged == nullptr) {
-        report(run.console, "Cannot allocate %d bytesof memory for color array\n",
-               colors * static_cast<int>(pcs::palette_entry_size));
-        return;
-    }
-    palette.count = colors;
-    for (int i = 0; i < colors; ++i) {
-        palette.merged[i] = -1;
-    }
-    if (!read_exact(in, reinterpret_cast<unsigned char *>(palette.entries.get()),
-                    static_cast<std::size_t>(colors) * sizeof(PaletteEntry))) {
-        report(run.console, "%s is not a valid .pcs file\n", path);
-        return;
-    }
-    if (!read_exact(in, bytes, pcs::count_field_size)) {
-        report(run.console, "%s is not a valid .pcs file\n", path);
-        return;
-    }
-    const std::uint32_t stitches = read_u16le(bytes);
-    report(run.console, "Stitches=%d\n", static_cast<int>(stitches));
-    const std::uint64_t first_record = in.position();
-
-    const FirstPass extent = measure(run, in, stitches);
-    if (extent.counted < stitches) {
-        report(run.console, "%s ends after %d of %d stitches\n", path,
-               static_cast<int>(extent.counted), static_cast<int>(stitches));
-    }
+    const FirstPass extent = measure(run, d, reader);
+    reader.report_first_pass(d, extent.counted);
     if (static_cast<std::uint64_t>(run.output.stitch_count) + extent.stitch_records >
         pcs::stitch_limit) {
-        report(run.console, "%s skipped: more than 65535 stitches in all\n", path);
+        report(run.console, "%s skipped: more than 65535 stitches in all\n", d.path);
         return;
     }
+    if (d.out_of_range) {
+        report(run.console, "%s skipped: coordinates out of range\n", d.path);
+        return;
+    }
+    DesignPalette palette{d.palette, d.palette_count, nullptr};
+    if (palette.count > 0) {
+        palette.merged.reset(new (std::nothrow) signed char[palette.count]);
+        if (palette.merged == nullptr) {
+            report(run.console, "Cannot allocate %d bytesof memory for color array\n",
+                   palette.count * static_cast<int>(pcs::palette_entry_size));
+            return;
+        }
+        for (int i = 0; i < palette.count; ++i) {
+            palette.merged[i] = -1;
+        }
+    }
     Offsets offsets;
-    MergedDesign merged{path, extent.stitch_records > 0, {}, records_written(run.output), 0};
+    MergedDesign merged{d.path, extent.stitch_records > 0, {}, records_written(run.output), 0};
     if (merged.placed) {
         if (!placement_in_range(run, extent.box)) {
-            report(run.console, "%s skipped: coordinates out of range\n", path);
+            report(run.console, "%s skipped: coordinates out of range\n", d.path);
             return;
         }
         offsets = place_design(run, extent.box);
@@ -156,14 +113,14 @@ void merge_design(Run &run, const char *path, InputStream &in) {
                                  static_cast<std::int32_t>(extent.box.max_x + offsets.dx),
                                  static_cast<std::int32_t>(extent.box.max_y + offsets.dy)};
     }
-    if (run.output.stitch_count > 0) {
+    if (run.output.stitch_count > 0 && palette.count > 0) {
         select_design_color(run, palette, 0);
         if (run.output.failed) {
             return;
         }
     }
-    if (rewind_to(in, first_record)) {
-        copy_records(run, in, stitches, palette, offsets);
+    if (reader.restart(d)) {
+        copy_records(run, d, reader, palette, offsets);
     }
     merged.end_record = records_written(run.output);
     if (merged.end_record > merged.first_record) {
@@ -212,7 +169,7 @@ void process_design(Run &run, const char *path) {
     }
     ++run.files_opened;
     run.designs_read.push_back(path);
-    InputStream in{run.storage, handle, run.input_buffer.get()};
-    merge_design(run, path, in);
+    DesignFile d{path, &run.console, InputStream{run.storage, handle, run.input_buffer.get()}};
+    merge_design(run, d, *reader_for(path));
     run.storage->close_input(handle);
 }

@@ -1,0 +1,49 @@
+// One design file read in PCS terms, whatever its format: a palette and a
+// stream of PCS records (absolute positions, 1536 units to the millimetre,
+// y up), read in two passes, the first for the extent and the second to
+// copy. The merge knows nothing else of a design's format.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "design/input_stream.h"
+#include "design/pcs_format.h"
+#include "design/report.h"
+
+// What the merge and a reader share about the design being read.
+struct DesignFile {
+    const char *path;
+    Report *console;
+    InputStream in;
+    // The design's palette; the colour-change records index it.
+    const PaletteEntry *palette = nullptr;
+    int palette_count = 0;
+    // Stitch and jump records each pass reads: the count in a PCS header,
+    // unlimited for a format that declares none.
+    std::uint32_t stitches = std::numeric_limits<std::uint32_t>::max();
+    // A position that no PCS record can hold: the design is skipped.
+    bool out_of_range = false;
+};
+
+struct DesignReader {
+    virtual ~DesignReader() = default;
+    // Reads and reports the header up to the first record; false when the
+    // design is skipped.
+    virtual bool read_header(DesignFile &d) = 0;
+    // Makes the next whole PCS records available in [*begin, *end); false at
+    // the end of the design's records.
+    virtual bool next_records(DesignFile &d, const unsigned char **begin,
+                              const unsigned char **end) = 0;
+    // The records before `upto` are used.
+    virtual void used_up_to(DesignFile &d, const unsigned char *upto) = 0;
+    // Reports what the first pass found: `counted` stitch and jump records.
+    virtual void report_first_pass(DesignFile &d, std::uint32_t counted) = 0;
+    // Goes back to the first record for the second pass.
+    virtual bool restart(DesignFile &d) = 0;
+};
+
+// The reader for a design file, chosen by the end of its name; PCS for
+// every name that is not one of the other formats.
+std::unique_ptr<DesignReader> reader_for(const char *path);

@@ -1,0 +1,91 @@
+#include "design/pcs_reader.h"
+
+#include <new>
+
+namespace {
+
+struct PcsReader final : DesignReader {
+    std::unique_ptr<PaletteEntry[]> palette;
+    std::uint64_t first_record = 0;
+
+    bool invalid(DesignFile &d) {
+        report(*d.console, "%s is not a valid .pcs file\n", d.path);
+        return false;
+    }
+
+    bool read_header(DesignFile &d) override {
+        InputStream &in = d.in;
+        unsigned char bytes[2];
+        if (!read_exact(in, bytes, 1) || bytes[0] != pcs::kind_byte || !read_exact(in, bytes, 1)) {
+            return invalid(d);
+        }
+        report(*d.console, "hoop=%d\n", static_cast<int>(static_cast<signed char>(bytes[0])));
+        if (bytes[0] == pcs::hoop_small) {
+            report(*d.console, "Small hoop\n");
+        } else if (bytes[0] == pcs::hoop_large) {
+            report(*d.console, "Large hoop\n");
+        } else {
+            report(*d.console, "Illegal hoop size\n");
+            return false;
+        }
+        if (!read_exact(in, bytes, pcs::count_field_size)) {
+            return invalid(d);
+        }
+        const int colors = read_i16le(bytes);
+        if (colors != pcs::palette_size) {
+            report(*d.console, "Must have 16 colors, not %d\n", colors);
+        }
+        if (colors <= 0) {
+            return false;
+        }
+        palette.reset(new (std::nothrow) PaletteEntry[colors]);
+        if (palette == nullptr) {
+            report(*d.console, "Cannot allocate %d bytesof memory for color array\n",
+                   colors * static_cast<int>(pcs::palette_entry_size));
+            return false;
+        }
+        if (!read_exact(in, reinterpret_cast<unsigned char *>(palette.get()),
+                        static_cast<std::size_t>(colors) * sizeof(PaletteEntry)) ||
+            !read_exact(in, bytes, pcs::count_field_size)) {
+            return invalid(d);
+        }
+        d.palette = palette.get();
+        d.palette_count = colors;
+        d.stitches = read_u16le(bytes);
+        report(*d.console, "Stitches=%d\n", static_cast<int>(d.stitches));
+        first_record = in.position();
+        return true;
+    }
+
+    // Every whole record in the block, without going back to the stream for
+    // each one.
+    bool next_records(DesignFile &d, const unsigned char **begin,
+                      const unsigned char **end) override {
+        InputStream &in = d.in;
+        if (!have_record(in)) {
+            return false;
+        }
+        *begin = in.buf + in.pos;
+        *end = *begin + (in.available() / pcs::record_size) * pcs::record_size;
+        return true;
+    }
+
+    void used_up_to(DesignFile &d, const unsigned char *upto) override {
+        d.in.pos = static_cast<std::size_t>(upto - d.in.buf);
+    }
+
+    void report_first_pass(DesignFile &d, std::uint32_t counted) override {
+        if (counted < d.stitches) {
+            report(*d.console, "%s ends after %d of %d stitches\n", d.path,
+                   static_cast<int>(counted), static_cast<int>(d.stitches));
+        }
+    }
+
+    bool restart(DesignFile &d) override { return rewind_to(d.in, first_record); }
+};
+
+} // namespace
+
+std::unique_ptr<DesignReader> make_pcs_reader() {
+    return std::make_unique<PcsReader>();
+}
