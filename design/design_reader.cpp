@@ -2,7 +2,12 @@
 
 #include <cstring>
 
+#include "design/dst_reader.h"
+#include "design/exp_reader.h"
+#include "design/jef_reader.h"
 #include "design/pcs_reader.h"
+#include "design/pes_reader.h"
+#include "design/vp3_reader.h"
 
 namespace {
 
@@ -28,9 +33,11 @@ struct Format {
     std::unique_ptr<DesignReader> (*make)();
 };
 
-// A format not listed here is read as PCS.
+// To read another format, add its reader here; a name that ends in none of
+// these is read as PCS.
 constexpr Format formats[] = {
-    {".pcs", make_pcs_reader},
+    {".dst", make_dst_reader}, {".exp", make_exp_reader}, {".jef", make_jef_reader},
+    {".pes", make_pes_reader}, {".pec", make_pec_reader}, {".vp3", make_vp3_reader},
 };
 
 } // namespace

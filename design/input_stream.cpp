@@ -38,13 +38,28 @@ bool read_exact(InputStream &in, unsigned char *dst, std::size_t n) {
     return true;
 }
 
-bool have_record(InputStream &in) {
-    while (in.available() < pcs::record_size) {
+bool have_bytes(InputStream &in, std::size_t n) {
+    while (in.available() < n) {
         if (!refill(in)) {
             return false;
         }
     }
     return true;
+}
+
+bool skip_to(InputStream &in, std::uint64_t offset) {
+    while (in.position() < offset) {
+        if (in.available() == 0 && !refill(in)) {
+            return false;
+        }
+        const std::uint64_t want = offset - in.position();
+        in.pos += want < in.available() ? static_cast<std::size_t>(want) : in.available();
+    }
+    return true;
+}
+
+bool have_record(InputStream &in) {
+    return have_bytes(in, pcs::record_size);
 }
 
 bool rewind_to(InputStream &in, std::uint64_t offset) {

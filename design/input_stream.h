@@ -29,6 +29,11 @@ struct InputStream {
 bool refill(InputStream &in);
 // Copies the next n bytes out; false when the file ends first.
 bool read_exact(InputStream &in, unsigned char *dst, std::size_t n);
+// Makes at least n bytes (n at most half a block) available; false when the
+// file ends first.
+bool have_bytes(InputStream &in, std::size_t n);
+// Reads on to a file offset ahead; false when the file ends first.
+bool skip_to(InputStream &in, std::uint64_t offset);
 // Makes at least one whole record available; false at the end of the file,
 // where a partial record is left unread.
 bool have_record(InputStream &in);

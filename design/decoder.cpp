@@ -1,0 +1,118 @@
+#include "design/decoder.h"
+
+#include <limits>
+
+namespace {
+
+constexpr std::size_t block_records = 4096;
+// One decoded record gives at most a colour change, a jump and a stitch.
+constexpr std::size_t most_per_step = 4;
+// A colour-change record names its entry in one byte.
+constexpr std::size_t palette_limit = 256;
+
+std::uint32_t rgb_key(const PaletteEntry &e) {
+    return (std::uint32_t{e.bytes[0]} << 16) | (std::uint32_t{e.bytes[1]} << 8) | e.bytes[2];
+}
+
+} // namespace
+
+Decoder::Decoder(const char *name_, const char *extension_, int units_per_mm_, bool y_down_)
+    : name(name_), extension(extension_), units_per_mm(units_per_mm_), y_down(y_down_),
+      block(new unsigned char[block_records * pcs::record_size]) {}
+
+bool Decoder::read_header(DesignFile &d) {
+    report(*d.console, "%s design\n", name);
+    if (!read_format_header(d)) {
+        report(*d.console, "%s is not a valid %s file\n", d.path, extension);
+        return false;
+    }
+    first_record = d.in.position();
+    return true;
+}
+
+bool Decoder::next_records(DesignFile &d, const unsigned char **begin, const unsigned char **end) {
+    if (used == filled) {
+        used = filled = 0;
+        while (!finished &&
+               filled + most_per_step * pcs::record_size <= block_records * pcs::record_size) {
+            decode_one(d);
+        }
+    }
+    if (used == filled) {
+        return false;
+    }
+    *begin = block.get() + used;
+    *end = block.get() + filled;
+    return true;
+}
+
+void Decoder::used_up_to(DesignFile &, const unsigned char *upto) {
+    used = static_cast<std::size_t>(upto - block.get());
+}
+
+void Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
+    palette_fixed = true;
+    d.palette = palette.data();
+    d.palette_count = static_cast<int>(palette.size());
+    report(*d.console, "Stitches=%d\n", static_cast<int>(counted));
+    if (ended_early) {
+        report(*d.console, "%s ends early, after %d stitches\n", d.path, static_cast<int>(counted));
+    }
+    if (trims > 0) {
+        report(*d.console, "%d trims left out: PCS cannot cut the thread\n",
+               static_cast<int>(trims));
+    }
+}
+
+bool Decoder::restart(DesignFile &d) {
+    x = y = 0;
+    used = filled = 0;
+    finished = ended_early = false;
+    trims = 0;
+    overflow = 0;
+    restart_format();
+    return rewind_to(d.in, first_record);
+}
+
+std::int32_t Decoder::to_pcs(DesignFile &d, std::int64_t v) const {
+    // Round to the nearest PCS unit; the formats' units never give a tie.
+    const std::int64_t n = v * pcs::units_per_mm;
+    const std::int64_t half = units_per_mm / 2;
+    const std::int64_t q = n >= 0 ? (n + half) / units_per_mm : -((-n + half) / units_per_mm);
+    if (q < std::numeric_limits<std::int32_t>::min() ||
+        q > std::numeric_limits<std::int32_t>::max()) {
+        d.out_of_range = true;
+        return 0;
+    }
+    return static_cast<std::int32_t>(q);
+}
+
+void Decoder::emit(std::int32_t ex, std::int32_t ey, unsigned char command) {
+    encode_record(block.get() + filled, StitchRecord{ex, ey, command});
+    filled += pcs::record_size;
+}
+
+void Decoder::stitch(DesignFile &d) {
+    emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_stitch);
+}
+
+void Decoder::jump(DesignFile &d) {
+    emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_jump);
+}
+
+void Decoder::use_colour(const PaletteEntry &colour) {
+    int index = 0;
+    auto it = index_of.find(rgb_key(colour));
+    if (it != index_of.end()) {
+        index = it->second;
+    } else if (!palette_fixed && palette.size() < palette_limit) {
+        index = static_cast<int>(palette.size());
+        palette.push_back(colour);
+        index_of.emplace(rgb_key(colour), index);
+    } else {
+        // No entry is left to name it: move on to another entry, so that the
+        // colour still changes.
+        index = static_cast<int>(overflow++ % palette_limit);
+    }
+    emit(index, 0, pcs::command_colour_change);
+}

@@ -1,0 +1,165 @@
+#include "design/dst_reader.h"
+
+#include <vector>
+
+#include "design/decoder.h"
+#include "design/thread_colours.h"
+
+namespace dst {
+
+constexpr std::size_t header_size = 512;
+constexpr std::size_t record_size = 3;
+constexpr unsigned char header_end = 0x1A;
+// Masks on the third byte, tested in this order.
+constexpr unsigned char end_mask = 0xF3;
+constexpr unsigned char kind_mask = 0xC3;
+constexpr unsigned char colour_change_kind = 0xC3;
+constexpr unsigned char sequin_toggle_kind = 0x43;
+constexpr unsigned char jump_kind = 0x83;
+// Machines cut the thread at this many jumps in a row.
+constexpr int jumps_for_trim = 3;
+
+// The weight of each bit of a record, for x and for y: {byte, bit, weight}.
+struct Bit {
+    int byte, bit, weight;
+};
+constexpr Bit x_bits[] = {{0, 0, 1},  {0, 1, -1}, {0, 2, 9},   {0, 3, -9}, {1, 0, 3},
+                          {1, 1, -3}, {1, 2, 27}, {1, 3, -27}, {2, 2, 81}, {2, 3, -81}};
+constexpr Bit y_bits[] = {{0, 7, 1},  {0, 6, -1}, {0, 5, 9},   {0, 4, -9}, {1, 7, 3},
+                          {1, 6, -3}, {1, 5, 27}, {1, 4, -27}, {2, 5, 81}, {2, 4, -81}};
+
+template <std::size_t N> int displacement(const unsigned char *r, const Bit (&bits)[N]) {
+    int v = 0;
+    for (const Bit &b : bits) {
+        if (r[b.byte] & (1u << b.bit)) {
+            v += b.weight;
+        }
+    }
+    return v;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// "TC:#RRGGBB,..." lines: the colour of each block in stitching order.
+std::vector<PaletteEntry> thread_lines(const unsigned char *h) {
+    std::vector<PaletteEntry> colours;
+    std::size_t i = 0;
+    while (i < header_size && h[i] != header_end) {
+        std::size_t end = i;
+        while (end < header_size && h[end] != '\r' && h[end] != '\n' && h[end] != header_end) {
+            ++end;
+        }
+        if (end - i >= 10 && h[i] == 'T' && h[i + 1] == 'C' && h[i + 2] == ':' && h[i + 3] == '#') {
+            PaletteEntry e{};
+            bool ok = true;
+            for (int k = 0; k < 6 && ok; ++k) {
+                const int v = hex_digit(static_cast<char>(h[i + 4 + k]));
+                ok = v >= 0;
+                e.bytes[k / 2] = static_cast<unsigned char>(e.bytes[k / 2] * 16 + (ok ? v : 0));
+            }
+            if (ok) {
+                colours.push_back(e);
+            }
+        }
+        i = end + 1;
+    }
+    return colours;
+}
+
+struct Reader final : Decoder {
+    Reader() : Decoder("DST", ".dst", 10, false) {}
+
+    std::vector<PaletteEntry> threads; // from TC: lines, often none
+    std::uint64_t colour_block = 0;
+    bool started = false;
+    bool sequins = false;
+    int jump_run = 0;
+    bool trimmed_since_stitch = true;
+
+    PaletteEntry block_colour() const {
+        return colour_block < threads.size() ? threads[colour_block]
+                                             : placeholder_colour(colour_block);
+    }
+
+    bool read_format_header(DesignFile &d) override {
+        unsigned char h[header_size];
+        if (!read_exact(d.in, h, sizeof h)) {
+            return false;
+        }
+        threads = thread_lines(h);
+        return true;
+    }
+
+    void restart_format() override {
+        colour_block = 0;
+        started = sequins = false;
+        jump_run = 0;
+        trimmed_since_stitch = true;
+    }
+
+    void sewn() {
+        jump_run = 0;
+        trimmed_since_stitch = false;
+    }
+
+    void decode_one(DesignFile &d) override {
+        unsigned char r[record_size];
+        if (!read_exact(d.in, r, sizeof r)) {
+            // No end record, or a partial one: the file was cut short.
+            damaged();
+            return;
+        }
+        if ((r[2] & end_mask) == end_mask) {
+            finish();
+            return;
+        }
+        if (!started) {
+            started = true;
+            use_colour(block_colour());
+        }
+        const int dx = displacement(r, x_bits), dy = displacement(r, y_bits);
+        x += dx;
+        y += dy;
+        const unsigned char kind = r[2] & kind_mask;
+        if (kind == colour_change_kind) {
+            ++colour_block;
+            use_colour(block_colour());
+            jump_run = 0;
+            trimmed_since_stitch = true;
+            // Normally none; a change that moves the needle moves it unsewn.
+            if (dx != 0 || dy != 0) {
+                jump(d);
+            }
+        } else if (kind == sequin_toggle_kind) {
+            sequins = !sequins;
+        } else if (kind == jump_kind && !sequins) {
+            if (++jump_run == jumps_for_trim && !trimmed_since_stitch) {
+                trimmed();
+                trimmed_since_stitch = true;
+            }
+            jump(d);
+        } else {
+            // A stitch, or a sequin eject, which is a stitch to a machine
+            // without sequins.
+            sewn();
+            stitch(d);
+        }
+    }
+};
+
+} // namespace dst
+
+std::unique_ptr<DesignReader> make_dst_reader() {
+    return std::make_unique<dst::Reader>();
+}

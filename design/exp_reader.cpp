@@ -1,0 +1,78 @@
+#include "design/exp_reader.h"
+
+#include "design/decoder.h"
+#include "design/thread_colours.h"
+
+namespace exp_format {
+
+constexpr unsigned char escape = 0x80;
+constexpr unsigned char colour_change_code = 0x01;
+constexpr unsigned char old_jump_code = 0x02; // read as a jump, as most readers do
+constexpr unsigned char jump_code = 0x04;
+constexpr unsigned char trim_code = 0x80;
+
+struct Reader final : Decoder {
+    Reader() : Decoder("EXP", ".exp", 10, false) {}
+
+    std::uint64_t colour_block = 0;
+    bool started = false;
+
+    bool read_format_header(DesignFile &) override { return true; }
+
+    void restart_format() override {
+        colour_block = 0;
+        started = false;
+    }
+
+    void decode_one(DesignFile &d) override {
+        unsigned char r[4];
+        if (!have_bytes(d.in, 2)) {
+            // The end of the file ends the design; a lone last byte (often
+            // 0x1A) cannot be a record.
+            finish();
+            return;
+        }
+        read_exact(d.in, r, 2);
+        if (!started) {
+            started = true;
+            use_colour(placeholder_colour(0));
+        }
+        if (r[0] != escape) {
+            x += read_s8(r[0]);
+            y += read_s8(r[1]);
+            stitch(d);
+            return;
+        }
+        const unsigned char code = r[1];
+        if (code != colour_change_code && code != jump_code && code != old_jump_code &&
+            code != trim_code) {
+            damaged();
+            return;
+        }
+        if (!read_exact(d.in, r + 2, 2)) {
+            damaged();
+            return;
+        }
+        if (code == trim_code) {
+            // Its two bytes are no displacement: the needle stays.
+            trimmed();
+            return;
+        }
+        const int dx = read_s8(r[2]), dy = read_s8(r[3]);
+        x += dx;
+        y += dy;
+        if (code == colour_change_code) {
+            use_colour(placeholder_colour(++colour_block));
+            if (dx == 0 && dy == 0) {
+                return;
+            }
+        }
+        jump(d);
+    }
+};
+
+} // namespace exp_format
+
+std::unique_ptr<DesignReader> make_exp_reader() {
+    return std::make_unique<exp_format::Reader>();
+}

@@ -1,0 +1,293 @@
+#include "design/pes_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "design/decoder.h"
+#include "design/thread_colours.h"
+
+namespace pes {
+
+constexpr std::size_t signature_size = 8;
+constexpr char pes_signature[] = "#PES";
+constexpr char pec_signature[] = "#PEC0001";
+constexpr std::size_t pec_offset_field = 8;
+// Offsets within the PEC block.
+constexpr std::size_t label_offset = 0x000;
+constexpr std::size_t colour_count_offset = 0x030;
+constexpr std::size_t colour_list_offset = 0x031;
+constexpr std::size_t colour_list_end = 0x200;
+constexpr std::size_t section_size_offset = 0x202;
+constexpr std::size_t stitch_list_offset = 0x210;
+constexpr unsigned char no_colours = 0xFF;
+// Stitch list.
+constexpr unsigned char end_byte = 0xFF;
+constexpr unsigned char change_byte = 0xFE;
+constexpr unsigned char change_second = 0xB0;
+constexpr unsigned char long_form = 0x80;
+constexpr unsigned char trim_flag = 0x20;
+constexpr unsigned char jump_flag = 0x10;
+// The first PES version that lists its threads in RGB.
+constexpr int first_thread_list_version = 50;
+
+// Reads the PES editing data between offset 12 and the PEC block, where
+// nothing may run past `limit`; every failure means "no thread list".
+struct PesData {
+    InputStream &in;
+    std::uint64_t limit;
+    bool ok = true;
+
+    bool bytes(unsigned char *dst, std::size_t n) {
+        ok = ok && in.position() + n <= limit && read_exact(in, dst, n);
+        return ok;
+    }
+    void skip(std::size_t n) {
+        ok = ok && in.position() + n <= limit && skip_to(in, in.position() + n);
+    }
+    unsigned u8() {
+        unsigned char b = 0;
+        bytes(&b, 1);
+        return b;
+    }
+    unsigned u16() {
+        unsigned char b[2] = {};
+        bytes(b, 2);
+        return read_u16le(b);
+    }
+    void string() { skip(u8()); }
+};
+
+// The RGB threads of a PES file of version 5 to 10, in the order listed.
+std::vector<PaletteEntry> thread_list(InputStream &in, int version, std::uint64_t pec_at) {
+    PesData pes{in, pec_at};
+    pes.skip(4);
+    for (int k = 0; k < 5; ++k) {
+        pes.string();
+    }
+    if (version <= 56) {
+        pes.skip(24);
+    } else if (version <= 70) {
+        pes.skip(36);
+    } else if (version == 80) {
+        pes.skip(38);
+    } else {
+        pes.skip(14);
+        pes.string();
+        pes.skip(version == 90 ? 30 : 38);
+    }
+    pes.string();
+    pes.skip(version <= 70 ? 24 : version == 80 ? 26 : 34);
+    const unsigned patterns = pes.u16() | pes.u16() | pes.u16();
+    std::vector<PaletteEntry> threads;
+    if (!pes.ok || patterns != 0) {
+        return threads;
+    }
+    const unsigned count = pes.u16();
+    for (unsigned k = 0; k < count && pes.ok; ++k) {
+        pes.string();
+        PaletteEntry e{};
+        pes.bytes(e.bytes, 3);
+        pes.skip(1 + 4);
+        pes.string();
+        pes.string();
+        pes.string();
+        if (pes.ok) {
+            threads.push_back(e);
+        }
+    }
+    if (!pes.ok) {
+        threads.clear();
+    }
+    return threads;
+}
+
+bool is_digit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+struct Reader final : Decoder {
+    Reader(bool pes_file)
+        : Decoder(pes_file ? "PES" : "PEC", pes_file ? ".pes" : ".pec", 10, true),
+          pes_file_(pes_file) {}
+
+    bool pes_file_;
+    std::vector<PaletteEntry> block_colours; // one per PEC colour entry
+    std::uint64_t stitch_end = 0;            // 0: bounded by the end byte only
+    bool header_cut = false;                 // the PEC header ends before the stitch list
+    std::uint64_t colour_block = 0;
+    bool started = false;
+
+    PaletteEntry block_colour(std::uint64_t block) const {
+        if (block_colours.empty()) {
+            return placeholder_colour(block);
+        }
+        // More changes than entries: the last entry goes on.
+        return block < block_colours.size() ? block_colours[block] : block_colours.back();
+    }
+
+    bool read_format_header(DesignFile &d) override {
+        InputStream &in = d.in;
+        unsigned char sig[signature_size + 4];
+        if (!read_exact(in, sig, signature_size)) {
+            return false;
+        }
+        std::uint64_t pec_at = signature_size;
+        std::vector<PaletteEntry> threads;
+        const bool is_pec = std::memcmp(sig, pec_signature, signature_size) == 0;
+        const bool is_pes = std::memcmp(sig, pes_signature, 4) == 0 && is_digit(sig[4]) &&
+                            is_digit(sig[5]) && is_digit(sig[6]) && is_digit(sig[7]);
+        if (is_pes && pes_file_) {
+            if (!read_exact(in, sig + signature_size, 4)) {
+                return false;
+            }
+            pec_at = read_u32le(sig + pec_offset_field);
+            const int version =
+                (sig[4] - '0') * 1000 + (sig[5] - '0') * 100 + (sig[6] - '0') * 10 + (sig[7] - '0');
+            if (version >= first_thread_list_version && version <= 100) {
+                threads = thread_list(in, version, pec_at);
+            }
+        } else if (!is_pec) {
+            return false;
+        }
+        if (!skip_to(in, pec_at)) {
+            return false;
+        }
+        unsigned char pec[stitch_list_offset];
+        std::size_t got = 0;
+        while (got < sizeof pec && (in.available() > 0 || refill(in))) {
+            const std::size_t part = std::min(in.available(), sizeof pec - got);
+            std::memcpy(pec + got, in.buf + in.pos, part);
+            in.pos += part;
+            got += part;
+        }
+        if (got <= colour_count_offset || std::memcmp(pec + label_offset, "LA:", 3) != 0) {
+            return false;
+        }
+        header_cut = got < sizeof pec;
+        const unsigned entries =
+            pec[colour_count_offset] == no_colours ? 0 : pec[colour_count_offset] + 1u;
+        std::vector<unsigned char> indices;
+        for (unsigned k = 0; k < entries && colour_list_offset + k < std::min(got, colour_list_end);
+             ++k) {
+            indices.push_back(pec[colour_list_offset + k]);
+        }
+        block_colours.clear();
+        if (threads.size() >= indices.size()) {
+            // One thread per colour block.
+            for (std::size_t k = 0; k < indices.size(); ++k) {
+                block_colours.push_back(threads[k]);
+            }
+        } else {
+            // Each thread once, in order of first use of its palette index.
+            int thread_of[256];
+            std::fill(std::begin(thread_of), std::end(thread_of), -1);
+            std::size_t next = 0;
+            for (std::size_t k = 0; k < indices.size(); ++k) {
+                if (thread_of[indices[k]] < 0 && next < threads.size()) {
+                    thread_of[indices[k]] = static_cast<int>(next++);
+                }
+                PaletteEntry c;
+                if (thread_of[indices[k]] >= 0) {
+                    c = threads[static_cast<std::size_t>(thread_of[indices[k]])];
+                } else if (!pec_colour(indices[k], &c)) {
+                    c = placeholder_colour(k);
+                }
+                block_colours.push_back(c);
+            }
+        }
+        stitch_end = 0;
+        if (got >= section_size_offset + 3) {
+            const std::uint32_t size = read_u24le(pec + section_size_offset);
+            if (size >= stitch_list_offset - colour_list_end) {
+                stitch_end = pec_at + colour_list_end + size;
+            }
+        }
+        return true;
+    }
+
+    void restart_format() override {
+        colour_block = 0;
+        started = false;
+    }
+
+    // One coordinate: 7 bits, or 12 bits with flags. False when cut short.
+    bool part(InputStream &in, int *value, unsigned char *flags) {
+        unsigned char b[2];
+        if (!read_exact(in, b, 1)) {
+            return false;
+        }
+        if ((b[0] & long_form) == 0) {
+            *value = b[0] < 0x40 ? b[0] : b[0] - 0x80;
+            return true;
+        }
+        if (!read_exact(in, b + 1, 1)) {
+            return false;
+        }
+        *flags |= b[0];
+        const int v = ((b[0] & 0x0F) << 8) | b[1];
+        *value = v >= 0x800 ? v - 0x1000 : v;
+        return true;
+    }
+
+    void decode_one(DesignFile &d) override {
+        InputStream &in = d.in;
+        if (header_cut) {
+            damaged();
+            return;
+        }
+        if (stitch_end != 0 && in.position() >= stitch_end) {
+            finish();
+            return;
+        }
+        if (!have_bytes(in, 1)) {
+            damaged(); // no end byte
+            return;
+        }
+        const unsigned char first = in.buf[in.pos];
+        if (first == end_byte) {
+            finish();
+            return;
+        }
+        if (!started) {
+            started = true;
+            use_colour(block_colour(0));
+        }
+        if (first == change_byte) {
+            unsigned char c[3];
+            if (!read_exact(in, c, 3) || c[1] != change_second) {
+                damaged();
+                return;
+            }
+            use_colour(block_colour(++colour_block));
+            return;
+        }
+        int dx = 0, dy = 0;
+        unsigned char flags = 0;
+        if (!part(in, &dx, &flags) || !part(in, &dy, &flags)) {
+            damaged();
+            return;
+        }
+        x += dx;
+        y += dy;
+        if (flags & jump_flag) {
+            jump(d);
+        } else if (flags & trim_flag) {
+            trimmed();
+            jump(d);
+        } else {
+            stitch(d);
+        }
+    }
+};
+
+} // namespace pes
+
+std::unique_ptr<DesignReader> make_pes_reader() {
+    return std::make_unique<pes::Reader>(true);
+}
+
+std::unique_ptr<DesignReader> make_pec_reader() {
+    return std::make_unique<pes::Reader>(false);
+}
