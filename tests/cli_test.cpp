@@ -300,4 +300,41 @@ TEST(Cli, ExampleDesignsMergeIntoTwoRows) {
     EXPECT_EQ(used, 7);
 }
 
+TEST(Cli, MergesDesignsOfMixedFormats) {
+    binary::ScratchDir dir;
+    const std::string examples = HOOPJOIN_SOURCE_DIR "/examples/";
+    dir.write("cut.jef", std::string("\x74\0\0\0", 4) + std::string(0x70, '\0') + "\x01\x01");
+    dir.write("bad.VP3", "not a vp3 file");
+    binary::Result r =
+        binary::run(dir.path, {"-s", "5", "-o", "hoop.pcs", examples + "leaf.dst", "cut.jef",
+                               "bad.VP3", examples + "sun.pes", examples + "heart.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Read file " + examples + "leaf.dst\nDST design\nStitches=68\n" +
+                         "Read file cut.jef\nJEF design\nStitches=1\n" +
+                         "cut.jef ends early, after 1 stitches\n" +
+                         "Read file bad.VP3\nVP3 design\nbad.VP3 is not a valid .vp3 file\n" +
+                         "Read file " + examples + "sun.pes\nPES design\nStitches=89\n" +
+                         read_lines(examples + "heart.pcs", 132) +
+                         summary("hoop.pcs", 258048, 7680));
+    const std::string out = dir.read("hoop.pcs");
+    ASSERT_GT(out.size(), pcs::merged_header_size);
+    const auto *p = reinterpret_cast<const unsigned char *>(out.data());
+    EXPECT_EQ(read_u16le(p + pcs::merged_count_offset), 68 + 1 + 89 + 132);
+    // The leaf's two placeholder threads (the JEF's, its table being empty,
+    // is the first of them), the sun's PEC yellow and orange, the heart's
+    // first entry, pink, and its red.
+    const char *expected[] = {"e6194b", "3cb44b", "ffff00", "feba35", "ffaabe", "c81e28"};
+    std::vector<std::string> palette;
+    for (int i = 0; i < 6; ++i) {
+        char hex[8];
+        const unsigned char *e = p + pcs::palette_offset + 4 * i;
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x", e[0], e[1], e[2]);
+        palette.push_back(hex);
+    }
+    EXPECT_EQ(palette, std::vector<std::string>(std::begin(expected), std::end(expected)));
+    // The merged file is a PCS design like any other.
+    binary::Result again = binary::run(dir.path, {"-o", "again.pcs", "hoop.pcs"});
+    EXPECT_EQ(again.out, read_lines("hoop.pcs", 290) + summary("again.pcs"));
+}
+
 } // namespace

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "design/thread_colours.h"
-#include "format_writers.h"
+#include "tools/format_writers.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
 

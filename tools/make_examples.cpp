@@ -7,6 +7,7 @@
 
 #include "design/pcs_format.h"
 #include "tools/design_file.h"
+#include "tools/format_writers.h"
 
 namespace {
 
@@ -173,6 +174,67 @@ Design moon() {
     return d;
 }
 
+// The same design as a shape for the other formats' writers, in 0.1 mm.
+writers::Shape shape_of(const Design &d, std::vector<writers::Thread> threads) {
+    writers::Shape shape;
+    shape.threads = std::move(threads);
+    bool sewn = false;
+    for (const StitchRecord &r : d.records) {
+        if (r.command == pcs::command_colour_change) {
+            // The first block needs no change.
+            if (sewn) {
+                shape.steps.push_back({writers::Step::change});
+            }
+            continue;
+        }
+        sewn = true;
+        shape.steps.push_back(
+            {r.command == pcs::command_jump ? writers::Step::jump : writers::Step::stitch,
+             static_cast<int>(std::lround(r.x * 10.0 / pcs::units_per_mm)),
+             static_cast<int>(std::lround(r.y * 10.0 / pcs::units_per_mm))});
+    }
+    return shape;
+}
+
+// A leaf of 40 mm: its outline, then the vein. Saved as DST, which holds no
+// colours: the tool gives it placeholder threads.
+Design leaf() {
+    Design d;
+    d.color(0);
+    d.run_along(
+        [](double t, double *x, double *y) {
+            const double u = t < 0.5 ? 2 * t : 2 - 2 * t;
+            *x = -20 + 40 * u;
+            *y = (t < 0.5 ? 8 : -8) * std::sin(pi * u);
+        },
+        44);
+    d.color(1);
+    d.run_along(
+        [](double t, double *x, double *y) {
+            *x = -20 + 44 * t;
+            *y = 0;
+        },
+        22, false);
+    return d;
+}
+
+// A sun of 44 mm: a yellow disc's edge and orange rays. Saved as PES, with
+// the PEC threads Yellow (13) and Orange (12).
+Design sun() {
+    Design d;
+    d.color(0);
+    d.run_along(circle(0, 0, 12), 40);
+    d.color(1);
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * pi / 4;
+        d.stitch(15 * std::cos(a), 15 * std::sin(a), pcs::command_jump);
+        for (int s = 0; s <= 4; ++s) {
+            d.stitch((15 + 1.75 * s) * std::cos(a), (15 + 1.75 * s) * std::sin(a));
+        }
+    }
+    return d;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -191,6 +253,19 @@ int main(int argc, char **argv) {
     for (const auto &d : designs) {
         if (!save(d.design, dir + "/" + d.name)) {
             std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), d.name);
+            return 1;
+        }
+    }
+    const struct {
+        const char *name;
+        std::string bytes;
+    } others[] = {
+        {"leaf.dst", writers::dst(shape_of(leaf(), {}))},
+        {"sun.pes", writers::pes(shape_of(sun(), {{13, 0, 0, 0, 0}, {12, 0, 0, 0, 0}}))},
+    };
+    for (const auto &o : others) {
+        if (!save_file(dir + "/" + o.name, o.bytes)) {
+            std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), o.name);
             return 1;
         }
     }

@@ -1,9 +1,11 @@
-// Small writers of the other design formats, for the tests: each writes one
-// shape (stitches, jumps and colour changes at absolute positions in 0.1 mm,
-// y up) the way the format's fact sheet lays it out.
+// Small writers of the other design formats, for the tests and the example
+// generator: each writes one shape (stitches, jumps and colour changes at
+// absolute positions in 0.1 mm, y up) the way the format's fact sheet lays
+// it out. Moves must fit one record of each format (DST: 121).
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
