@@ -54,7 +54,7 @@ test-sanitize:
 # Each fuzz target for FUZZ_SECONDS, starting from the project's own seeds.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = one_design:one two_designs:two command_line:args
+FUZZ_TARGETS = one_design:one two_designs:two command_line:args formats:formats
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DHOOPJOIN_FUZZ=ON -DHOOPJOIN_TESTS=OFF -DHOOPJOIN_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null

@@ -56,7 +56,90 @@ def write_design(path, stitches, change_every=None, changes=0):
     return counted
 
 
+def dst_move(dx, dy, flags=0):
+    """One DST record: balanced ternary, as the format's fact sheet lays it out."""
+    b = [0, 0, 0x03 | flags]
+    for value, bits in ((dx, ((0, 0, 1), (1, 0, 1), (0, 2, 3), (1, 2, 3), (2, 2, 3))),
+                        (dy, ((0, 7, 6), (1, 7, 6), (0, 5, 4), (1, 5, 4), (2, 5, 4)))):
+        for byte, plus, minus in bits:
+            digit = value % 3
+            if digit == 2:
+                digit = -1
+            value = (value - digit) // 3
+            if digit:
+                b[byte] |= 1 << (plus if digit > 0 else minus)
+    return bytes(b)
+
+
+def moves(stitches, change_every):
+    """The typical designs' stitches as moves in 0.1 mm: rows of 70 stitches
+    2.6 mm apart, back and forth, and a colour change every `change_every`
+    stitches."""
+    x = y = 0
+    for i in range(stitches):
+        column, row = i % 70, i // 70
+        nx, ny = (column if row % 2 == 0 else 69 - column) * 26, row * 26
+        yield nx - x, ny - y, False
+        x, y = nx, ny
+        if i % change_every == change_every - 1:
+            yield 0, 0, True
+
+
+def write_dst(path, stitches, change_every):
+    body = []
+    for dx, dy, change in moves(stitches, change_every):
+        if change:
+            body.append(dst_move(0, 0, 0xC0))
+            continue
+        # A move longer than one record holds goes in jumps first.
+        while abs(dx) > 121 or abs(dy) > 121:
+            sx, sy = max(-121, min(121, dx)), max(-121, min(121, dy))
+            body.append(dst_move(sx, sy, 0x80))
+            dx, dy = dx - sx, dy - sy
+        body.append(dst_move(dx, dy))
+    header = b"LA:typical\r\x1a".ljust(512, b" ")
+    with open(path, "wb") as f:
+        f.write(header + b"".join(body) + b"\x00\x00\xf3")
+    return len(body)
+
+
+def pec_part(v, flags=0):
+    if not flags and -64 <= v <= 63:
+        return bytes([v & 0x7F])
+    v &= 0xFFF
+    return bytes([0x80 | flags | (v >> 8), v & 0xFF])
+
+
+def write_pes(path, stitches, change_every):
+    """A version-1 PES file: its PEC block with PEC threads 5 and 2 in turn."""
+    body, blocks = [], 1
+    for dx, dy, change in moves(stitches, change_every):
+        if change:
+            body.append(bytes([0xFE, 0xB0, 2 - blocks % 2]))
+            blocks += 1
+        else:
+            body.append(pec_part(dx) + pec_part(-dy))
+    stitch_list = b"".join(body) + b"\xff\x00"
+    pec = bytearray(b" " * 0x200)
+    pec[0:3] = b"LA:"
+    pec[0x30] = blocks - 1
+    for k in range(min(blocks, 0x200 - 0x31)):
+        pec[0x31 + k] = 5 if k % 2 == 0 else 2
+    size = 16 + len(stitch_list)
+    section = bytes([0, 0, size & 0xFF, (size >> 8) & 0xFF, size >> 16, 0x31, 0xFF, 0xF0])
+    section += struct.pack("<hhHH", 100, 100, 0x1E0, 0x1B0)
+    with open(path, "wb") as f:
+        f.write(b"#PES0001" + struct.pack("<I", 0x16) + bytes(10) + bytes(pec) + section +
+                stitch_list + bytes(2 * 228))
+    return len(body)
+
+
+RECORDS = {}
+
+
 def records_in(path):
+    if path in RECORDS:
+        return RECORDS[path]
     # Every record after the 70-byte header of a 16-entry design.
     return (os.path.getsize(path) - 70) // 9
 
@@ -74,6 +157,12 @@ def make_set(name, directory, scale=1):
             # The colour changes grow; the stitches stay, so that every design
             # still fits the stitch limit and the sets differ only in size.
             write_design(p, 10000, changes=2_000_000 * scale)
+            paths.append(p)
+    elif name in ("typical DST", "typical PES"):
+        writer, extension = (write_dst, "dst") if name.endswith("DST") else (write_pes, "pes")
+        for i in range(12):
+            p = os.path.join(directory, f"typical{i:02}.{extension}")
+            RECORDS[p] = writer(p, 5000, 200)
             paths.append(p)
     elif name == "many":
         for i in range(3000):
@@ -113,7 +202,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tool", nargs="?", default="build/hoopjoin")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--sets", default="typical,colour-heavy,many,colour-heavy 2x,colour-heavy 4x")
+    parser.add_argument("--sets", default="typical,typical DST,typical PES,colour-heavy,many,"
+                                          "colour-heavy 2x,colour-heavy 4x")
     args = parser.parse_args()
     tool = os.path.abspath(args.tool)
     rows = []
@@ -139,6 +229,8 @@ def main():
             rss = peak_rss_kib(tool, paths, out_tool)
             # Bytes moved: every input read twice, the output written once.
             moved = 2 * in_bytes + os.path.getsize(out_tool)
+            if records_in(out_tool) < 0.9 * records:
+                sys.exit(f"{name}: the merge left designs out")
             results[name] = (t, f, rss)
             rows.append((name, len(paths), in_bytes / 1e6, t * 1000, f * 1000, t / f,
                          moved / 1e6 / t, records / t / 1e6, rss))

@@ -1,12 +1,7 @@
 #include "design/decoder.h"
 
-#include <limits>
-
 namespace {
 
-constexpr std::size_t block_records = 4096;
-// One decoded record gives at most a colour change, a jump and a stitch.
-constexpr std::size_t most_per_step = 4;
 // A colour-change record names its entry in one byte.
 constexpr std::size_t palette_limit = 256;
 
@@ -18,7 +13,7 @@ std::uint32_t rgb_key(const PaletteEntry &e) {
 
 Decoder::Decoder(const char *name_, const char *extension_, int units_per_mm_, bool y_down_)
     : name(name_), extension(extension_), units_per_mm(units_per_mm_), y_down(y_down_),
-      block(new unsigned char[block_records * pcs::record_size]) {}
+      block(new unsigned char[capacity]) {}
 
 bool Decoder::read_header(DesignFile &d) {
     report(*d.console, "%s design\n", name);
@@ -33,10 +28,7 @@ bool Decoder::read_header(DesignFile &d) {
 bool Decoder::next_records(DesignFile &d, const unsigned char **begin, const unsigned char **end) {
     if (used == filled) {
         used = filled = 0;
-        while (!finished &&
-               filled + most_per_step * pcs::record_size <= block_records * pcs::record_size) {
-            decode_one(d);
-        }
+        decode_block(d);
     }
     if (used == filled) {
         return false;
@@ -72,32 +64,6 @@ bool Decoder::restart(DesignFile &d) {
     overflow = 0;
     restart_format();
     return rewind_to(d.in, first_record);
-}
-
-std::int32_t Decoder::to_pcs(DesignFile &d, std::int64_t v) const {
-    // Round to the nearest PCS unit; the formats' units never give a tie.
-    const std::int64_t n = v * pcs::units_per_mm;
-    const std::int64_t half = units_per_mm / 2;
-    const std::int64_t q = n >= 0 ? (n + half) / units_per_mm : -((-n + half) / units_per_mm);
-    if (q < std::numeric_limits<std::int32_t>::min() ||
-        q > std::numeric_limits<std::int32_t>::max()) {
-        d.out_of_range = true;
-        return 0;
-    }
-    return static_cast<std::int32_t>(q);
-}
-
-void Decoder::emit(std::int32_t ex, std::int32_t ey, unsigned char command) {
-    encode_record(block.get() + filled, StitchRecord{ex, ey, command});
-    filled += pcs::record_size;
-}
-
-void Decoder::stitch(DesignFile &d) {
-    emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_stitch);
-}
-
-void Decoder::jump(DesignFile &d) {
-    emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_jump);
 }
 
 void Decoder::use_colour(const PaletteEntry &colour) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -26,15 +27,20 @@ struct Decoder : DesignReader {
     // Reads the format's header up to its first record; false when the file
     // cannot be a design of the format.
     virtual bool read_format_header(DesignFile &d) = 0;
-    // Decodes one of the format's records (or the next step of one); calls
-    // finish() or damaged() at the end of the design.
-    virtual void decode_one(DesignFile &d) = 0;
+    // Decodes records while more() holds, each with at most four PCS
+    // records; calls finish() or damaged() at the end of the design. A loop
+    // of the format's own, so that its decoding is inlined into it.
+    virtual void decode_block(DesignFile &d) = 0;
     // Back to the state at the first record; the header's facts stay.
     virtual void restart_format() = 0;
 
+    // Room for one more decoded record, and the design goes on.
+    bool more() const { return !finished && filled + most_per_step * pcs::record_size <= capacity; }
     // The needle goes to the position, sewing or not.
-    void stitch(DesignFile &d);
-    void jump(DesignFile &d);
+    void stitch(DesignFile &d) {
+        emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_stitch);
+    }
+    void jump(DesignFile &d) { emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_jump); }
     // Selects a colour block's thread: the first one, or a colour change.
     void use_colour(const PaletteEntry &colour);
     void finish() { finished = true; }
@@ -49,8 +55,32 @@ struct Decoder : DesignReader {
     std::int64_t x = 0, y = 0;
 
   private:
-    void emit(std::int32_t ex, std::int32_t ey, unsigned char command);
-    std::int32_t to_pcs(DesignFile &d, std::int64_t v) const;
+    static constexpr std::size_t block_records = 4096;
+    // One decoded record gives at most a colour change, a jump and a stitch.
+    static constexpr std::size_t most_per_step = 4;
+    static constexpr std::size_t capacity = block_records * pcs::record_size;
+
+    void emit(std::int32_t ex, std::int32_t ey, unsigned char command) {
+        encode_record(block.get() + filled, StitchRecord{ex, ey, command});
+        filled += pcs::record_size;
+    }
+
+    // To the nearest PCS unit; the formats' units never give a tie. A
+    // constant divisor lets the compiler divide by multiplying.
+    template <std::int64_t divisor> static std::int64_t rounded(std::int64_t n) {
+        return n >= 0 ? (n + divisor / 2) / divisor : -((-n + divisor / 2) / divisor);
+    }
+
+    std::int32_t to_pcs(DesignFile &d, std::int64_t v) const {
+        const std::int64_t n = v * pcs::units_per_mm;
+        const std::int64_t q = units_per_mm == 10 ? rounded<10>(n) : rounded<1000>(n);
+        if (q < std::numeric_limits<std::int32_t>::min() ||
+            q > std::numeric_limits<std::int32_t>::max()) {
+            d.out_of_range = true;
+            return 0;
+        }
+        return static_cast<std::int32_t>(q);
+    }
 
     const char *name;
     const char *extension;

@@ -28,15 +28,32 @@ constexpr Bit x_bits[] = {{0, 0, 1},  {0, 1, -1}, {0, 2, 9},   {0, 3, -9}, {1, 0
 constexpr Bit y_bits[] = {{0, 7, 1},  {0, 6, -1}, {0, 5, 9},   {0, 4, -9}, {1, 7, 3},
                           {1, 6, -3}, {1, 5, 27}, {1, 4, -27}, {2, 5, 81}, {2, 4, -81}};
 
-template <std::size_t N> int displacement(const unsigned char *r, const Bit (&bits)[N]) {
-    int v = 0;
-    for (const Bit &b : bits) {
-        if (r[b.byte] & (1u << b.bit)) {
-            v += b.weight;
+// For each byte of a record and each value of it, what it adds to x and y:
+// a record decodes with six look-ups.
+struct Weights {
+    signed char x[3][256];
+    signed char y[3][256];
+};
+
+constexpr Weights make_weights() {
+    Weights w{};
+    for (int byte = 0; byte < 3; ++byte) {
+        for (int v = 0; v < 256; ++v) {
+            int x = 0, y = 0;
+            for (const Bit &b : x_bits) {
+                x += (b.byte == byte && (v & (1 << b.bit))) ? b.weight : 0;
+            }
+            for (const Bit &b : y_bits) {
+                y += (b.byte == byte && (v & (1 << b.bit))) ? b.weight : 0;
+            }
+            w.x[byte][v] = static_cast<signed char>(x);
+            w.y[byte][v] = static_cast<signed char>(y);
         }
     }
-    return v;
+    return w;
 }
+
+constexpr Weights weights = make_weights();
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') {
@@ -113,13 +130,20 @@ struct Reader final : Decoder {
         trimmed_since_stitch = false;
     }
 
-    void decode_one(DesignFile &d) override {
-        unsigned char r[record_size];
-        if (!read_exact(d.in, r, sizeof r)) {
+    void decode_block(DesignFile &d) override {
+        while (more()) {
+            decode_one(d);
+        }
+    }
+
+    void decode_one(DesignFile &d) {
+        if (!have_bytes(d.in, record_size)) {
             // No end record, or a partial one: the file was cut short.
             damaged();
             return;
         }
+        const unsigned char *r = d.in.buf + d.in.pos;
+        d.in.pos += record_size;
         if ((r[2] & end_mask) == end_mask) {
             finish();
             return;
@@ -128,7 +152,8 @@ struct Reader final : Decoder {
             started = true;
             use_colour(block_colour());
         }
-        const int dx = displacement(r, x_bits), dy = displacement(r, y_bits);
+        const int dx = weights.x[0][r[0]] + weights.x[1][r[1]] + weights.x[2][r[2]];
+        const int dy = weights.y[0][r[0]] + weights.y[1][r[1]] + weights.y[2][r[2]];
         x += dx;
         y += dy;
         const unsigned char kind = r[2] & kind_mask;

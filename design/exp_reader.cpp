@@ -24,7 +24,13 @@ struct Reader final : Decoder {
         started = false;
     }
 
-    void decode_one(DesignFile &d) override {
+    void decode_block(DesignFile &d) override {
+        while (more()) {
+            decode_one(d);
+        }
+    }
+
+    void decode_one(DesignFile &d) {
         unsigned char r[4];
         if (!have_bytes(d.in, 2)) {
             // The end of the file ends the design; a lone last byte (often

@@ -38,7 +38,7 @@ bool read_exact(InputStream &in, unsigned char *dst, std::size_t n) {
     return true;
 }
 
-bool have_bytes(InputStream &in, std::size_t n) {
+bool fill_to(InputStream &in, std::size_t n) {
     while (in.available() < n) {
         if (!refill(in)) {
             return false;

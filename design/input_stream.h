@@ -31,7 +31,10 @@ bool refill(InputStream &in);
 bool read_exact(InputStream &in, unsigned char *dst, std::size_t n);
 // Makes at least n bytes (n at most half a block) available; false when the
 // file ends first.
-bool have_bytes(InputStream &in, std::size_t n);
+bool fill_to(InputStream &in, std::size_t n);
+inline bool have_bytes(InputStream &in, std::size_t n) {
+    return in.available() >= n || fill_to(in, n);
+}
 // Reads on to a file offset ahead; false when the file ends first.
 bool skip_to(InputStream &in, std::uint64_t offset);
 // Makes at least one whole record available; false at the end of the file,

@@ -75,7 +75,13 @@ struct Reader final : Decoder {
         run_x = run_y = 0;
     }
 
-    void decode_one(DesignFile &d) override {
+    void decode_block(DesignFile &d) override {
+        while (more()) {
+            decode_one(d);
+        }
+    }
+
+    void decode_one(DesignFile &d) {
         unsigned char r[4];
         if (!read_exact(d.in, r, 2)) {
             damaged(); // no end command: the file was cut short

@@ -214,24 +214,32 @@ struct Reader final : Decoder {
 
     // One coordinate: 7 bits, or 12 bits with flags. False when cut short.
     bool part(InputStream &in, int *value, unsigned char *flags) {
-        unsigned char b[2];
-        if (!read_exact(in, b, 1)) {
+        if (!have_bytes(in, 1)) {
             return false;
         }
-        if ((b[0] & long_form) == 0) {
-            *value = b[0] < 0x40 ? b[0] : b[0] - 0x80;
+        const unsigned char first = in.buf[in.pos];
+        if ((first & long_form) == 0) {
+            ++in.pos;
+            *value = first < 0x40 ? first : first - 0x80;
             return true;
         }
-        if (!read_exact(in, b + 1, 1)) {
+        if (!have_bytes(in, 2)) {
             return false;
         }
-        *flags |= b[0];
-        const int v = ((b[0] & 0x0F) << 8) | b[1];
+        const int v = ((first & 0x0F) << 8) | in.buf[in.pos + 1];
+        in.pos += 2;
+        *flags |= first;
         *value = v >= 0x800 ? v - 0x1000 : v;
         return true;
     }
 
-    void decode_one(DesignFile &d) override {
+    void decode_block(DesignFile &d) override {
+        while (more()) {
+            decode_one(d);
+        }
+    }
+
+    void decode_one(DesignFile &d) {
         InputStream &in = d.in;
         if (header_cut) {
             damaged();

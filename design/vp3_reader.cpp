@@ -219,7 +219,13 @@ struct Reader final : Decoder {
         }
     }
 
-    void decode_one(DesignFile &d) override {
+    void decode_block(DesignFile &d) override {
+        while (more()) {
+            decode_one(d);
+        }
+    }
+
+    void decode_one(DesignFile &d) {
         switch (step) {
         case Step::design:
             if (d.in.position() >= file_end || !have_bytes(d.in, 1)) {

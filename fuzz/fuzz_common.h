@@ -77,11 +77,13 @@ inline Outcome run_in_memory(MemoryStorage &storage, const std::vector<std::stri
 
 // Runs the designs through a merge and checks the finished output; merging
 // that output again must keep every stitch.
-inline void merge_and_check(const std::vector<std::string> &designs) {
+// `extension`: the format the designs are read as.
+inline void merge_and_check(const std::vector<std::string> &designs,
+                            const std::string &extension = ".pcs") {
     MemoryStorage storage;
     std::vector<std::string> args{"-w", "100", "-s", "1", "--preview=p.svg"};
     for (std::size_t i = 0; i < designs.size(); ++i) {
-        std::string name = "d" + std::to_string(i) + ".pcs";
+        std::string name = "d" + std::to_string(i) + extension;
         storage.files[name] = designs[i];
         args.push_back(name);
     }

@@ -7,6 +7,7 @@
 
 #include "design/pcs_format.h"
 #include "tools/design_file.h"
+#include "tools/format_writers.h"
 
 int main(int argc, char **argv) {
     if (argc != 2) {
@@ -25,7 +26,7 @@ int main(int argc, char **argv) {
         design_file_bytes(3, {red}, {{0x7FFFFFFF, 0, 0}, {0, -0x7FFFFFFF, 0}}),
     };
     bool ok = true;
-    for (const char *sub : {"/one", "/two", "/args"}) {
+    for (const char *sub : {"/one", "/two", "/args", "/formats"}) {
         std::filesystem::create_directories(dir + sub);
     }
     for (std::size_t i = 0; i < designs.size(); ++i) {
@@ -36,6 +37,23 @@ int main(int argc, char **argv) {
         ok &= save_file(dir + "/two/seed" + std::to_string(i),
                         std::string(reinterpret_cast<char *>(len), 2) + designs[i] + other);
     }
+    // Each other format, behind the byte that picks its reader.
+    writers::Shape shape;
+    shape.steps = {{writers::Step::jump, 20, 10},     {writers::Step::stitch, 20, 10},
+                   {writers::Step::stitch, 120, 90},  {writers::Step::stitch, 40, -30},
+                   {writers::Step::change},           {writers::Step::jump, -60, -50},
+                   {writers::Step::stitch, -65, -47}, {writers::Step::change},
+                   {writers::Step::stitch, 0, 0}};
+    shape.threads = {{5, 33, 237, 23, 31}, {2, 61, 10, 85, 163}, {20, 1, 0, 0, 0}};
+    const std::string formats[] = {writers::dst(shape, true), writers::exp(shape),
+                                   writers::jef(shape),       writers::pes6(shape),
+                                   writers::pec(shape),       writers::vp3(shape)};
+    for (std::size_t i = 0; i < std::size(formats); ++i) {
+        ok &= save_file(dir + "/formats/seed" + std::to_string(i),
+                        std::string(1, static_cast<char>(i)) + formats[i]);
+    }
+    ok &= save_file(dir + "/formats/seed-dst-plain", std::string(1, 0) + writers::dst(shape));
+    ok &= save_file(dir + "/formats/seed-pes1", std::string(1, 3) + writers::pes(shape));
     // Arguments separated by NUL bytes; sizeof keeps the embedded NULs.
 #define ARGS(text) std::string(text, sizeof(text) - 1)
     const std::string lines[] = {
