@@ -10,7 +10,7 @@ endif
 
 DEMO_DESIGNS = examples/star.pcs examples/heart.pcs examples/frame.pcs examples/flower.pcs examples/moon.pcs
 
-.PHONY: all build demo demo-png install test test-sanitize fuzz bench windows test-windows dist clean
+.PHONY: all build demo demo-png install test test-sanitize fuzz bench windows test-windows dist web test-web bench-web clean
 
 all: build
 
@@ -94,5 +94,34 @@ dist: windows
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
 	@ls $(WINDOWS_BUILD)/hoopjoin-*.zip
 
+# The web page: build-web/hoopjoin.html, one file with the tool inside, for
+# any browser, from disk. Debian's emscripten runs its tools with node, which
+# finds Debian's JavaScript modules only through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DHOOPJOIN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target hoopjoin_page
+	@ls -l $(WEB_BUILD)/hoopjoin.html
+
+# The page driven in headless Chromium (Debian's chromium) by puppeteer-core
+# (web/package-lock.json), against the command line on the same files; it
+# saves a screenshot as build-web/web.png (make web-png copies it to docs/).
+CHROMIUM ?= $(shell command -v chromium 2>/dev/null || echo /usr/bin/chromium)
+test-web: web build
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	HOOPJOIN_PAGE=$(abspath $(WEB_BUILD))/hoopjoin.html HOOPJOIN_BINARY=$(abspath $(BUILD))/hoopjoin \
+	  CHROMIUM=$(CHROMIUM) node --test web/page_test.mjs
+
+web-png: test-web
+	cp $(WEB_BUILD)/web.png docs/web.png
+
+# How long the page takes from choosing the typical set to the drawn
+# preview, and its merge against the native binary on the same files.
+bench-web: web build
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+	HOOPJOIN_PAGE=$(abspath $(WEB_BUILD))/hoopjoin.html HOOPJOIN_BINARY=$(abspath $(BUILD))/hoopjoin \
+	  CHROMIUM=$(CHROMIUM) node bench/web_page.mjs
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(WEB_BUILD)

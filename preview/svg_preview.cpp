@@ -1,6 +1,7 @@
 #include "preview/svg_preview.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -60,6 +61,21 @@ struct SvgOut {
     }
     void text(const std::string &s) {
         block += s;
+        if (block.size() >= io_block_size) {
+            flush();
+        }
+    }
+    // One point of a path, " L12 -34": the picture's bulk, so without
+    // formatting by printf.
+    void point(char command, std::int64_t x, std::int64_t y) {
+        // Room for two 64-bit numbers with their signs.
+        char p[2 + 21 + 1 + 21];
+        p[0] = ' ';
+        p[1] = command;
+        char *end = std::to_chars(p + 2, p + 2 + 21, x).ptr;
+        *end = ' ';
+        end = std::to_chars(end + 1, p + sizeof p, y).ptr;
+        block.append(p, static_cast<std::size_t>(end - p));
         if (block.size() >= io_block_size) {
             flush();
         }
@@ -368,7 +384,7 @@ bool draw_stitches(SvgOut &svg, InputStream &in, const PaletteEntry *palette,
         }
         if (r.command == pcs::command_jump) {
             if (path_open) {
-                svg.format(" M%" PRId32 " %" PRId64, r.x, -std::int64_t{r.y});
+                svg.point('M', r.x, -std::int64_t{r.y});
             }
         } else if (have_point) {
             if (!path_open) {
@@ -382,7 +398,7 @@ bool draw_stitches(SvgOut &svg, InputStream &in, const PaletteEntry *palette,
                 }
                 path_open = true;
             }
-            svg.format(" L%" PRId32 " %" PRId64, r.x, -std::int64_t{r.y});
+            svg.point('L', r.x, -std::int64_t{r.y});
         }
         last_x = r.x;
         last_y = r.y;

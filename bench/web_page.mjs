@@ -1,0 +1,84 @@
+// The page in headless Chromium on the typical set of the whole-process
+// benchmark: the time from choosing the files to the drawn preview, and the
+// merge inside the page against the native binary on the same files.
+//
+//     node bench/web_page.mjs     (make bench-web builds what it needs)
+import { execFileSync, spawnSync } from "node:child_process";
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const source = path.resolve(here, "..");
+const require = createRequire(path.join(source, "web", "package.json"));
+const puppeteer = require("puppeteer-core");
+const pagePath = process.env.HOOPJOIN_PAGE || path.join(source, "build-web/hoopjoin.html");
+const tool = process.env.HOOPJOIN_BINARY || path.join(source, "build/hoopjoin");
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+const runs = Number(process.env.RUNS || 7);
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), "hoopjoin-web-bench-"));
+execFileSync("python3", ["-c",
+  `import sys; sys.path.insert(0, ${JSON.stringify(path.join(source, "bench"))}); ` +
+  `import whole_process; whole_process.make_set("typical", ${JSON.stringify(dir)})`]);
+const files = fs.readdirSync(dir).filter((n) => n.endsWith(".pcs")).sort()
+    .map((n) => path.join(dir, n));
+const megabytes = files.reduce((n, f) => n + fs.statSync(f).size, 0) / 1e6;
+
+// The native binary: the same arguments as the page gives it.
+const args = ["-w", "168mm", "-s", "0", "-o", "out.pcs", ...files.map((f) => path.basename(f)),
+              "--preview=preview.svg"];
+const native = [];
+for (let i = 0; i <= runs; ++i) {
+  fs.rmSync(path.join(dir, "out.pcs"), { force: true });
+  fs.rmSync(path.join(dir, "preview.svg"), { force: true });
+  const start = process.hrtime.bigint();
+  const run = spawnSync(tool, args, { cwd: dir, stdio: "ignore" });
+  const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  if (run.status !== 0) {
+    throw new Error(`hoopjoin failed with status ${run.status}`);
+  }
+  if (i > 0) {
+    native.push(ms); // the first run warms the page cache
+  }
+}
+
+const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
+                                         args: ["--no-sandbox", "--disable-gpu"] });
+const page = await browser.newPage();
+await page.setViewport({ width: 1280, height: 1000 });
+const drawn = [], merge = [];
+for (let i = 0; i <= runs; ++i) {
+  await page.goto("file://" + pagePath);
+  await page.waitForSelector("body[data-ready='1']");
+  const input = await page.$("input#files");
+  await input.uploadFile(...files);
+  await page.waitForFunction(() => window.hoopjoinTimings.drawn !== undefined, { timeout: 30000 });
+  const t = await page.evaluate(() => window.hoopjoinTimings);
+  if (t.status !== 0) {
+    throw new Error("the page's merge failed");
+  }
+  if (i > 0) {
+    drawn.push(t.drawn - t.chosen);
+    if (process.env.VERBOSE) {
+      console.log(`chosen to merge ${(t.started - t.chosen).toFixed(1)}, merge and picture ` +
+                  `${(t.finished - t.started).toFixed(1)}, to drawn ${(t.drawn - t.finished).toFixed(1)}`);
+    }
+    merge.push(t.merge_ms);
+  }
+}
+await browser.close();
+fs.rmSync(dir, { recursive: true, force: true });
+
+const d = median(drawn), m = median(merge), n = median(native);
+console.log(`typical set: ${files.length} designs, ${megabytes.toFixed(1)} MB, ${runs} runs, medians`);
+console.log(`| measure | ms |`);
+console.log(`|---|---|`);
+console.log(`| page: files chosen to preview drawn | ${d.toFixed(1)} |`);
+console.log(`| page: the merge (with the picture) | ${m.toFixed(1)} |`);
+console.log(`| native binary: whole process, same arguments | ${n.toFixed(1)} |`);
+console.log(`page merge / native: ${(m / n).toFixed(2)}x (aim: at most 3); ` +
+            `choice to preview: ${d.toFixed(1)} ms (aim: under 100)`);
