@@ -88,9 +88,12 @@ test-windows: windows build
 	  HOOPJOIN_WINDOWS=1 $(WINE_ENV) timeout 600 \
 	  $(BUILD)/tests/cli_tests --gtest_filter=-'$(WINDOWS_ONLY_POSIX)'
 
-# hoopjoin.exe, the README and the example designs in a zip named with the
-# version, in the Windows build directory.
-dist: windows
+# hoopjoin.exe, the page, a text for Windows users and the example designs
+# in a zip named with the version, in the Windows build directory.
+dist: web
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DHOOPJOIN_TESTS=OFF -DHOOPJOIN_PAGE=$(abspath $(WEB_BUILD))/hoopjoin.html $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target hoopjoin
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
 	@ls $(WINDOWS_BUILD)/hoopjoin-*.zip
 

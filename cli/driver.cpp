@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "merge/merge.h"
 #include "merge/writer.h"
+#include "platform/platform.h"
 #include "preview/svg_preview.h"
 
 namespace {
@@ -44,7 +45,7 @@ LongOptions find_long_options(int argc, const char *const *argv) {
         const char *arg = argv[i];
         if (value_in_next_argument(arg)) {
             ++i;
-        } else if (std::strcmp(arg, "--help") == 0) {
+        } else if (std::strcmp(arg, "--help") == 0 || is_help_switch(arg)) {
             found.help = true;
         } else if (std::strcmp(arg, "--version") == 0) {
             found.version = true;

@@ -214,3 +214,7 @@ std::vector<std::string> command_line_arguments(int argc, char **argv) {
 }
 
 void prepare_console() {}
+
+bool is_help_switch(const char *) {
+    return false;
+}

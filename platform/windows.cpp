@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -228,4 +229,8 @@ std::vector<std::string> command_line_arguments(int argc, char **argv) {
 
 void prepare_console() {
     SetConsoleOutputCP(CP_UTF8);
+}
+
+bool is_help_switch(const char *arg) {
+    return std::strcmp(arg, "/?") == 0;
 }

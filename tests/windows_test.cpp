@@ -66,4 +66,18 @@ TEST(WindowsPaths, BackslashesAndDriveLettersOpen) {
     EXPECT_EQ(dir.files().size(), 3u);
 }
 
+TEST(WindowsHelp, SlashQuestionMarkAsksForHelpOnlyOnWindows) {
+    binary::ScratchDir dir;
+    binary::Result help = binary::run(dir.path, {"--help"});
+    binary::Result slash = binary::run(dir.path, {"/?"});
+    if (testing_windows_build()) {
+        EXPECT_EQ(slash.status, 0);
+        EXPECT_EQ(slash.out, help.out);
+    } else {
+        // Elsewhere it is a path like any other.
+        EXPECT_EQ(slash.status, 1);
+        EXPECT_EQ(slash.out, "Read file /?\nCannot open /?\n" + summary("pcsout.pcs") + usage_text);
+    }
+}
+
 } // namespace
