@@ -40,7 +40,7 @@ constexpr std::int64_t stop_design_x = 33 * mm;
 constexpr std::int64_t stop_design_width = 62 * mm;
 constexpr std::int64_t thread_order_width = panel_width - legend_width;
 // A design with millions of colour changes would make a list no one reads.
-constexpr std::uint64_t listed_stops_limit = 250;
+constexpr std::uint64_t listed_stops_limit = 100;
 // Labels and tables use a monospace font: every character is this share of
 // the font size wide, so a width in characters is a width on the page.
 constexpr double char_advance = 0.61;

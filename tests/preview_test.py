@@ -204,6 +204,19 @@ class PreviewPlan(unittest.TestCase):
                                       "644 stitches \u00b7 10 colour stops")
             self.assertLessEqual(float(root.get("width")[:-2]), 190)
 
+    def test_a_long_thread_order_is_cut_and_says_how_much_is_left(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            records = []
+            for k in range(150):
+                records += [(k % 2, 0, 3), (k * MM // 10, 0, 0)]
+            root = merge_and_draw(tmp, {"many.pcs": design(records, [RED, BLUE])})
+            stops = [g for g in root.iter(SVG + "g") if "stop" in (g.get("class") or "").split()]
+            self.assertEqual(len(stops), 100)
+            texts = [t.text for t in root.iter(SVG + "text")]
+            self.assertIn("\u2026 and 50 more colour stops", texts)
+            summary = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "summary")
+            self.assertTrue(summary.endswith("150 colour stops"), summary)
+
     def test_hoop_guide_is_two_lines_over_the_layout(self):
         with tempfile.TemporaryDirectory() as tmp:
             root = merge_and_draw(tmp, {"a.pcs": design_of_size(20, 10, RED)}, ["-w", "100"])
