@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "design/thread_colours.h"
-#include "tools/format_writers.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
+#include "tools/format_writers.h"
 
 using namespace fixture;
 using writers::bytes;
@@ -617,6 +617,18 @@ TEST(Formats, PesAndPecDamage) {
          lines("pec.pes", "PES", 3) + tail(),
          {S(0, 0), S(100, -70), S(90, 0)},
          {pec_thread(5)}},
+        {"a PEC header cut before its colour list",
+         "short.pec",
+         whole.substr(0, 8 + 0x20),
+         "Read file short.pec\nPEC design\nshort.pec is not a valid .pec file\n" + tail(),
+         {},
+         {}},
+        {"a PEC header cut before its stitch list: no records",
+         "head.pec",
+         whole.substr(0, 8 + 0x100),
+         lines("head.pec", "PEC", 0) + "head.pec ends early, after 0 stitches\n" + tail(),
+         {},
+         {}},
         {"a signature that is neither",
          "x.pes",
          "#PXS0001" + whole.substr(8),
