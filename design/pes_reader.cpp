@@ -29,8 +29,17 @@ constexpr unsigned char change_second = 0xB0;
 constexpr unsigned char long_form = 0x80;
 constexpr unsigned char trim_flag = 0x20;
 constexpr unsigned char jump_flag = 0x10;
-// The first PES version that lists its threads in RGB.
+// The PES versions that list their threads in RGB, and the lengths of what
+// comes before the list in each (versions as numbers: 0056 is 56).
 constexpr int first_thread_list_version = 50;
+constexpr int last_thread_list_version = 100;
+constexpr std::size_t hoop_setting_bytes = 4;
+constexpr int design_strings = 5;
+constexpr std::size_t settings_to_56 = 24, settings_to_70 = 36, settings_80 = 38;
+constexpr std::size_t settings_head_90_100 = 14, settings_tail_90 = 30, settings_tail_100 = 38;
+constexpr std::size_t transform_to_70 = 24, transform_80 = 26, transform_90_100 = 34;
+// A thread's unknown byte and its u32 type, after its RGB.
+constexpr std::size_t thread_unknown_and_type = 1 + 4;
 
 // Reads the PES editing data between offset 12 and the PEC block, where
 // nothing may run past `limit`; every failure means "no thread list".
@@ -62,23 +71,23 @@ struct PesData {
 // The RGB threads of a PES file of version 5 to 10, in the order listed.
 std::vector<PaletteEntry> thread_list(InputStream &in, int version, std::uint64_t pec_at) {
     PesData pes{in, pec_at};
-    pes.skip(4);
-    for (int k = 0; k < 5; ++k) {
+    pes.skip(hoop_setting_bytes);
+    for (int k = 0; k < design_strings; ++k) {
         pes.string();
     }
     if (version <= 56) {
-        pes.skip(24);
+        pes.skip(settings_to_56);
     } else if (version <= 70) {
-        pes.skip(36);
+        pes.skip(settings_to_70);
     } else if (version == 80) {
-        pes.skip(38);
+        pes.skip(settings_80);
     } else {
-        pes.skip(14);
-        pes.string();
-        pes.skip(version == 90 ? 30 : 38);
+        pes.skip(settings_head_90_100);
+        pes.string(); // the hoop's name
+        pes.skip(version == 90 ? settings_tail_90 : settings_tail_100);
     }
-    pes.string();
-    pes.skip(version <= 70 ? 24 : version == 80 ? 26 : 34);
+    pes.string(); // a background image's file name
+    pes.skip(version <= 70 ? transform_to_70 : version == 80 ? transform_80 : transform_90_100);
     const unsigned patterns = pes.u16() | pes.u16() | pes.u16();
     std::vector<PaletteEntry> threads;
     if (!pes.ok || patterns != 0) {
@@ -89,7 +98,7 @@ std::vector<PaletteEntry> thread_list(InputStream &in, int version, std::uint64_
         pes.string();
         PaletteEntry e{};
         pes.bytes(e.bytes, 3);
-        pes.skip(1 + 4);
+        pes.skip(thread_unknown_and_type);
         pes.string();
         pes.string();
         pes.string();
@@ -145,7 +154,7 @@ struct Reader final : Decoder {
             pec_at = read_u32le(sig + pec_offset_field);
             const int version =
                 (sig[4] - '0') * 1000 + (sig[5] - '0') * 100 + (sig[6] - '0') * 10 + (sig[7] - '0');
-            if (version >= first_thread_list_version && version <= 100) {
+            if (version >= first_thread_list_version && version <= last_thread_list_version) {
                 threads = thread_list(in, version, pec_at);
             }
         } else if (!is_pec) {
