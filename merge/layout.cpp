@@ -1,4 +1,5 @@
 // The row layout: designs side by side, a new row below when the hoop is full.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -58,4 +59,21 @@ Offsets place_design(Run &run, const BoundingBox &box) {
     run.layout.row_y = static_cast<std::int32_t>(p.row_y);
     run.layout.bottom_y = static_cast<std::int32_t>(p.bottom_y);
     return p.offsets;
+}
+
+LayoutExtent layout_extent(const Run &run) {
+    LayoutExtent e;
+    for (const MergedDesign &d : run.merged) {
+        if (!d.placed) {
+            continue;
+        }
+        if (e.designs++ == 0) {
+            e.box = d.box;
+        }
+        e.box.min_x = std::min(e.box.min_x, d.box.min_x);
+        e.box.min_y = std::min(e.box.min_y, d.box.min_y);
+        e.box.max_x = std::max(e.box.max_x, d.box.max_x);
+        e.box.max_y = std::max(e.box.max_y, d.box.max_y);
+    }
+    return e;
 }

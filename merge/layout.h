@@ -7,3 +7,11 @@
 // the placed design or of the layout after it would leave the 32-bit range.
 bool placement_in_range(const Run &run, const BoundingBox &box);
 Offsets place_design(Run &run, const BoundingBox &box);
+
+// The box round every placed design of the run, and how many there are; all
+// zero when none is placed.
+struct LayoutExtent {
+    BoundingBox box{0, 0, 0, 0};
+    int designs = 0;
+};
+LayoutExtent layout_extent(const Run &run);

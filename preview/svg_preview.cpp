@@ -10,6 +10,7 @@
 #include <string>
 
 #include "design/input_stream.h"
+#include "merge/layout.h"
 #include "merge/merge.h"
 
 namespace {
@@ -278,11 +279,12 @@ int changed_colour(const StitchRecord &r, int colour) {
     return (r.x >= 0 && r.x < pcs::palette_size) ? r.x : colour;
 }
 
-// Calls visit(stop) for every stop in the order the machine makes them. The
+// Calls visit(stop) for every stop in the order the machine makes them, and
+// sewn(record, colour) for each record that is not a colour change. The
 // colour in force at the start counts only when it sews: a file that begins
 // with a colour change starts there.
-template <class Visit>
-bool each_stop(const Run &run, InputStream &in, std::uint32_t stitches, Visit visit) {
+template <class Visit, class Sewn>
+bool each_stop(const Run &run, InputStream &in, std::uint32_t stitches, Visit visit, Sewn sewn) {
     DesignFinder finder{run.merged};
     std::uint64_t record = 0;
     Stop stop{0, 0, finder.owner(0)};
@@ -296,6 +298,7 @@ bool each_stop(const Run &run, InputStream &in, std::uint32_t stitches, Visit vi
             first = false;
         } else {
             ++stop.stitches;
+            sewn(r, stop.colour);
         }
         ++record;
     });
@@ -318,42 +321,27 @@ struct Summary {
 
 bool summarise(const Run &run, InputStream &in, std::uint32_t stitches, Summary &s) {
     bool used[pcs::palette_size] = {};
-    int colour = 0;
-    const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
-        if (r.command == pcs::command_colour_change) {
-            colour = changed_colour(r, colour);
-            return;
-        }
-        if (!s.have_stitch) {
-            s.first_x = r.x;
-            s.first_y = r.y;
-            s.have_stitch = true;
-        }
-        s.last_x = r.x;
-        s.last_y = r.y;
-        if (r.command != pcs::command_jump && !used[colour]) {
-            used[colour] = true;
-            s.used_order[s.used++] = colour;
-        }
-    });
-    if (!ok || !each_stop(run, in, stitches, [&](const Stop &) { ++s.stops; })) {
+    auto count_stop = [&](const Stop &) { ++s.stops; };
+    const bool ok =
+        each_stop(run, in, stitches, count_stop, [&](const StitchRecord &r, int colour) {
+            if (!s.have_stitch) {
+                s.first_x = r.x;
+                s.first_y = r.y;
+                s.have_stitch = true;
+            }
+            s.last_x = r.x;
+            s.last_y = r.y;
+            if (r.command != pcs::command_jump && !used[colour]) {
+                used[colour] = true;
+                s.used_order[s.used++] = colour;
+            }
+        });
+    if (!ok) {
         return false;
     }
-    bool first = true;
-    for (const MergedDesign &d : run.merged) {
-        if (!d.placed) {
-            continue;
-        }
-        ++s.designs;
-        if (first) {
-            s.layout = d.box;
-            first = false;
-        }
-        s.layout.min_x = std::min(s.layout.min_x, d.box.min_x);
-        s.layout.min_y = std::min(s.layout.min_y, d.box.min_y);
-        s.layout.max_x = std::max(s.layout.max_x, d.box.max_x);
-        s.layout.max_y = std::max(s.layout.max_y, d.box.max_y);
-    }
+    const LayoutExtent extent = layout_extent(run);
+    s.layout = extent.box;
+    s.designs = extent.designs;
     return true;
 }
 
@@ -550,7 +538,7 @@ bool draw_panel(Run &run, SvgOut &svg, InputStream &in, const PaletteEntry *pale
                tx, ty + text_font);
     std::uint64_t number = 0;
     const std::size_t design_room = room_in(stop_design_width, text_font);
-    const bool ok = each_stop(run, in, stitches, [&](const Stop &stop) {
+    auto list_stop = [&](const Stop &stop) {
         if (++number > listed_stops_limit) {
             return;
         }
@@ -579,7 +567,8 @@ bool draw_panel(Run &run, SvgOut &svg, InputStream &in, const PaletteEntry *pale
                        stop.stitches == 1 ? "" : "es");
         }
         svg.text("</g>\n");
-    });
+    };
+    const bool ok = each_stop(run, in, stitches, list_stop, [](const StitchRecord &, int) {});
     if (s.stops > listed_stops_limit) {
         ty += row_height;
         svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">\xE2\x80\xA6 and %" PRIu64

@@ -2,7 +2,6 @@
 // and the tool's own command-line entry run over them.
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include "cli/options.h"
 #include "design/memory_storage.h"
+#include "merge/layout.h"
 #include "merge/merge.h"
 
 namespace {
@@ -26,27 +26,11 @@ std::string summary_text;
 
 // The layout's size, the designs merged, the stitches and the colours.
 std::string summarise(const Run &run) {
-    bool first = true;
-    BoundingBox all{0, 0, 0, 0};
-    int designs = 0;
-    for (const MergedDesign &d : run.merged) {
-        if (!d.placed) {
-            continue;
-        }
-        ++designs;
-        if (first) {
-            all = d.box;
-            first = false;
-        }
-        all.min_x = std::min(all.min_x, d.box.min_x);
-        all.min_y = std::min(all.min_y, d.box.min_y);
-        all.max_x = std::max(all.max_x, d.box.max_x);
-        all.max_y = std::max(all.max_y, d.box.max_y);
-    }
+    const LayoutExtent e = layout_extent(run);
     char text[160];
     std::snprintf(text, sizeof text, "%.1f %.1f %d %d %d",
-                  (static_cast<double>(all.max_x) - all.min_x) / pcs::units_per_mm,
-                  (static_cast<double>(all.max_y) - all.min_y) / pcs::units_per_mm, designs,
+                  (static_cast<double>(e.box.max_x) - e.box.min_x) / pcs::units_per_mm,
+                  (static_cast<double>(e.box.max_y) - e.box.min_y) / pcs::units_per_mm, e.designs,
                   static_cast<int>(run.output.stitch_count),
                   static_cast<int>(run.output.palette_count));
     return text;
