@@ -59,7 +59,7 @@ void Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
 bool Decoder::restart(DesignFile &d) {
     x = y = 0;
     used = filled = 0;
-    finished = ended_early = false;
+    finished = ended_early = colour_selected = false;
     trims = 0;
     overflow = 0;
     restart_format();

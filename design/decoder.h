@@ -43,6 +43,15 @@ struct Decoder : DesignReader {
     void jump(DesignFile &d) { emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_jump); }
     // Selects a colour block's thread: the first one, or a colour change.
     void use_colour(const PaletteEntry &colour);
+    // Selects the design's first thread at its first record, so that its
+    // first stitches have it; `colour()` gives it, and later calls do nothing.
+    // A design without records selects none.
+    template <class Colour> void first_colour(Colour colour) {
+        if (!colour_selected) {
+            colour_selected = true;
+            use_colour(colour());
+        }
+    }
     void finish() { finished = true; }
     // The records stop before the format's end: what came before is kept.
     void damaged() {
@@ -90,6 +99,7 @@ struct Decoder : DesignReader {
     std::unique_ptr<unsigned char[]> block;
     std::size_t filled = 0, used = 0;
     bool finished = false, ended_early = false;
+    bool colour_selected = false;
     std::uint32_t trims = 0;
     std::uint64_t first_record = 0;
 

@@ -99,7 +99,6 @@ struct Reader final : Decoder {
 
     std::vector<PaletteEntry> threads; // from TC: lines, often none
     std::uint64_t colour_block = 0;
-    bool started = false;
     bool sequins = false;
     int jump_run = 0;
     bool trimmed_since_stitch = true;
@@ -120,7 +119,7 @@ struct Reader final : Decoder {
 
     void restart_format() override {
         colour_block = 0;
-        started = sequins = false;
+        sequins = false;
         jump_run = 0;
         trimmed_since_stitch = true;
     }
@@ -148,10 +147,7 @@ struct Reader final : Decoder {
             finish();
             return;
         }
-        if (!started) {
-            started = true;
-            use_colour(block_colour());
-        }
+        first_colour([this] { return block_colour(); });
         const int dx = weights.x[0][r[0]] + weights.x[1][r[1]] + weights.x[2][r[2]];
         const int dy = weights.y[0][r[0]] + weights.y[1][r[1]] + weights.y[2][r[2]];
         x += dx;

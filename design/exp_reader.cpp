@@ -15,14 +15,10 @@ struct Reader final : Decoder {
     Reader() : Decoder("EXP", ".exp", 10, false) {}
 
     std::uint64_t colour_block = 0;
-    bool started = false;
 
     bool read_format_header(DesignFile &) override { return true; }
 
-    void restart_format() override {
-        colour_block = 0;
-        started = false;
-    }
+    void restart_format() override { colour_block = 0; }
 
     void decode_block(DesignFile &d) override {
         while (more()) {
@@ -39,10 +35,7 @@ struct Reader final : Decoder {
             return;
         }
         read_exact(d.in, r, 2);
-        if (!started) {
-            started = true;
-            use_colour(placeholder_colour(0));
-        }
+        first_colour([] { return placeholder_colour(0); });
         if (r[0] != escape) {
             x += read_s8(r[0]);
             y += read_s8(r[1]);

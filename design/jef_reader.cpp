@@ -26,7 +26,6 @@ struct Reader final : Decoder {
     std::vector<std::int32_t> threads; // one thread number per colour block
     std::uint64_t colour_block = 0;
     PaletteEntry colour{};
-    bool started = false;
     bool trimmed_since_stitch = true;
     std::int64_t run_x = 0, run_y = 0; // the moves since the last stitch
 
@@ -70,7 +69,6 @@ struct Reader final : Decoder {
 
     void restart_format() override {
         colour_block = 0;
-        started = false;
         trimmed_since_stitch = true;
         run_x = run_y = 0;
     }
@@ -91,11 +89,7 @@ struct Reader final : Decoder {
             finish();
             return;
         }
-        if (!started) {
-            started = true;
-            colour = block_colour(0, colour);
-            use_colour(colour);
-        }
+        first_colour([this] { return colour = block_colour(0, colour); });
         if (r[0] != escape) {
             x += read_s8(r[0]);
             y += read_s8(r[1]);

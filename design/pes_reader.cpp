@@ -126,7 +126,6 @@ struct Reader final : Decoder {
     std::uint64_t stitch_end = 0;            // 0: bounded by the end byte only
     bool header_cut = false;                 // the PEC header ends before the stitch list
     std::uint64_t colour_block = 0;
-    bool started = false;
 
     PaletteEntry block_colour(std::uint64_t block) const {
         if (block_colours.empty()) {
@@ -216,10 +215,7 @@ struct Reader final : Decoder {
         return true;
     }
 
-    void restart_format() override {
-        colour_block = 0;
-        started = false;
-    }
+    void restart_format() override { colour_block = 0; }
 
     // One coordinate: 7 bits, or 12 bits with flags. False when cut short.
     bool part(InputStream &in, int *value, unsigned char *flags) {
@@ -267,10 +263,7 @@ struct Reader final : Decoder {
             finish();
             return;
         }
-        if (!started) {
-            started = true;
-            use_colour(block_colour(0));
-        }
+        first_colour([this] { return block_colour(0); });
         if (first == change_byte) {
             unsigned char c[3];
             if (!read_exact(in, c, 3) || c[1] != change_second) {

@@ -106,13 +106,15 @@ inline std::string dst(const Shape &shape, bool tc = false) {
     return h + bytes({0, 0, 0xF3});
 }
 
-inline std::string exp(const Shape &shape) {
+// EXP and JEF records: a stitch in two bytes, a command behind 0x80 with
+// its displacement; the two formats name a jump differently.
+inline std::string escaped_records(const Shape &shape, int jump_code) {
     std::string s;
     each_move(shape, [&](const Step &step, int dx, int dy) {
         if (step.kind == Step::stitch) {
             s += bytes({dx, dy});
         } else if (step.kind == Step::jump) {
-            s += bytes({0x80, 0x04, dx, dy});
+            s += bytes({0x80, jump_code, dx, dy});
         } else {
             s += bytes({0x80, 0x01, 0, 0});
         }
@@ -120,18 +122,13 @@ inline std::string exp(const Shape &shape) {
     return s;
 }
 
+inline std::string exp(const Shape &shape) {
+    return escaped_records(shape, 0x04);
+}
+
+// JEF's records end with 80 10.
 inline std::string jef_records(const Shape &shape) {
-    std::string s;
-    each_move(shape, [&](const Step &step, int dx, int dy) {
-        if (step.kind == Step::stitch) {
-            s += bytes({dx, dy});
-        } else if (step.kind == Step::jump) {
-            s += bytes({0x80, 0x02, dx, dy});
-        } else {
-            s += bytes({0x80, 0x01, 0, 0});
-        }
-    });
-    return s + bytes({0x80, 0x10});
+    return escaped_records(shape, 0x02) + bytes({0x80, 0x10});
 }
 
 inline std::string jef(const Shape &shape) {
