@@ -50,10 +50,6 @@ struct Reader final : Decoder {
         return end < parent ? end : parent;
     }
 
-    bool bytes(InputStream &in, unsigned char *dst, std::size_t n) {
-        return read_exact(in, dst, n);
-    }
-
     bool skip_string(InputStream &in) {
         unsigned char n[2];
         return read_exact(in, n, 2) && skip_to(in, in.position() + read_u16be(n));
@@ -71,13 +67,13 @@ struct Reader final : Decoder {
 
     bool design_header(InputStream &in) {
         unsigned char c[8];
-        if (!tag(in, design_tag, file_end, &design_end) || !bytes(in, c, sizeof c) ||
+        if (!tag(in, design_tag, file_end, &design_end) || !read_exact(in, c, sizeof c) ||
             !skip_to(in, in.position() + design_fixed) || !skip_string(in) ||
             !skip_to(in, in.position() + design_marks) || !skip_string(in)) {
             return false;
         }
         unsigned char n[2];
-        if (!bytes(in, n, 2)) {
+        if (!read_exact(in, n, 2)) {
             return false;
         }
         centre_x = read_i32be(c);
@@ -121,15 +117,15 @@ struct Reader final : Decoder {
             return;
         }
         unsigned char start[8], table[2];
-        if (!tag(in, colour_tag, design_end, &block_end) || !bytes(in, start, sizeof start) ||
-            !bytes(in, table, sizeof table)) {
+        if (!tag(in, colour_tag, design_end, &block_end) || !read_exact(in, start, sizeof start) ||
+            !read_exact(in, table, sizeof table)) {
             damaged();
             return;
         }
         PaletteEntry colour = placeholder_colour(colour_block);
         for (unsigned k = 0; k < table[0]; ++k) {
             unsigned char entry[6];
-            if (!bytes(in, entry, sizeof entry)) {
+            if (!read_exact(in, entry, sizeof entry)) {
                 damaged();
                 return;
             }

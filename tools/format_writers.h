@@ -258,14 +258,12 @@ inline std::string vp3(const Shape &shape, int cx = 500, int cy = -300) {
         blocks.push_back(vp3_tagged(5, c));
         records.clear();
     };
-    bool at_block_start = true;
     for (const Step &s : shape.steps) {
         if (s.kind == Step::change) {
             close();
             ++block;
             start_x = x;
             start_y = y;
-            at_block_start = true;
             continue;
         }
         if (s.kind == Step::jump) {
@@ -285,9 +283,7 @@ inline std::string vp3(const Shape &shape, int cx = 500, int cy = -300) {
         }
         x = s.x;
         y = s.y;
-        at_block_start = false;
     }
-    (void)at_block_start;
     close();
     std::string design = u32be(static_cast<std::uint32_t>(cx)) +
                          u32be(static_cast<std::uint32_t>(cy)) + std::string(3 + 16 + 8, '\0');
