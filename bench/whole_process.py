@@ -29,7 +29,8 @@ def record(x, y, command):
 def write_design(path, stitches, change_every=None, changes=0):
     """A design of `stitches` stitch records; either a colour change every
     `change_every` stitches, or `changes` colour-change records spread evenly
-    between them. Colours alternate, so every change reaches the output."""
+    between them. Colours alternate; of the changes between two stitches only
+    the last reaches the output."""
     palette = RED + BLUE + bytes(56)
     counted = 0
     with open(path, "wb") as f:
@@ -135,6 +136,7 @@ def write_pes(path, stitches, change_every):
 
 
 RECORDS = {}
+STITCHES = {}  # the stitch records each design holds
 
 
 def records_in(path):
@@ -149,25 +151,26 @@ def make_set(name, directory, scale=1):
     if name == "typical":
         for i in range(12):
             p = os.path.join(directory, f"typical{i:02}.pcs")
-            write_design(p, 5000, change_every=200)
+            STITCHES[p] = write_design(p, 5000, change_every=200)
             paths.append(p)
     elif name.startswith("colour-heavy"):
         for i in range(5):
             p = os.path.join(directory, f"heavy{i}.pcs")
             # The colour changes grow; the stitches stay, so that every design
             # still fits the stitch limit and the sets differ only in size.
-            write_design(p, 10000, changes=2_000_000 * scale)
+            STITCHES[p] = write_design(p, 10000, changes=2_000_000 * scale)
             paths.append(p)
     elif name in ("typical DST", "typical PES"):
         writer, extension = (write_dst, "dst") if name.endswith("DST") else (write_pes, "pes")
         for i in range(12):
             p = os.path.join(directory, f"typical{i:02}.{extension}")
             RECORDS[p] = writer(p, 5000, 200)
+            STITCHES[p] = 5000
             paths.append(p)
     elif name == "many":
         for i in range(3000):
             p = os.path.join(directory, f"m{i:04}.pcs")
-            write_design(p, 20, change_every=10)
+            STITCHES[p] = write_design(p, 20, change_every=10)
             paths.append(p)
     return paths
 
@@ -229,8 +232,11 @@ def main():
             rss = peak_rss_kib(tool, paths, out_tool)
             # Bytes moved: every input read twice, the output written once.
             moved = 2 * in_bytes + os.path.getsize(out_tool)
-            if records_in(out_tool) < 0.9 * records:
-                sys.exit(f"{name}: the merge left designs out")
+            with open(out_tool, "rb") as merged:
+                merged.seek(68)
+                written = struct.unpack("<H", merged.read(2))[0]
+            if written < sum(STITCHES[p] for p in paths):
+                sys.exit(f"{name}: the merge left stitches out")
             results[name] = (t, f, rss)
             rows.append((name, len(paths), in_bytes / 1e6, t * 1000, f * 1000, t / f,
                          moved / 1e6 / t, records / t / 1e6, rss))

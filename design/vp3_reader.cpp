@@ -24,8 +24,6 @@ constexpr unsigned char escape = 0x80;
 constexpr unsigned char long_start = 0x01;
 constexpr unsigned char long_end = 0x02;
 constexpr unsigned char trim = 0x03;
-// A longer displacement is a cut and a move, not a stitch.
-constexpr int long_stitch_limit = 255;
 constexpr std::int64_t micrometres_per_unit = 100;
 
 // The reader walks the file's blocks in order; this is where it stands.
@@ -187,7 +185,8 @@ struct Reader final : Decoder {
         // 80 02 alone and 80 00 do nothing; other codes are skipped.
     }
 
-    // The pairs of a long displacement, up to 80 02.
+    // The pairs of a long displacement, up to 80 02: moves, whatever their
+    // length.
     void long_pair(DesignFile &d) {
         InputStream &in = d.in;
         unsigned char r[4];
@@ -204,15 +203,9 @@ struct Reader final : Decoder {
             damaged();
             return;
         }
-        const int dx = read_i16be(r), dy = read_i16be(r + 2);
-        move_by(dx, dy);
-        if (dx > long_stitch_limit || dx < -long_stitch_limit || dy > long_stitch_limit ||
-            dy < -long_stitch_limit) {
-            trimmed();
-            jump(d);
-        } else {
-            stitch(d);
-        }
+        // A long displacement travels: every stitch fits the short form.
+        move_by(read_i16be(r), read_i16be(r + 2));
+        jump(d);
     }
 
     void decode_block(DesignFile &d) override {

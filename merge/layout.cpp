@@ -53,6 +53,10 @@ bool placement_in_range(const Run &run, const BoundingBox &box) {
            fits(p.row_y) && fits(p.bottom_y);
 }
 
+Offsets planned_offsets(const Run &run, const BoundingBox &box) {
+    return plan(run.layout, run.options, box).offsets;
+}
+
 Offsets place_design(Run &run, const BoundingBox &box) {
     const Placement p = plan(run.layout, run.options, box);
     run.layout.next_x = static_cast<std::int32_t>(p.next_x);

@@ -17,13 +17,13 @@ struct DesignPalette {
     std::unique_ptr<signed char[]> merged;
 };
 
-void select_design_color(Run &run, DesignPalette &palette, int i) {
+void select_design_color(Run &run, DesignPalette &palette, int i, Change change) {
     if (palette.merged[i] >= 0) {
-        use_color_fast(run, palette.merged[i]);
+        use_color_fast(run, palette.merged[i], change);
         return;
     }
     // The "Too many colors" path returns -1 and so runs again next time.
-    palette.merged[i] = static_cast<signed char>(select_color(run, palette.entries[i]));
+    palette.merged[i] = static_cast<signed char>(select_color(run, palette.entries[i], change));
 }
 
 void report_bad_record(Run &run, const StitchRecord &r) {
@@ -40,35 +40,79 @@ FirstPass measure(Run &run, DesignFile &d, DesignReader &reader) {
     return result;
 }
 
+// The jump that takes the needle from the design before into this one, when
+// the design starts with a stitch somewhere else: without it the machine
+// would sew a thread across the hoop.
+struct EntryJump {
+    bool needed = false;
+    std::int32_t x = 0, y = 0;
+};
+
+EntryJump entry_jump(const Run &run, const FirstPass &extent, Offsets offsets) {
+    EntryJump jump;
+    if (run.output.stitch_count == 0 || extent.stitch_records == 0 ||
+        extent.first.command == pcs::command_jump) {
+        return jump;
+    }
+    jump.x = static_cast<std::int32_t>(extent.first.x + offsets.dx);
+    jump.y = static_cast<std::int32_t>(extent.first.y + offsets.dy);
+    jump.needed = jump.x != run.output.needle_x || jump.y != run.output.needle_y;
+    return jump;
+}
+
+// A colour change takes effect at the design's next stitch or jump: before
+// the first one only when it changes the colour in force, after it always,
+// since a change to the same colour is a stop. Of several changes in a row
+// only the last counts, and changes after the last stitch are not written.
 void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &palette,
-                  Offsets offsets) {
+                  Offsets offsets, const EntryJump &entry) {
     std::uint32_t counted = 0;
+    int pending = -1; // the design palette entry due at the next stitch
+    bool first = true;
+    std::int32_t last_x = 0, last_y = 0;
     const unsigned char *p, *end;
     while (counted < d.stitches && reader.next_records(d, &p, &end)) {
         for (; p != end && counted < d.stitches; p += pcs::record_size) {
             if (p[pcs::record_command_offset] == pcs::command_colour_change) {
                 const int i = p[pcs::record_x_offset]; // the low byte of x
                 if (i < palette.count) {
-                    select_design_color(run, palette, i);
+                    pending = i;
                 } else {
                     report(run.console, "Color index is out of range: %d\n", i);
                 }
-            } else {
-                ++counted;
-                const StitchRecord r = decode_record(p);
-                if (pcs::is_stitch_command(r.command)) {
-                    // The placement check keeps every shifted point in range.
-                    write_stitch_fast(run, static_cast<std::int32_t>(r.x + offsets.dx),
-                                      static_cast<std::int32_t>(r.y + offsets.dy), r.command);
-                } else {
-                    report_bad_record(run, r);
-                }
+                continue;
             }
+            ++counted;
+            const StitchRecord r = decode_record(p);
+            if (!pcs::is_stitch_command(r.command)) {
+                report_bad_record(run, r);
+                continue;
+            }
+            if (first) {
+                first = false;
+                if (palette.count > 0) {
+                    select_design_color(run, palette, pending >= 0 ? pending : 0, Change::when_new);
+                }
+                if (entry.needed && !run.output.failed) {
+                    write_stitch_fast(run, entry.x, entry.y, pcs::command_jump);
+                }
+            } else if (pending >= 0) {
+                select_design_color(run, palette, pending, Change::always);
+            }
+            pending = -1;
+            // The placement check keeps every shifted point in range.
+            last_x = static_cast<std::int32_t>(r.x + offsets.dx);
+            last_y = static_cast<std::int32_t>(r.y + offsets.dy);
+            write_stitch_fast(run, last_x, last_y, r.command);
             if (run.output.failed) {
                 return;
             }
         }
         reader.used_up_to(d, p);
+    }
+    if (!first) {
+        run.output.needle_x = last_x;
+        run.output.needle_y = last_y;
     }
 }
 
@@ -79,7 +123,12 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     }
     const FirstPass extent = measure(run, d, reader);
     reader.report_first_pass(d, extent.counted);
-    if (static_cast<std::uint64_t>(run.output.stitch_count) + extent.stitch_records >
+    // A design without stitch records has no box and does not move the layout.
+    const bool placed = extent.stitch_records > 0;
+    const Offsets offsets = placed ? planned_offsets(run, extent.box) : Offsets{};
+    const EntryJump entry = placed ? entry_jump(run, extent, offsets) : EntryJump{};
+    if (static_cast<std::uint64_t>(run.output.stitch_count) + extent.stitch_records +
+            (entry.needed ? 1 : 0) >
         pcs::stitch_limit) {
         report(run.console, "%s skipped: more than 65535 stitches in all\n", d.path);
         return;
@@ -100,27 +149,20 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
             palette.merged[i] = -1;
         }
     }
-    Offsets offsets;
-    MergedDesign merged{d.path, extent.stitch_records > 0, {}, records_written(run.output), 0};
-    if (merged.placed) {
+    MergedDesign merged{d.path, placed, {}, records_written(run.output), 0};
+    if (placed) {
         if (!placement_in_range(run, extent.box)) {
             report(run.console, "%s skipped: coordinates out of range\n", d.path);
             return;
         }
-        offsets = place_design(run, extent.box);
+        place_design(run, extent.box);
         merged.box = BoundingBox{static_cast<std::int32_t>(extent.box.min_x + offsets.dx),
                                  static_cast<std::int32_t>(extent.box.min_y + offsets.dy),
                                  static_cast<std::int32_t>(extent.box.max_x + offsets.dx),
                                  static_cast<std::int32_t>(extent.box.max_y + offsets.dy)};
     }
-    if (run.output.stitch_count > 0 && palette.count > 0) {
-        select_design_color(run, palette, 0);
-        if (run.output.failed) {
-            return;
-        }
-    }
     if (reader.restart(d)) {
-        copy_records(run, d, reader, palette, offsets);
+        copy_records(run, d, reader, palette, offsets, entry);
     }
     merged.end_record = records_written(run.output);
     if (merged.end_record > merged.first_record) {
@@ -143,7 +185,9 @@ const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char 
             report_bad_record(run, r);
             continue;
         }
-        ++scan.stitch_records;
+        if (scan.stitch_records++ == 0) {
+            scan.first = r;
+        }
         if (r.x < box.min_x) {
             box.min_x = r.x;
         }

@@ -38,6 +38,13 @@ struct Offsets {
     std::int64_t dy = 0;
 };
 
+// A colour change written where the palette was full: the entry it shows is
+// not the thread the design asked for.
+struct WantedColour {
+    std::uint64_t record; // the change's place among the output's records
+    PaletteEntry entry;
+};
+
 struct OutputState {
     bool open = false;
     // Set when the output could not be created or written; the run then ends.
@@ -51,6 +58,10 @@ struct OutputState {
     std::int32_t stitch_count = 0;
     // Colour-change records written; with stitch_count, the records so far.
     std::uint64_t colour_changes = 0;
+    // Where the last stitch or jump record written left the needle.
+    std::int32_t needle_x = 0, needle_y = 0;
+    // At most one per stitch record, as a change is written only before one.
+    std::vector<WantedColour> wanted;
     std::unique_ptr<unsigned char[]> buffer{new unsigned char[io_block_size]};
     std::size_t buffered = 0;
 };
@@ -91,6 +102,7 @@ struct FirstPass {
     BoundingBox box;
     std::uint32_t counted = 0;        // stitch and bad-command records
     std::uint32_t stitch_records = 0; // commands 0, 2 and 4
+    StitchRecord first{0, 0, 0};      // the first of them
 };
 
 // Scans whole records from p up to end, until `stitches` records are counted;

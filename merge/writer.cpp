@@ -95,32 +95,33 @@ void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char comman
     ++run.output.stitch_count;
 }
 
-void use_color(Run &run, int index) {
+void use_color(Run &run, int index, Change change) {
     OutputState &out = run.output;
-    // A change back to index 0 before the first stitch still matters: the
-    // machine would otherwise stitch on in the colour selected before it.
-    if (index != out.current_color) {
+    if (index != out.current_color || change == Change::always) {
         write_color_change(run, index);
     }
     out.current_color = index;
 }
 
-int select_color(Run &run, const PaletteEntry &entry) {
+int select_color(Run &run, const PaletteEntry &entry, Change change) {
     OutputState &out = run.output;
     for (int i = 0; i < out.palette_count; ++i) {
         if (same_colour(out.merged_palette[i], entry)) {
-            use_color(run, i);
+            use_color(run, i, change);
             return i;
         }
     }
     if (out.palette_count < pcs::palette_size) {
         int i = out.palette_count++;
         out.merged_palette[i] = entry;
-        use_color(run, i);
+        use_color(run, i, change);
         return i;
     }
     report(run.console, "Too many colors\n");
-    use_color(run, (out.current_color + 1) % pcs::palette_size);
+    // The machine will show another entry: the picture names the thread
+    // that the design asked for beside it.
+    out.wanted.push_back(WantedColour{records_written(out), entry});
+    use_color(run, (out.current_color + 1) % pcs::palette_size, change);
     return -1;
 }
 

@@ -5,12 +5,16 @@
 
 #include "merge/merge.h"
 
+// How a colour selection is written: a change only when the colour in force
+// changes, or always, since a change to the colour in force is a stop.
+enum class Change { when_new, always };
+
 // Maps a design colour into the merged palette and makes it the colour in
 // force. Returns the merged index when the colour is in the merged palette,
 // which stays true for the rest of the run, or -1 when there was no room.
-int select_color(Run &run, const PaletteEntry &entry);
+int select_color(Run &run, const PaletteEntry &entry, Change change = Change::when_new);
 // Makes a merged index found earlier the colour in force.
-void use_color(Run &run, int index);
+void use_color(Run &run, int index, Change change = Change::when_new);
 void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char command);
 // Completes the output; false when it could not be written or moved into place.
 bool finish_output(Run &run);
@@ -29,9 +33,9 @@ inline bool append_record_fast(OutputState &out, const StitchRecord &record) {
 }
 
 // Makes a known merged index the colour in force, writing the change.
-inline void use_color_fast(Run &run, int index) {
+inline void use_color_fast(Run &run, int index, Change change = Change::when_new) {
     OutputState &out = run.output;
-    if (index == out.current_color) {
+    if (index == out.current_color && change == Change::when_new) {
         return;
     }
     if (append_record_fast(out, StitchRecord{index, 0, pcs::command_colour_change})) {
@@ -39,7 +43,7 @@ inline void use_color_fast(Run &run, int index) {
         ++out.colour_changes;
         return;
     }
-    use_color(run, index);
+    use_color(run, index, change);
 }
 
 inline void write_stitch_fast(Run &run, std::int32_t x, std::int32_t y, unsigned char command) {

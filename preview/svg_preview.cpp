@@ -237,6 +237,23 @@ struct Stop {
     int colour = 0;
     std::uint32_t stitches = 0;
     const MergedDesign *design = nullptr;
+    // The thread the design asked for, when the palette was full and the
+    // machine shows another entry.
+    const PaletteEntry *wanted = nullptr;
+};
+
+// The colour the design asked for at a colour change, for changes in file order.
+struct WantedFinder {
+    const std::vector<WantedColour> &wanted;
+    std::size_t next = 0;
+
+    const PaletteEntry *at(std::uint64_t record) {
+        while (next < wanted.size() && wanted[next].record < record) {
+            ++next;
+        }
+        return next < wanted.size() && wanted[next].record == record ? &wanted[next].entry
+                                                                     : nullptr;
+    }
 };
 
 // The design that wrote a record of the output, for records in file order.
@@ -286,15 +303,16 @@ int changed_colour(const StitchRecord &r, int colour) {
 template <class Visit, class Sewn>
 bool each_stop(const Run &run, InputStream &in, std::uint32_t stitches, Visit visit, Sewn sewn) {
     DesignFinder finder{run.merged};
+    WantedFinder wanted{run.output.wanted};
     std::uint64_t record = 0;
-    Stop stop{0, 0, finder.owner(0)};
+    Stop stop{0, 0, finder.owner(0), nullptr};
     bool first = true;
     const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
         if (r.command == pcs::command_colour_change) {
             if (!first || stop.stitches > 0) {
                 visit(stop);
             }
-            stop = Stop{changed_colour(r, stop.colour), 0, finder.owner(record)};
+            stop = Stop{changed_colour(r, stop.colour), 0, finder.owner(record), wanted.at(record)};
             first = false;
         } else {
             ++stop.stitches;
@@ -313,6 +331,7 @@ struct Summary {
     int used_order[pcs::palette_size];
     int used = 0;
     std::uint64_t stops = 0;
+    std::uint64_t listed_wanted = 0; // listed stops that show another thread
     bool have_stitch = false;
     std::int64_t first_x = 0, first_y = 0, last_x = 0, last_y = 0;
     int designs = 0;
@@ -321,7 +340,11 @@ struct Summary {
 
 bool summarise(const Run &run, InputStream &in, std::uint32_t stitches, Summary &s) {
     bool used[pcs::palette_size] = {};
-    auto count_stop = [&](const Stop &) { ++s.stops; };
+    auto count_stop = [&](const Stop &stop) {
+        if (++s.stops <= listed_stops_limit && stop.wanted != nullptr) {
+            ++s.listed_wanted;
+        }
+    };
     const bool ok =
         each_stop(run, in, stitches, count_stop, [&](const StitchRecord &r, int colour) {
             if (!s.have_stitch) {
@@ -566,6 +589,16 @@ bool draw_panel(Run &run, SvgOut &svg, InputStream &in, const PaletteEntry *pale
                        tx + thread_order_width, ty + text_font, stop.stitches,
                        stop.stitches == 1 ? "" : "es");
         }
+        if (stop.wanted != nullptr) {
+            // The machine shows one entry, the design wants another thread:
+            // the user threads the one the design wants.
+            ty += row_height;
+            draw_swatch(svg, tx + stop_swatch_x, ty, *stop.wanted);
+            svg.format("<text class=\"wanted\" x=\"%" PRId64 "\" y=\"%" PRId64
+                       "\">wants %s, palette full: shows %d %s</text>\n",
+                       tx + stop_colour_x, ty + text_font, colour_of(*stop.wanted).c_str(),
+                       stop.colour, colour_of(palette[stop.colour]).c_str());
+        }
         svg.text("</g>\n");
     };
     const bool ok = each_stop(run, in, stitches, list_stop, [](const StitchRecord &, int) {});
@@ -580,8 +613,8 @@ bool draw_panel(Run &run, SvgOut &svg, InputStream &in, const PaletteEntry *pale
 }
 
 std::int64_t panel_height(const Summary &s) {
-    const std::uint64_t listed =
-        std::min(s.stops, listed_stops_limit) + (s.stops > listed_stops_limit ? 1 : 0);
+    const std::uint64_t listed = std::min(s.stops, listed_stops_limit) + s.listed_wanted +
+                                 (s.stops > listed_stops_limit ? 1 : 0);
     const auto rows = static_cast<std::int64_t>(
         std::max<std::uint64_t>(static_cast<std::uint64_t>(s.used), listed));
     return 2 * (row_height + mm) + (rows + 1) * row_height;

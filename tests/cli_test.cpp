@@ -21,8 +21,8 @@ const PaletteEntry blue = rgb(0, 0, 200);
 
 const std::string a_design = design({red}, {color(0), stitch(0, 0), stitch(10, 10)}).bytes();
 const std::string b_design = design({blue}, {stitch(0, 0), stitch(5, 5)}).bytes();
-const std::string ab_merged =
-    merged({red, blue}, {stitch(0, 0), stitch(10, 10), color(1), stitch(10, 0), stitch(15, 5)});
+const std::string ab_merged = merged({red, blue}, {stitch(0, 0), stitch(10, 10), color(1),
+                                                   stitch(10, 0, 4), stitch(10, 0), stitch(15, 5)});
 const std::string a_lines = read_lines("a.pcs", 2);
 const std::string b_lines = read_lines("b.pcs", 2);
 
@@ -319,11 +319,12 @@ TEST(Cli, MergesDesignsOfMixedFormats) {
     const std::string out = dir.read("hoop.pcs");
     ASSERT_GT(out.size(), pcs::merged_header_size);
     const auto *p = reinterpret_cast<const unsigned char *>(out.data());
-    EXPECT_EQ(read_u16le(p + pcs::merged_count_offset), 68 + 1 + 89 + 132);
+    // One jump more: the heart starts with a stitch away from the sun's last.
+    EXPECT_EQ(read_u16le(p + pcs::merged_count_offset), 68 + 1 + 89 + 1 + 132);
     // The leaf's two placeholder threads (the JEF's, its table being empty,
-    // is the first of them), the sun's PEC yellow and orange, the heart's
-    // first entry, pink, and its red.
-    const char *expected[] = {"e6194b", "3cb44b", "ffff00", "feba35", "ffaabe", "c81e28"};
+    // is the first of them), the sun's PEC yellow and orange, and the heart's
+    // red, which it starts with, and pink.
+    const char *expected[] = {"e6194b", "3cb44b", "ffff00", "feba35", "c81e28", "ffaabe"};
     std::vector<std::string> palette;
     for (int i = 0; i < 6; ++i) {
         char hex[8];
@@ -334,7 +335,7 @@ TEST(Cli, MergesDesignsOfMixedFormats) {
     EXPECT_EQ(palette, std::vector<std::string>(std::begin(expected), std::end(expected)));
     // The merged file is a PCS design like any other.
     binary::Result again = binary::run(dir.path, {"-o", "again.pcs", "hoop.pcs"});
-    EXPECT_EQ(again.out, read_lines("hoop.pcs", 290) + summary("again.pcs"));
+    EXPECT_EQ(again.out, read_lines("hoop.pcs", 291) + summary("again.pcs"));
 }
 
 } // namespace

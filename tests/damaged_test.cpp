@@ -94,7 +94,7 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
          read_lines("lo.pcs", 2) + read_lines("hi.pcs", 2) +
              "hi.pcs skipped: coordinates out of range\n" + read_lines("full.pcs", 2) +
              "full.pcs skipped: coordinates out of range\n" + summary(),
-         merged({}, {stitch(0, 0), stitch(5, 5)})},
+         merged({red}, {stitch(0, 0), stitch(5, 5)})},
         {"points near the high limit keep the box's starting minimum",
          {{"hi.pcs",
            design({red}, {stitch(INT_MAX, INT_MAX), stitch(INT_MAX - 10, INT_MAX - 10)}).bytes()},
@@ -103,13 +103,13 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
          {"hi.pcs", "lo.pcs"},
          read_lines("hi.pcs", 2) + read_lines("lo.pcs", 2) +
              "lo.pcs skipped: coordinates out of range\n" + summary(),
-         merged({}, {stitch(INT_MAX - 1000000, INT_MAX - 1000000),
-                     stitch(INT_MAX - 1000010, INT_MAX - 1000010)})},
+         merged({red}, {stitch(INT_MAX - 1000000, INT_MAX - 1000000),
+                        stitch(INT_MAX - 1000010, INT_MAX - 1000010)})},
         {"every command byte from 0 to 255",
          {{"d.pcs", every_command().bytes()}},
          {"d.pcs"},
          read_lines("d.pcs", 255) + every_command_report() + summary(),
-         merged({teal}, {stitch(0, 4), stitch(2, 2, 2), stitch(4, 0, 4)})},
+         merged({red, teal}, {stitch(0, 4), stitch(2, 2, 2), color(1), stitch(4, 0, 4)})},
         {"a colour index in every byte of x",
          {{"d.pcs",
            with_palette_count(design({red, blue}, {stitch(0, 0),
@@ -128,9 +128,10 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
          "Read file d.pcs\nhoop=3\nLarge hoop\nMust have 16 colors, not 2\nStitches=5\n"
          "Color index is out of range: 2\n" +
              summary(),
-         // Only the low byte counts: indexes 1, 0, 0, 0, then 2 (out of range).
-         merged({blue, red},
-                {stitch(0, 0), stitch(1, 1), color(1), stitch(2, 2), stitch(3, 3), stitch(4, 4)})},
+         // Only the low byte counts: indexes 1, 0, 0, 0, then 2 (out of range). A
+         // change to the colour in force is a stop, and stays.
+         merged({red, blue}, {stitch(0, 0), color(1), stitch(1, 1), color(0), stitch(2, 2),
+                              color(0), stitch(3, 3), color(0), stitch(4, 4)})},
         {"a file of only a header",
          {{"d.pcs", header(3, 16) + std::string(64, '\x05') + u16(0)}},
          {"d.pcs"},
@@ -159,13 +160,26 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
     }
 }
 
-// A design whose output is large: alternating colour changes, all written.
-std::string colour_heavy(int changes) {
+// A design whose output is large: a colour change before every stitch, each
+// one written.
+std::string colour_heavy(int stitches) {
+    Design d = design({red, blue}, {});
+    for (int i = 0; i < stitches; ++i) {
+        if (i > 0) {
+            d.records.push_back(color(i % 2));
+        }
+        d.records.push_back(stitch(i % 100, 0));
+    }
+    return d.bytes();
+}
+
+// A design that takes long to read and writes little: its colour changes
+// have no stitch after them.
+std::string slow_to_read(int changes) {
     Design d = design({red, blue}, {stitch(0, 0)});
     for (int i = 0; i < changes; ++i) {
-        d.records.push_back(color(i % 2 == 0 ? 1 : 0));
+        d.records.push_back(color(i % 2));
     }
-    d.records.push_back(stitch(7, 7));
     return d.bytes();
 }
 
@@ -184,14 +198,16 @@ bool has_temp_file(const std::string &dir, std::uintmax_t at_least) {
 TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
     for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
         binary::ScratchDir dir;
-        dir.write("big.pcs", colour_heavy(2000000));
+        dir.write("first.pcs", colour_heavy(65000));
+        dir.write("big.pcs", slow_to_read(2000000));
         dir.write("out.pcs", "old design");
-        std::vector<std::string> args{"-o", "out.pcs"};
-        args.insert(args.end(), 20, "big.pcs");
+        std::vector<std::string> args{"-o", "out.pcs", "first.pcs"};
+        args.insert(args.end(), 40, "big.pcs");
         const int pid = binary::spawn(dir.path, args);
-        // Wait until the output is well under way, then stop the run.
+        // Wait until the output is well under way, then stop the run while it
+        // reads on.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!has_temp_file(dir.path, 4 << 20) && std::chrono::steady_clock::now() < deadline) {
+        while (!has_temp_file(dir.path, 1 << 20) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         kill(pid, sig);
@@ -213,7 +229,7 @@ TEST(OutputFaults, WriteFailingUnderAFileSizeLimitIsReported) {
     const Design small = design({red}, {stitch(0, 0), stitch(3, 3)});
     const Case cases[] = {
         {"while copying", colour_heavy(20000), 100000,
-         read_lines("d.pcs", 2) + "Cannot create file: out.pcs\n"},
+         read_lines("d.pcs", 20000) + "Cannot create file: out.pcs\n"},
         {"while finishing", small.bytes(), 50,
          read_lines("d.pcs", 2) + summary("out.pcs") + "Cannot create file: out.pcs\n"},
     };

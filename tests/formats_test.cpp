@@ -505,12 +505,12 @@ TEST(Formats, JefThreadsStopsAndDamage) {
     const std::string change = bytes({0x80, 0x01, 0, 0});
     const std::string end = bytes({0x80, 0x10});
     const FormatCase cases[] = {
-        {"thread 0 is a stop: the thread stays, no colour change",
+        {"thread 0 is a stop: the thread stays and the machine stops",
          "stop.jef",
          jef_file({33, 0, 61},
                   bytes({0, 0}) + change + bytes({1, 1}) + change + bytes({2, 2}) + end),
          lines("stop.jef", "JEF", 3) + tail(),
-         {S(0, 0), S(1, 1), C(1), S(3, 3)},
+         {S(0, 0), C(0), S(1, 1), C(1), S(3, 3)},
          {jef_thread(33), jef_thread(61)}},
         {"a thread number outside the table, and a missing entry: placeholders",
          "bad.jef",
@@ -643,38 +643,54 @@ TEST(Formats, PesAndPecDamage) {
 
 TEST(Formats, Vp3LongMovesAndDamage) {
     Shape s;
-    s.steps = {{Step::stitch, 0, 0},
-               {Step::stitch, 200, 0},
-               {Step::stitch, 500, 10},
-               {Step::change},
-               {Step::stitch, 490, 10}};
+    s.steps = {{Step::stitch, 0, 0},    {Step::stitch, 100, 0}, {Step::jump, 400, 10},
+               {Step::stitch, 410, 10}, {Step::change},         {Step::stitch, 400, 10}};
     s.threads = {{1, 1, 1, 2, 3}, {1, 1, 4, 5, 6}};
     const std::string whole = writers::vp3(s);
     std::string bad_tag = whole;
     // The second colour block's tag.
     const std::size_t second = whole.rfind(std::string("\0\x05\0", 3));
     bad_tag[second + 1] = 0x06;
+    // Two blocks whose stitch data is given as bytes.
+    auto raw = [&](const std::string &first, const std::string &next) {
+        Shape r;
+        r.steps = {{Step::stitch, 0, 0}, {Step::change}, {Step::stitch, 0, 0}};
+        r.threads = s.threads;
+        r.vp3_records = {first, next};
+        return writers::vp3(r);
+    };
     const FormatCase cases[] = {
-        {"a long displacement up to 255 is a stitch, beyond it a trim and a jump",
+        {"a long displacement is a move, not a stitch",
          "l.vp3",
          whole,
-         lines("l.vp3", "VP3", 4) + "1 trims left out: PCS cannot cut the thread\n" + tail(),
-         {S(0, 0), S(200, 0), J(500, 10), C(1), S(490, 10)},
+         lines("l.vp3", "VP3", 5) + tail(),
+         {S(0, 0), S(100, 0), J(400, 10), S(410, 10), C(1), S(400, 10)},
+         {rgb(1, 2, 3), rgb(4, 5, 6)}},
+        {"a trim, then a long move of 25.5 by 20.5 mm: still a move",
+         "trim.vp3",
+         raw(bytes({0, 0, 10, 0, 0x80, 0x03, 0x80, 0x01, 0x00, 0xff, 0x00, 0xcd, 0x80, 0x02, 5, 0}),
+             bytes({0, 0})),
+         lines("trim.vp3", "VP3", 6) + "1 trims left out: PCS cannot cut the thread\n" + tail(),
+         {S(0, 0), S(10, 0), J(265, -205), S(270, -205), C(1), J(0, 0), S(0, 0)},
+         {rgb(1, 2, 3), rgb(4, 5, 6)}},
+        {"a block that opens with a long displacement of (-250, -250) moves there",
+         "open.vp3",
+         raw(bytes({0, 0, 10, 10}), bytes({0x80, 0x01, 0xff, 0x06, 0xff, 0x06, 0x80, 0x02, 10, 0})),
+         lines("open.vp3", "VP3", 5) + tail(),
+         {S(0, 0), S(10, -10), C(1), J(0, 0), J(-250, 250), S(-240, 250)},
          {rgb(1, 2, 3), rgb(4, 5, 6)}},
         {"a colour block with another tag ends the design",
          "tag.vp3",
          bad_tag,
-         lines("tag.vp3", "VP3", 3) + "tag.vp3 ends early, after 3 stitches\n" +
-             "1 trims left out: PCS cannot cut the thread\n" + tail(),
-         {S(0, 0), S(200, 0), J(500, 10)},
+         lines("tag.vp3", "VP3", 4) + "tag.vp3 ends early, after 4 stitches\n" + tail(),
+         {S(0, 0), S(100, 0), J(400, 10), S(410, 10)},
          {rgb(1, 2, 3)}},
-        {"cut inside the second block",
+        {"cut inside the second block: its colour sews nothing and is not selected",
          "cut.vp3",
          whole.substr(0, whole.size() - 2),
-         lines("cut.vp3", "VP3", 3) + "cut.vp3 ends early, after 3 stitches\n" +
-             "1 trims left out: PCS cannot cut the thread\n" + tail(),
-         {S(0, 0), S(200, 0), J(500, 10), C(1)},
-         {rgb(1, 2, 3), rgb(4, 5, 6)}},
+         lines("cut.vp3", "VP3", 4) + "cut.vp3 ends early, after 4 stitches\n" + tail(),
+         {S(0, 0), S(100, 0), J(400, 10), S(410, 10)},
+         {rgb(1, 2, 3)}},
         {"no signature",
          "sig.vp3",
          "%vsn%" + whole.substr(5),

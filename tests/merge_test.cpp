@@ -26,10 +26,12 @@ TEST(Merge, TwoDesignsSideBySideShareAColour) {
     RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, read_lines("a.pcs", 3) + read_lines("b.pcs", 2) + default_summary);
-    // The shared green keeps the fourth byte of the design that stored it.
-    EXPECT_EQ(r.file("pcsout.pcs"),
-              merged({red, green, blue}, {stitch(0, 0), stitch(20, 20), color(1), stitch(10, 10),
-                                          stitch(20, 0), color(2), stitch(25, 5)}));
+    // The shared green keeps the fourth byte of the design that stored it. b
+    // starts with a stitch away from a's last one: a jump takes the needle there.
+    EXPECT_EQ(
+        r.file("pcsout.pcs"),
+        merged({red, green, blue}, {stitch(0, 0), stitch(20, 20), color(1), stitch(10, 10),
+                                    stitch(20, 0, 4), stitch(20, 0), color(2), stitch(25, 5)}));
     EXPECT_FALSE(r.storage.output_open);
     EXPECT_EQ(r.storage.open_inputs, 0);
 }
@@ -41,24 +43,65 @@ TEST(Merge, LaterDesignStartsBySelectingItsFirstEntry) {
     RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}, {"c.pcs", c.bytes()}},
                            {"a.pcs", "b.pcs", "c.pcs"});
     EXPECT_EQ(r.status, 0);
-    // b's first entry takes a new index; c's first entry is already in force, so no record is
-    // written for it.
-    EXPECT_EQ(r.file("pcsout.pcs"), merged({red, blue}, {stitch(0, 0), stitch(1, 1), color(1),
-                                                         stitch(1, 0), stitch(1, 0)}));
+    // b's first entry takes a new index, then a jump into b; c's first entry is already in
+    // force and c starts where the needle is, so nothing is written before it.
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red, blue}, {stitch(0, 0), stitch(1, 1), color(1), stitch(1, 0, 4),
+                                   stitch(1, 0), stitch(1, 0)}));
 }
 
-TEST(Merge, FirstStitchesBeforeAnyColourChangeUseIndexZero) {
-    const Design a = design({red, blue}, {stitch(0, 0), color(1), stitch(1, 1)});
-    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
-    // Blue is the first colour selected, so it takes index 0, already in force.
-    EXPECT_EQ(r.file("pcsout.pcs"), merged({blue}, {stitch(0, 0), stitch(1, 1)}));
+struct ColourCase {
+    const char *name;
+    std::vector<StitchRecord> records; // of one design, palette red, blue, green
+    std::vector<PaletteEntry> palette;
+    std::vector<StitchRecord> written;
+};
+
+TEST(Merge, ColourChangesTakeEffectWhereTheDesignNextSews) {
+    const ColourCase cases[] = {
+        {"stitches before any colour change are sewn in entry 0",
+         {stitch(0, 0), color(1), stitch(1, 1)},
+         {red, blue},
+         {stitch(0, 0), color(1), stitch(1, 1)}},
+        {"a first record that selects entry 2 leaves no unused colour",
+         {color(2), stitch(0, 0), stitch(1, 1)},
+         {green},
+         {stitch(0, 0), stitch(1, 1)}},
+        {"of several changes in a row only the last counts",
+         {color(0), color(1), color(0), stitch(0, 0), color(2), color(1), stitch(1, 1)},
+         {red, blue},
+         {stitch(0, 0), color(1), stitch(1, 1)}},
+        {"a change to the colour in force is a stop, and stays",
+         {color(1), stitch(0, 0), color(1), stitch(1, 1), color(1), color(1), stitch(2, 2)},
+         {blue},
+         {stitch(0, 0), color(0), stitch(1, 1), color(0), stitch(2, 2)}},
+        {"changes after the last stitch are not written",
+         {stitch(0, 0), stitch(1, 1), color(1), color(2)},
+         {red},
+         {stitch(0, 0), stitch(1, 1)}},
+        {"a jump takes the change as a stitch does",
+         {stitch(0, 0), color(2), stitch(5, 5, 4), stitch(6, 6)},
+         {red, green},
+         {stitch(0, 0), color(1), stitch(5, 5, 4), stitch(6, 6)}},
+    };
+    for (const ColourCase &c : cases) {
+        const Design a = design({red, blue, green}, c.records);
+        RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.file("pcsout.pcs"), merged(c.palette, c.written)) << c.name;
+    }
 }
 
-TEST(Merge, ColourChangeBackToZeroBeforeTheFirstStitchIsWritten) {
-    const Design a = design({red, blue}, {color(0), color(1), color(0), stitch(0, 0)});
-    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.file("pcsout.pcs"), merged({red, blue}, {color(1), color(0), stitch(0, 0)}));
+TEST(Merge, LaterDesignThatStartsWithAChangeSelectsOnlyThatColour) {
+    const Design a = design({red}, {stitch(0, 0)});
+    // Its first record selects entry 8; its entry 0 (black) is never sewn, so
+    // it takes no palette entry.
+    std::vector<PaletteEntry> b_palette(8, rgb(0, 0, 0));
+    b_palette.push_back(blue);
+    const Design b = design(b_palette, {color(8), stitch(0, 0), stitch(3, 0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red, blue}, {stitch(0, 0), color(1), stitch(0, 0), stitch(3, 0)}));
 }
 
 TEST(Merge, SeventeenthColourMovesOneSlotOnEachTime) {
@@ -109,7 +152,8 @@ TEST(Merge, BadCommandsAreReportedInBothPassesAndLeftOut) {
     const std::string bad = "Bad pcs command: 5, 5, 1\nBad pcs command: -7, 8, -1\n"
                             "Bad pcs command: 9, 9, -128\n";
     EXPECT_EQ(r.out, read_lines("a.pcs", 6) + bad + bad + default_summary);
-    EXPECT_EQ(r.file("pcsout.pcs"), merged({}, {stitch(0, 0), stitch(4, 4, 2), stitch(2, 2, 4)}));
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red}, {stitch(0, 0), stitch(4, 4, 2), stitch(2, 2, 4)}));
 }
 
 TEST(Merge, ColourIndexComesFromTheLowByteOfXAndIsChecked) {
@@ -121,7 +165,8 @@ TEST(Merge, ColourIndexComesFromTheLowByteOfXAndIsChecked) {
     EXPECT_EQ(r.out, read_lines("a.pcs", 3) +
                          "Color index is out of range: 16\nColor index is out of range: 255\n" +
                          default_summary);
-    EXPECT_EQ(r.file("pcsout.pcs"), merged({green}, {stitch(0, 0), stitch(1, 1), stitch(2, 2)}));
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red, green}, {stitch(0, 0), color(1), stitch(1, 1), stitch(2, 2)}));
 
     a.palette_count = 2;
     a.records = {stitch(0, 0), color(2), stitch(1, 1)};
@@ -174,7 +219,7 @@ TEST(Reader, RefusesDamagedHeadersAtTheFaultyField) {
                   "Read file bad.pcs\n" + c.report + read_lines("good.pcs", 1) + default_summary)
             << c.name;
         // The skipped design leaves no trace: the good one lands at the origin.
-        EXPECT_EQ(r.file("pcsout.pcs"), merged({}, {stitch(0, 0)})) << c.name;
+        EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0)})) << c.name;
         EXPECT_EQ(r.storage.open_inputs, 0) << c.name;
     }
 }
@@ -199,8 +244,8 @@ TEST(Reader, OtherPaletteCountsAreReportedAndUsed) {
                      "Stitches=1\nRead file b.pcs\nhoop=3\nLarge hoop\n"
                      "Must have 16 colors, not 17\nStitches=1\n" +
                          default_summary);
-    EXPECT_EQ(r.file("pcsout.pcs"), merged({blue, rgb(9, 9, 9), green},
-                                           {stitch(0, 0), color(1), color(2), stitch(0, 0)}));
+    // b's first record selects its entry 16: its entry 0 is never sewn.
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({blue, green}, {stitch(0, 0), color(1), stitch(0, 0)}));
 }
 
 struct ShortCase {
@@ -220,7 +265,7 @@ TEST(Reader, ShortFilesUseTheRecordsThatAreThere) {
          {stitch(0, 0), stitch(4, 4)},
          "\x01\x02\x03\x04\x05",
          "Stitches=3\na.pcs ends after 2 of 3 stitches\n",
-         {},
+         {red},
          {stitch(0, 0), stitch(4, 4)}},
         {"65535 promised, 3 there",
          65535,
@@ -229,13 +274,13 @@ TEST(Reader, ShortFilesUseTheRecordsThatAreThere) {
          "Stitches=65535\nBad pcs command: 3, 3, 7\na.pcs ends after 3 of 65535 stitches\n"
          "Bad pcs command: 3, 3, 7\n",
          {red},
-         {stitch(0, 0), stitch(1, 1)}},
+         {stitch(0, 0), color(0), stitch(1, 1)}},
         {"top bit set reads unsigned",
          0x8000,
          {stitch(5, 5)},
          "",
          "Stitches=32768\na.pcs ends after 1 of 32768 stitches\n",
-         {},
+         {red},
          {stitch(0, 0)}},
         {"colour changes are not counted",
          3,
@@ -249,7 +294,7 @@ TEST(Reader, ShortFilesUseTheRecordsThatAreThere) {
          {stitch(0, 0), stitch(1, 1), color(1), stitch(9, 9)},
          "",
          "Stitches=2\n",
-         {},
+         {red},
          {stitch(0, 0), stitch(1, 1)}},
     };
     for (const ShortCase &c : cases) {
@@ -290,27 +335,63 @@ TEST(Merge, DesignsLargerThanOneBlockCopyEveryRecord) {
 }
 
 TEST(Merge, DesignThatWouldPassTheStitchLimitIsSkippedWhole) {
-    const Design a = many_stitches(65000, 1); // box 0..999 by 0..64
+    const Design a = many_stitches(65000, 1); // box 0..999 by 0..64, ends at 999, 64
     // A colour of its own: had b selected it, c's green would take index 3.
     Design b = design({rgb(9, 9, 9)}, {});
     for (int i = 0; i < 600; ++i) {
         b.records.push_back(stitch(0, i));
     }
-    Design c = design({green}, {});
-    for (int i = 0; i < 535; ++i) {
-        c.records.push_back(stitch(0, 0));
+    const std::string b_skipped =
+        read_lines("b.pcs", 600) + "b.pcs skipped: more than 65535 stitches in all\n";
+    struct Case {
+        const char *name;
+        std::vector<StitchRecord> c;
+        bool fits;
+        std::vector<StitchRecord> written; // of c, after a's records
+    };
+    // c goes below a, at y 64; the jump into it counts toward the limit.
+    const std::vector<StitchRecord> at_needle = [] {
+        std::vector<StitchRecord> v{stitch(999, 0)};
+        v.insert(v.end(), 534, stitch(0, 0));
+        return v;
+    }();
+    const Case cases[] = {
+        {"starts where the needle is: no jump, exactly the limit", at_needle, true,
+         [] {
+             std::vector<StitchRecord> v{color(2), stitch(999, 64)};
+             v.insert(v.end(), 534, stitch(0, 64));
+             return v;
+         }()},
+        {"starts elsewhere: its jump would pass the limit",
+         std::vector<StitchRecord>(535, stitch(0, 0)),
+         false,
+         {}},
+        {"starts elsewhere with one stitch fewer: fits with its jump",
+         std::vector<StitchRecord>(534, stitch(0, 0)), true,
+         [] {
+             std::vector<StitchRecord> v{color(2), stitch(0, 64, 4)};
+             v.insert(v.end(), 534, stitch(0, 64));
+             return v;
+         }()},
+    };
+    for (const Case &k : cases) {
+        const Design c = design({green}, k.c);
+        RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}, {"c.pcs", c.bytes()}},
+                               {"-w", "0", "a.pcs", "b.pcs", "c.pcs"});
+        EXPECT_EQ(r.status, 0) << k.name;
+        const int c_stitches = static_cast<int>(k.c.size());
+        EXPECT_EQ(r.out, read_lines("a.pcs", 65000) + b_skipped + read_lines("c.pcs", c_stitches) +
+                             (k.fits ? "" : "c.pcs skipped: more than 65535 stitches in all\n") +
+                             summary("pcsout.pcs", 0, 0))
+            << k.name;
+        std::vector<StitchRecord> expected = without_first(a.records);
+        expected.insert(expected.end(), k.written.begin(), k.written.end());
+        EXPECT_BYTES(r.file("pcsout.pcs"),
+                     merged(k.fits ? std::vector<PaletteEntry>{red, blue, green}
+                                   : std::vector<PaletteEntry>{red, blue},
+                            expected))
+            << k.name;
     }
-    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}, {"c.pcs", c.bytes()}},
-                           {"-w", "0", "a.pcs", "b.pcs", "c.pcs"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, read_lines("a.pcs", 65000) + read_lines("b.pcs", 600) +
-                         "b.pcs skipped: more than 65535 stitches in all\n" +
-                         read_lines("c.pcs", 535) + summary("pcsout.pcs", 0, 0));
-    // 65000 + 535 is exactly the limit. Had b been placed, c would sit below it.
-    std::vector<StitchRecord> expected = without_first(a.records);
-    expected.push_back(color(2));
-    expected.insert(expected.end(), 535, stitch(0, 64));
-    EXPECT_BYTES(r.file("pcsout.pcs"), merged({red, blue, green}, expected));
 }
 
 TEST(Merge, DesignWithCoordinatesOutOfRangeIsSkipped) {
@@ -335,8 +416,9 @@ TEST(Merge, DesignWithCoordinatesOutOfRangeIsSkipped) {
                          summary("pcsout.pcs", 258048, 0));
     // Neither skipped design changed the colour or the layout.
     EXPECT_BYTES(r.file("pcsout.pcs"),
-                 merged({red, blue, green}, {stitch(0, 0), stitch(10, 10), color(1), stitch(10, 0),
-                                             stitch(10, INT_MAX), color(2), stitch(10, 0)}));
+                 merged({red, blue, green},
+                        {stitch(0, 0), stitch(10, 10), color(1), stitch(10, 0, 4), stitch(10, 0),
+                         stitch(10, INT_MAX), color(2), stitch(10, 0, 4), stitch(10, 0)}));
     EXPECT_EQ(r.layout.bottom_y, INT_MAX);
 }
 
@@ -350,10 +432,9 @@ TEST(Merge, DesignWithoutStitchesLeavesTheLayoutAlone) {
     EXPECT_EQ(r.out, read_lines("a.pcs", 2) + read_lines("none.pcs", 1) +
                          "Bad pcs command: 50, 50, 9\nBad pcs command: 50, 50, 9\n" +
                          read_lines("b.pcs", 2) + default_summary);
-    // Its colours are still selected: entry 0 (blue), then entry 1 (green).
-    EXPECT_EQ(r.file("pcsout.pcs"),
-              merged({red, blue, green}, {stitch(0, 0), stitch(10, 10), color(1), color(2),
-                                          color(0), stitch(10, 0), stitch(15, 5)}));
+    // Its colour changes sew nothing, and so are not written.
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(10, 10), stitch(10, 0, 4),
+                                                   stitch(10, 0), stitch(15, 5)}));
     EXPECT_EQ(r.layout.next_x, 15);
 }
 
@@ -376,7 +457,8 @@ TEST(Merge, EachDesignUsesTheOptionsInForceWhenItIsMet) {
               read_lines("a.pcs", 2) + read_lines("b.pcs", 2) + summary("pcsout.pcs", 76800, 4608));
     // Against 100 mm b would fit beside a; against 50 mm it needs a new row.
     EXPECT_EQ(r.file("pcsout.pcs"),
-              merged({red}, {stitch(0, 0), stitch(60 * mm, 0), stitch(0, 0), stitch(40 * mm, 0)}));
+              merged({red}, {stitch(0, 0), stitch(60 * mm, 0), stitch(0, 0, 4), stitch(0, 0),
+                             stitch(40 * mm, 0)}));
     EXPECT_EQ(r.layout.next_x, 40 * mm);
 }
 
@@ -397,20 +479,21 @@ TEST(Merge, MergingTheMergedFileAgainStacksItInRows) {
         run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"-o", "m.pcs", "a.pcs", "b.pcs"});
     const std::string once = first.file("m.pcs");
     ASSERT_EQ(once, merged({red, blue, green}, {stitch(0, 0), color(1), stitch(30, 20), color(2),
-                                                stitch(30, 0), stitch(40, 40)}));
+                                                stitch(30, 0, 4), stitch(30, 0), stitch(40, 40)}));
     // A hoop narrower than the design puts each copy in a row of its own.
     RunResult again = run_tool({{"m.pcs", once}}, {"-w", "0", "-s", "0.001", "m.pcs", "m.pcs"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out,
-              read_lines("m.pcs", 4) + read_lines("m.pcs", 4) + summary("pcsout.pcs", 0, 2));
+              read_lines("m.pcs", 5) + read_lines("m.pcs", 5) + summary("pcsout.pcs", 0, 2));
     // The first copy starts one space down, the second one space below it.
     // The merged file starts in index 0 without a colour change, so its first
-    // stitches take whichever colour is selected first: blue.
+    // stitches are sewn in its entry 0, red, as they were.
     EXPECT_EQ(
         again.file("pcsout.pcs"),
-        merged({blue, green, red}, {stitch(0, 2), stitch(30, 22), color(1), stitch(30, 2),
-                                    stitch(40, 42), color(2), stitch(0, 44), color(0),
-                                    stitch(30, 64), color(1), stitch(30, 44), stitch(40, 84)}));
+        merged({red, blue, green},
+               {stitch(0, 2), color(1), stitch(30, 22), color(2), stitch(30, 2, 4), stitch(30, 2),
+                stitch(40, 42), color(0), stitch(0, 44, 4), stitch(0, 44), color(1), stitch(30, 64),
+                color(2), stitch(30, 44, 4), stitch(30, 44), stitch(40, 84)}));
     EXPECT_EQ(again.layout.bottom_y, 84);
 }
 

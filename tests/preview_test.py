@@ -180,7 +180,7 @@ class PreviewPlan(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         return ET.parse(os.path.join(tmp, "p.svg")).getroot()
 
-    def test_demo_thread_order_lists_every_stop_with_the_empty_one(self):
+    def test_demo_thread_order_lists_every_stop_and_none_empty(self):
         with tempfile.TemporaryDirectory() as tmp:
             root = self.demo(tmp, "5")
             stops = []
@@ -191,17 +191,17 @@ class PreviewPlan(unittest.TestCase):
                 stitches = 0 if texts[3] == "stop, no stitches" else int(texts[3].split()[0])
                 self.assertEqual("empty" in g.get("class"), stitches == 0)
                 stops.append((texts[0], int(texts[1].split()[0]), texts[2], stitches))
-            # The heart starts by selecting its first entry (pink) and at once
-            # changes to its red: the machine still stops for the pink.
+            # The heart starts with its red, already in the palette: no pink
+            # is threaded for nothing.
             self.assertEqual(stops, [
                 ("1.", 0, "star.pcs", 61), ("2.", 1, "star.pcs", 15),
-                ("3.", 2, "heart.pcs", 0), ("4.", 0, "heart.pcs", 81),
-                ("5.", 2, "heart.pcs", 51), ("6.", 3, "frame.pcs", 81),
-                ("7.", 4, "frame.pcs", 42), ("8.", 5, "flower.pcs", 222),
-                ("9.", 4, "flower.pcs", 29), ("10.", 6, "moon.pcs", 62)])
+                ("3.", 0, "heart.pcs", 81), ("4.", 2, "heart.pcs", 51),
+                ("5.", 3, "frame.pcs", 81), ("6.", 4, "frame.pcs", 42),
+                ("7.", 5, "flower.pcs", 222), ("8.", 4, "flower.pcs", 29),
+                ("9.", 6, "moon.pcs", 62)])
             summary = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "summary")
             self.assertEqual(summary, "Layout 157.1 \u00d7 123.1 mm \u00b7 5 designs \u00b7 "
-                                      "644 stitches \u00b7 10 colour stops")
+                                      "644 stitches \u00b7 9 colour stops")
             self.assertLessEqual(float(root.get("width")[:-2]), 190)
 
     def test_a_long_thread_order_is_cut_and_says_how_much_is_left(self):
@@ -216,6 +216,51 @@ class PreviewPlan(unittest.TestCase):
             self.assertIn("\u2026 and 50 more colour stops", texts)
             summary = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "summary")
             self.assertTrue(summary.endswith("150 colour stops"), summary)
+
+    def thread_order(self, root):
+        """Each listed stop as (number, palette entry, design, stitches, wanted line)."""
+        stops = []
+        for g in root.iter(SVG + "g"):
+            if "stop" not in (g.get("class") or "").split():
+                continue
+            texts = [t for t in g.iter(SVG + "text")]
+            wanted = [t.text for t in texts if t.get("class") == "wanted"]
+            plain = [t.text or "" for t in texts if t.get("class") != "wanted"]
+            stops.append((plain[0], int(plain[1].split()[0]), plain[2], plain[3],
+                          wanted[0] if wanted else None))
+        return stops
+
+    def test_same_colour_stops_stay_in_the_thread_order(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            # Placement line, stop, tack-down line, stop, satin: one thread,
+            # three stops. The second design starts by selecting its entry 8,
+            # which must take no palette entry and list no empty stop.
+            line = [(0, 0, 0), (10 * MM, 0, 0)]
+            applique = design([(0, 0, 3)] + line + [(0, 0, 3)] + line + [(0, 0, 3)] + line, [RED])
+            later = design([(8, 0, 3), (0, 0, 0), (5 * MM, 0, 0)],
+                           [(0, 0, 0)] * 8 + [BLUE])
+            root = merge_and_draw(tmp, {"app.pcs": applique, "later.pcs": later})
+            self.assertEqual(self.thread_order(root), [
+                ("1.", 0, "app.pcs", "2 stitches", None),
+                ("2.", 0, "app.pcs", "2 stitches", None),
+                ("3.", 0, "app.pcs", "2 stitches", None),
+                ("4.", 1, "later.pcs", "2 stitches", None)])
+            legend = [t.text for t in root.iter(SVG + "text") if t.get("class") == "colour"]
+            self.assertEqual(legend, ["0: #ff0000", "1: #0000ff"])
+
+    def test_a_stop_in_a_full_palette_names_the_thread_it_wants(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            colours = [(k * 15, 100, 50) for k in range(16)]
+            records = []
+            for k in range(16):
+                records += [(k, 0, 3), (k * MM, 0, 0)]
+            full = design(records, colours)
+            pink = design([(0, 0, 0), (MM, 0, 0)], [(0xF9, 0x93, 0xBC)])
+            root = merge_and_draw(tmp, {"full.pcs": full, "pink.pcs": pink})
+            last = self.thread_order(root)[-1]
+            # The slot after the one in force (15) is 0.
+            self.assertEqual(last[:3], ("17.", 0, "pink.pcs"))
+            self.assertEqual(last[4], "wants #f993bc, palette full: shows 0 #006432")
 
     def test_hoop_guide_is_two_lines_over_the_layout(self):
         with tempfile.TemporaryDirectory() as tmp:

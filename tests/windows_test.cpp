@@ -29,7 +29,7 @@ TEST(Portable, DesignBytesThatTextModeWouldChangeAreCopiedExactly) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, read_lines("d.pcs", 3) + summary("pcsout.pcs"));
     // The box starts at 0, 0, so the records go out as they came in.
-    EXPECT_BYTES(dir.read("pcsout.pcs"), merged({}, d.records));
+    EXPECT_BYTES(dir.read("pcsout.pcs"), merged(d.palette, d.records));
 }
 
 TEST(Portable, FileNamesOutsideAsciiOpenAndPrintAsTyped) {
@@ -42,7 +42,8 @@ TEST(Portable, FileNamesOutsideAsciiOpenAndPrintAsTyped) {
     binary::Result r = binary::run(dir.path, {"-o", merged_name, bluete, flower});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, read_lines(bluete, 2) + read_lines(flower, 1) + summary(merged_name));
-    EXPECT_BYTES(dir.read(merged_name), merged({red}, {stitch(0, 0), stitch(3, 3), stitch(3, 0)}));
+    EXPECT_BYTES(dir.read(merged_name),
+                 merged({red}, {stitch(0, 0), stitch(3, 3), stitch(3, 0, 4), stitch(3, 0)}));
 }
 
 TEST(WindowsPaths, BackslashesAndDriveLettersOpen) {
@@ -62,7 +63,7 @@ TEST(WindowsPaths, BackslashesAndDriveLettersOpen) {
     EXPECT_EQ(r.out,
               read_lines("sub\\a.pcs", 2) + read_lines(drive_path, 1) + summary("sub\\out.pcs"));
     EXPECT_BYTES(dir.read("sub/out.pcs"),
-                 merged({red}, {stitch(0, 0), stitch(3, 3), stitch(3, 0)}));
+                 merged({red}, {stitch(0, 0), stitch(3, 3), stitch(3, 0, 4), stitch(3, 0)}));
     EXPECT_EQ(dir.files().size(), 3u);
 }
 

@@ -28,6 +28,8 @@ struct Thread {
 struct Shape {
     std::vector<Step> steps;
     std::vector<Thread> threads; // one per colour block
+    // VP3 only: a block's stitch records as given, in place of its steps'.
+    std::vector<std::string> vp3_records;
 };
 
 inline std::string bytes(std::initializer_list<int> values) {
@@ -237,8 +239,8 @@ inline std::string vp3_tagged(int tag, const std::string &content) {
     return bytes({0, tag, 0}) + u32be(static_cast<std::uint32_t>(content.size())) + content;
 }
 
-// VP3 has no jump record: a jump must follow a colour change, or stand
-// first, and becomes the block's start position. Its centre is `cx`, `cy`
+// A jump that follows a colour change, or stands first, becomes the block's
+// start position; any other is a long displacement, which is a move. Its centre is `cx`, `cy`
 // (micrometres), so that block starts are relative to it.
 inline std::string vp3(const Shape &shape, int cx = 500, int cy = -300) {
     std::vector<std::string> blocks;
@@ -252,7 +254,9 @@ inline std::string vp3(const Shape &shape, int cx = 500, int cy = -300) {
         c += bytes({1, 0, t.r, t.g, t.b, 0, 0, 0, 5, 0x28});
         c += vp3_narrow("") + vp3_narrow("thread") + vp3_narrow("");
         c += u32be(0) + u32be(0);
-        const std::string stitches = bytes({0x0A, 0xF6, 0x00}) + records;
+        const std::string stitches =
+            bytes({0x0A, 0xF6, 0x00}) +
+            (block < shape.vp3_records.size() ? shape.vp3_records[block] : records);
         c += bytes({0, 1, 0}) + u32be(static_cast<std::uint32_t>(stitches.size())) + stitches +
              bytes({0});
         blocks.push_back(vp3_tagged(5, c));
@@ -266,8 +270,7 @@ inline std::string vp3(const Shape &shape, int cx = 500, int cy = -300) {
             start_y = y;
             continue;
         }
-        if (s.kind == Step::jump) {
-            // Only where a block starts.
+        if (s.kind == Step::jump && records.empty()) {
             start_x = s.x;
             start_y = s.y;
             x = s.x;
@@ -275,7 +278,7 @@ inline std::string vp3(const Shape &shape, int cx = 500, int cy = -300) {
             continue;
         }
         const int dx = s.x - x, dy = -(s.y - y); // VP3 stitches point y down
-        if (dx >= -127 && dx <= 127 && dy >= -127 && dy <= 127) {
+        if (s.kind == Step::stitch) {
             records += bytes({dx, dy});
         } else {
             records += bytes({0x80, 0x01}) + u16be(static_cast<unsigned>(dx) & 0xFFFF) +
