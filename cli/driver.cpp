@@ -11,12 +11,19 @@
 namespace {
 
 // Arguments that begin with "--" are skipped by the option letters; these
-// three have a meaning of their own wherever they stand.
+// have a meaning of their own wherever they stand.
 struct LongOptions {
     bool help = false;
     bool version = false;
+    bool center = false;
     const char *preview = nullptr;
 };
+
+// The value of a long option written as "--name=value", or null.
+const char *long_value(const char *arg, const char *prefix) {
+    const std::size_t n = std::strlen(prefix);
+    return std::strncmp(arg, prefix, n) == 0 ? arg + n : nullptr;
+}
 
 bool takes_value(char letter) {
     return letter == 'o' || letter == 'w' || letter == 's';
@@ -49,6 +56,8 @@ LongOptions find_long_options(int argc, const char *const *argv) {
             found.help = true;
         } else if (std::strcmp(arg, "--version") == 0) {
             found.version = true;
+        } else if (std::strcmp(arg, "--center") == 0) {
+            found.center = true;
         } else if (std::strncmp(arg, preview_prefix, sizeof preview_prefix - 1) == 0) {
             found.preview = arg + sizeof preview_prefix - 1;
         }
@@ -61,6 +70,15 @@ void print_long_options(Run &run) {
            "Long options:\n"
            "  --preview=FILE\n"
            "    also write an SVG picture of the merged design to FILE\n"
+           "  --hoop=WxH\n"
+           "    the hoop's sewing field for the designs after it (100x100, 4x4in);\n"
+           "    designs that do not fit go into further files, one per hooping\n"
+           "  --rotate=0|90|180|270\n"
+           "    turn the designs after it clockwise by that many degrees\n"
+           "  --mirror, --no-mirror\n"
+           "    mirror the designs after it left to right, or stop mirroring\n"
+           "  --center\n"
+           "    put the middle of each merged design at the centre of the hoop\n"
            "  --help\n"
            "    print this text and exit\n"
            "  --version\n"
@@ -71,6 +89,42 @@ void print_long_options(Run &run) {
 int fail(Run &run) {
     abandon_output(run);
     return 1;
+}
+
+// A usage fault: the message, the usage text, status 1.
+int usage_fault(Run &run) {
+    print_usage(run);
+    return fail(run);
+}
+
+// Options that begin with "--" and act on the designs after them; false
+// after a usage fault's message.
+bool apply_long_option(Run &run, const char *arg) {
+    Options &o = run.options;
+    if (const char *value = long_value(arg, "--hoop=")) {
+        if (!parse_hoop(value, &o.hoop_width, &o.hoop_height)) {
+            report(run.console, "Bad hoop size: %s\n", value);
+            return false;
+        }
+    } else if (const char *turn = long_value(arg, "--rotate=")) {
+        static const char *const degrees[] = {"0", "90", "180", "270"};
+        int quarters = -1;
+        for (int q = 0; q < 4; ++q) {
+            if (std::strcmp(turn, degrees[q]) == 0) {
+                quarters = q;
+            }
+        }
+        if (quarters < 0) {
+            report(run.console, "Bad rotation: %s\n", turn);
+            return false;
+        }
+        o.quarter_turns = quarters;
+    } else if (std::strcmp(arg, "--mirror") == 0) {
+        o.mirror = true;
+    } else if (std::strcmp(arg, "--no-mirror") == 0) {
+        o.mirror = false;
+    }
+    return true;
 }
 
 } // namespace
@@ -90,6 +144,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         report(run.console, "hoopjoin %s\n", HOOPJOIN_VERSION);
         return 0;
     }
+    run.options.center = long_options.center;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-') {
@@ -100,6 +155,12 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
             continue;
         }
         const char letter = arg[1];
+        if (letter == '-') {
+            if (!apply_long_option(run, arg)) {
+                return usage_fault(run);
+            }
+            continue;
+        }
         if (letter == 'f') {
             run.options.format_char = static_cast<signed char>(arg[2]);
             continue;
@@ -111,8 +172,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         if (*value == '\0') {
             if (i + 1 >= argc) {
                 report(run.console, "Missing value for -%c\n", letter);
-                print_usage(run);
-                return fail(run);
+                return usage_fault(run);
             }
             value = argv[++i];
         }
@@ -123,8 +183,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         std::int32_t length = 0;
         if (!parse_length(value, &length)) {
             report(run.console, "Length out of range: %s\n", value);
-            print_usage(run);
-            return fail(run);
+            return usage_fault(run);
         }
         (letter == 'w' ? run.options.hoop_width : run.options.design_space) = length;
     }
@@ -132,14 +191,13 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
     report(run.console, "o=%s, w=%ld, s=%ld f=%c\n", o.output_name, static_cast<long>(o.hoop_width),
            static_cast<long>(o.design_space), static_cast<int>(o.format_char));
     if (run.files_opened == 0) {
-        print_usage(run);
-        return fail(run);
+        return usage_fault(run);
     }
     if (!finish_output(run)) {
         return 1;
     }
-    if (long_options.preview != nullptr && run.output.committed &&
-        !write_preview(run, long_options.preview)) {
+    if (long_options.preview != nullptr && !run.hoops.empty() &&
+        !write_previews(run, long_options.preview)) {
         return 1;
     }
     return 0;

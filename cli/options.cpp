@@ -1,6 +1,7 @@
 // Length values with their units, and the usage text.
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "cli/options.h"
 #include "merge/merge.h"
@@ -37,13 +38,26 @@ bool in_number_run(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
+const char *suffix_of(const char *text) {
+    while (in_number_run(*text)) {
+        ++text;
+    }
+    return text;
+}
+
+bool known_unit(const char *suffix) {
+    for (const LengthUnit &unit : length_units) {
+        if (equal_ignoring_case(suffix, unit.suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool parse_length(const char *text, std::int32_t *length) {
-    const char *suffix = text;
-    while (in_number_run(*suffix)) {
-        ++suffix;
-    }
+    const char *suffix = suffix_of(text);
     // The number is found apart from the run: a sign or an exponent ends the
     // run but still belongs to the number.
     const double number = std::strtod(text, nullptr);
@@ -59,6 +73,30 @@ bool parse_length(const char *text, std::int32_t *length) {
         return false;
     }
     *length = static_cast<std::int32_t>(value);
+    return true;
+}
+
+bool parse_hoop(const char *text, std::int32_t *width, std::int32_t *height) {
+    const char *x = text;
+    while (*x != '\0' && *x != 'x' && *x != 'X') {
+        ++x;
+    }
+    if (*x == '\0') {
+        return false;
+    }
+    std::string w(text, x);
+    const char *h = x + 1;
+    const char *h_unit = suffix_of(h);
+    if (*suffix_of(w.c_str()) == '\0') {
+        w += h_unit;
+    }
+    std::int32_t wu = 0, hu = 0;
+    if (!known_unit(suffix_of(w.c_str())) || !known_unit(h_unit) || !parse_length(w.c_str(), &wu) ||
+        !parse_length(h, &hu) || wu <= 0 || hu <= 0) {
+        return false;
+    }
+    *width = wu;
+    *height = hu;
     return true;
 }
 

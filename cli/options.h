@@ -9,6 +9,9 @@
 // Converts a -w or -s value to design units. False when the result does not
 // fit a signed 32-bit length.
 bool parse_length(const char *text, std::int32_t *length);
+// Reads a hoop's sewing field, "WxH": two lengths above 0 with a known unit
+// or none; a unit written only after H applies to both. False otherwise.
+bool parse_hoop(const char *text, std::int32_t *width, std::int32_t *height);
 
 void print_usage(Run &run);
 

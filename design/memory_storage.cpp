@@ -1,5 +1,6 @@
 #include "design/memory_storage.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool MemoryStorage::open_input(const char *path, int *handle) {
@@ -56,6 +57,15 @@ bool MemoryStorage::write_output_at(std::uint64_t offset, const unsigned char *d
     }
     std::memcpy(&output[static_cast<std::size_t>(offset)], data, n);
     return true;
+}
+
+std::size_t MemoryStorage::read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) {
+    if (!output_open || offset >= output.size()) {
+        return 0;
+    }
+    const std::size_t got = std::min<std::size_t>(n, output.size() - offset);
+    std::memcpy(buf, output.data() + offset, got);
+    return got;
 }
 
 bool MemoryStorage::commit_output() {

@@ -34,6 +34,7 @@ struct MemoryStorage final : Storage {
     bool create_output(const char *final_name) override;
     bool write_output(const unsigned char *data, std::size_t n) override;
     bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override;
+    std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override;
     bool commit_output() override;
     void discard_output() override;
     bool same_file(const char *a, const char *b) override;

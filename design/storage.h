@@ -23,6 +23,8 @@ struct Storage {
     virtual bool write_output(const unsigned char *data, std::size_t n) = 0;
     virtual bool write_output_at(std::uint64_t offset, const unsigned char *data,
                                  std::size_t n) = 0;
+    // Reads back up to n bytes of the unfinished output; returns the count.
+    virtual std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) = 0;
     // Closes the output and moves it over the final name.
     virtual bool commit_output() = 0;
     // Closes and removes the unfinished output; the final name is untouched.

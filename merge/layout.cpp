@@ -45,16 +45,39 @@ bool fits(std::int64_t v) {
            v <= std::numeric_limits<std::int32_t>::max();
 }
 
+// A new hoop starts with an empty layout.
+const LayoutState &layout_for(const Run &run, bool new_hoop) {
+    static const LayoutState empty;
+    return new_hoop ? empty : run.layout;
+}
+
 } // namespace
 
-bool placement_in_range(const Run &run, const BoundingBox &box) {
-    const Placement p = plan(run.layout, run.options, box);
+HoopFit hoop_fit(const Run &run, const BoundingBox &box) {
+    const Options &o = run.options;
+    if (o.hoop_height <= 0) {
+        return HoopFit::here;
+    }
+    const std::int64_t w = std::int64_t{box.max_x} - box.min_x;
+    const std::int64_t h = std::int64_t{box.max_y} - box.min_y;
+    if (w > o.hoop_width || h > o.hoop_height) {
+        return HoopFit::too_large;
+    }
+    // Reaching exactly the height still fits.
+    if (!run.merged.empty() && plan(run.layout, o, box).bottom > o.hoop_height) {
+        return HoopFit::new_hoop;
+    }
+    return HoopFit::here;
+}
+
+bool placement_in_range(const Run &run, const BoundingBox &box, bool new_hoop) {
+    const Placement p = plan(layout_for(run, new_hoop), run.options, box);
     return fits(p.left) && fits(p.right) && fits(p.top) && fits(p.bottom) && fits(p.next_x) &&
            fits(p.row_y) && fits(p.bottom_y);
 }
 
-Offsets planned_offsets(const Run &run, const BoundingBox &box) {
-    return plan(run.layout, run.options, box).offsets;
+Offsets planned_offsets(const Run &run, const BoundingBox &box, bool new_hoop) {
+    return plan(layout_for(run, new_hoop), run.options, box).offsets;
 }
 
 Offsets place_design(Run &run, const BoundingBox &box) {
@@ -65,9 +88,9 @@ Offsets place_design(Run &run, const BoundingBox &box) {
     return p.offsets;
 }
 
-LayoutExtent layout_extent(const Run &run) {
+LayoutExtent layout_extent(const std::vector<MergedDesign> &designs) {
     LayoutExtent e;
-    for (const MergedDesign &d : run.merged) {
+    for (const MergedDesign &d : designs) {
         if (!d.placed) {
             continue;
         }

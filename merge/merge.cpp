@@ -1,5 +1,6 @@
 // Merging one design file: two passes over its records, whatever its
 // format, the first for its extent and the second to place and copy it.
+#include <cstring>
 #include <new>
 
 #include "design/design_reader.h"
@@ -66,6 +67,7 @@ EntryJump entry_jump(const Run &run, const FirstPass &extent, Offsets offsets) {
 // only the last counts, and changes after the last stitch are not written.
 void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &palette,
                   Offsets offsets, const EntryJump &entry) {
+    const Turn turn = turn_in_force(run.options);
     std::uint32_t counted = 0;
     int pending = -1; // the design palette entry due at the next stitch
     bool first = true;
@@ -83,10 +85,14 @@ void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &
                 continue;
             }
             ++counted;
-            const StitchRecord r = decode_record(p);
+            StitchRecord r = decode_record(p);
             if (!pcs::is_stitch_command(r.command)) {
                 report_bad_record(run, r);
                 continue;
+            }
+            // The first pass found every turned point in range.
+            if (turn.active()) {
+                turn_point(turn, r.x, r.y);
             }
             if (first) {
                 first = false;
@@ -116,6 +122,22 @@ void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &
     }
 }
 
+// Finishes the merged file and starts the next hoop's, which the design
+// about to be placed opens; false when the finished file could not be
+// written.
+bool start_new_hoop(Run &run) {
+    if (!finish_output(run)) {
+        return false;
+    }
+    const HoopFile &first = run.hoops.front();
+    const int number = run.output.hoop + 1;
+    run.hoop_names.push_back(hoop_file_name(first.name, number));
+    reset_output(run, number, run.hoop_names.back().c_str());
+    run.layout = LayoutState{};
+    report(run.console, "Hoop %d: %s\n", number, run.output.name);
+    return true;
+}
+
 // Reads, checks, places and copies one opened design.
 void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     if (!reader.read_header(d)) {
@@ -125,15 +147,21 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     reader.report_first_pass(d, extent.counted);
     // A design without stitch records has no box and does not move the layout.
     const bool placed = extent.stitch_records > 0;
-    const Offsets offsets = placed ? planned_offsets(run, extent.box) : Offsets{};
-    const EntryJump entry = placed ? entry_jump(run, extent, offsets) : EntryJump{};
-    if (static_cast<std::uint64_t>(run.output.stitch_count) + extent.stitch_records +
-            (entry.needed ? 1 : 0) >
-        pcs::stitch_limit) {
+    const bool in_range = !d.out_of_range && !extent.out_of_range;
+    const HoopFit fit = placed && in_range ? hoop_fit(run, extent.box) : HoopFit::here;
+    if (fit == HoopFit::too_large) {
+        report(run.console, "%s is larger than the hoop\n", d.path);
+        return;
+    }
+    const bool new_hoop = fit == HoopFit::new_hoop;
+    const Offsets offsets = placed ? planned_offsets(run, extent.box, new_hoop) : Offsets{};
+    const EntryJump entry = placed && !new_hoop ? entry_jump(run, extent, offsets) : EntryJump{};
+    const std::uint64_t stitches_before = new_hoop ? 0 : run.output.stitch_count;
+    if (stitches_before + extent.stitch_records + (entry.needed ? 1 : 0) > pcs::stitch_limit) {
         report(run.console, "%s skipped: more than 65535 stitches in all\n", d.path);
         return;
     }
-    if (d.out_of_range) {
+    if (!in_range) {
         report(run.console, "%s skipped: coordinates out of range\n", d.path);
         return;
     }
@@ -149,13 +177,18 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
             palette.merged[i] = -1;
         }
     }
-    MergedDesign merged{d.path, placed, {}, records_written(run.output), 0};
     if (placed) {
-        if (!placement_in_range(run, extent.box)) {
+        if (!placement_in_range(run, extent.box, new_hoop)) {
             report(run.console, "%s skipped: coordinates out of range\n", d.path);
             return;
         }
+        if (new_hoop && !start_new_hoop(run)) {
+            return;
+        }
         place_design(run, extent.box);
+    }
+    MergedDesign merged{d.path, placed, {}, records_written(run.output), 0};
+    if (placed) {
         merged.box = BoundingBox{static_cast<std::int32_t>(extent.box.min_x + offsets.dx),
                                  static_cast<std::int32_t>(extent.box.min_y + offsets.dy),
                                  static_cast<std::int32_t>(extent.box.max_x + offsets.dx),
@@ -175,14 +208,19 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
 const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char *p,
                                  const unsigned char *end, std::uint32_t stitches) {
     BoundingBox &box = scan.box;
+    const Turn turn = turn_in_force(run.options);
     for (; p != end && scan.counted < stitches; p += pcs::record_size) {
         if (p[pcs::record_command_offset] == pcs::command_colour_change) {
             continue;
         }
-        const StitchRecord r = decode_record(p);
+        StitchRecord r = decode_record(p);
         ++scan.counted;
         if (!pcs::is_stitch_command(r.command)) {
             report_bad_record(run, r);
+            continue;
+        }
+        if (turn.active() && !turn_point(turn, r.x, r.y)) {
+            scan.out_of_range = true;
             continue;
         }
         if (scan.stitch_records++ == 0) {
@@ -216,4 +254,13 @@ void process_design(Run &run, const char *path) {
     DesignFile d{path, &run.console, InputStream{run.storage, handle, run.input_buffer.get()}};
     merge_design(run, d, *reader_for(path));
     run.storage->close_input(handle);
+}
+
+bool names_a_design_of_the_run(Run &run, const char *path) {
+    for (const char *design : run.designs_read) {
+        if (std::strcmp(path, design) == 0 || run.storage->same_file(path, design)) {
+            return true;
+        }
+    }
+    return false;
 }

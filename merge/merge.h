@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "design/input_stream.h"
@@ -15,8 +17,17 @@ struct Options {
     // Points into the argument it was taken from; arguments live for the run.
     const char *output_name = "pcsout.pcs";
     std::int32_t hoop_width = 258048; // 168 mm
+    // The hoop's sewing field height; 0 while none is given, and the hoop
+    // is a width only.
+    std::int32_t hoop_height = 0;
     std::int32_t design_space = 0;
     signed char format_char = 't';
+    // How the designs that follow are turned: mirrored left to right first,
+    // then turned this many quarters clockwise as seen on the hoop.
+    bool mirror = false;
+    int quarter_turns = 0;
+    // Each merged file is shifted so that the middle of its extent is 0, 0.
+    bool center = false;
 };
 
 struct BoundingBox {
@@ -45,13 +56,13 @@ struct WantedColour {
     PaletteEntry entry;
 };
 
+// One merged file, the output of one hooping.
 struct OutputState {
     bool open = false;
     // Set when the output could not be created or written; the run then ends.
     bool failed = false;
-    // Set once the finished output has taken its final name.
-    bool committed = false;
-    const char *name = nullptr; // the output name in force when it was created
+    int hoop = 1;               // its number in the run, from 1
+    const char *name = nullptr; // the file's name, fixed when it was created
     PaletteEntry merged_palette[pcs::palette_size] = {};
     std::int32_t palette_count = 0;
     std::int32_t current_color = 0;
@@ -79,6 +90,23 @@ inline std::uint64_t records_written(const OutputState &out) {
     return static_cast<std::uint64_t>(out.stitch_count) + out.colour_changes;
 }
 
+// A run of a merged file's records that one design wrote.
+struct RecordSpan {
+    std::uint64_t first, end;
+    std::size_t design; // its index among the file's designs
+};
+
+// A merged file that took its final name, and what the picture shows of it.
+struct HoopFile {
+    const char *name;
+    int number;
+    std::vector<MergedDesign> designs;
+    std::vector<RecordSpan> spans; // in file order
+    std::vector<WantedColour> wanted;
+    // The hoop in force when it was finished; height 0 when none was given.
+    std::int32_t hoop_width, hoop_height;
+};
+
 // Everything one run of the tool owns, from the first argument to the exit.
 struct Run {
     explicit Run(Storage &s) : storage(&s) {}
@@ -89,9 +117,14 @@ struct Run {
     Storage *storage;
     Report console;
     // Every design path opened in the run, so that nothing the user named is
-    // ever written over by the picture.
+    // ever written over by a picture or a further hoop's file.
     std::vector<const char *> designs_read;
+    // The designs of the merged file being written.
     std::vector<MergedDesign> merged;
+    // The finished files, in hoop order.
+    std::vector<HoopFile> hoops;
+    // The names of the hoops after the first; a deque keeps them in place.
+    std::deque<std::string> hoop_names;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
 };
 
@@ -99,13 +132,17 @@ void process_design(Run &run, const char *path);
 
 // What the first pass over a design finds.
 struct FirstPass {
-    BoundingBox box;
+    BoundingBox box;                  // after turning
+    bool out_of_range = false;        // a turned point no record can hold
     std::uint32_t counted = 0;        // stitch and bad-command records
     std::uint32_t stitch_records = 0; // commands 0, 2 and 4
     StitchRecord first{0, 0, 0};      // the first of them
 };
 
-// Scans whole records from p up to end, until `stitches` records are counted;
-// returns where it stopped.
+// Scans whole records from p up to end, until `stitches` records are counted,
+// turned as the options in force say; returns where it stopped.
 const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char *p,
                                  const unsigned char *end, std::uint32_t stitches);
+
+// True when the path names a design the run read, by its name or another.
+bool names_a_design_of_the_run(Run &run, const char *path);

@@ -1,6 +1,8 @@
 // The merged output: its header, records, palette and trailer.
 #include <cstring>
+#include <limits>
 
+#include "merge/layout.h"
 #include "merge/merge.h"
 #include "merge/writer.h"
 
@@ -58,20 +60,35 @@ void encode_palette(const OutputState &out, unsigned char *p) {
 
 // Creates the output at its first record and writes the header; the palette
 // and the stitch count in it are filled in again when the run finishes.
+// A further hoop's file never takes the place of a design the run read.
+bool may_write(Run &run) {
+    return run.output.hoop == 1 || !names_a_design_of_the_run(run, run.output.name);
+}
+
+// A machine with only the small hoop takes a design marked for it.
+unsigned char hoop_byte(const Options &o) {
+    constexpr std::int32_t small_field = 80 * pcs::units_per_mm;
+    return o.hoop_height > 0 && o.hoop_height <= small_field && o.hoop_width <= small_field
+               ? pcs::hoop_small
+               : pcs::hoop_large;
+}
+
 bool ensure_output(Run &run) {
     OutputState &out = run.output;
     if (out.open) {
         return !out.failed;
     }
-    out.name = run.options.output_name;
-    if (!run.storage->create_output(out.name)) {
+    if (out.name == nullptr) {
+        out.name = run.options.output_name;
+    }
+    if (!may_write(run) || !run.storage->create_output(out.name)) {
         output_failed(run);
         return false;
     }
     out.open = true;
     unsigned char header[pcs::merged_header_size] = {};
     header[pcs::kind_offset] = pcs::kind_byte;
-    header[pcs::hoop_offset] = pcs::hoop_large;
+    header[pcs::hoop_offset] = hoop_byte(run.options);
     write_u16le(header + pcs::palette_count_offset, pcs::palette_size);
     encode_palette(out, header + pcs::palette_offset);
     put_bytes(run, header, sizeof header);
@@ -83,6 +100,53 @@ void write_color_change(Run &run, int index) {
         put_record(run, StitchRecord{index, 0, pcs::command_colour_change});
         ++run.output.colour_changes;
     }
+}
+
+// Shifts the merged file as a whole so that the middle of its extent,
+// rounded down, lies at 0, 0, the centre of the hoop.
+Offsets centring_shift(const Run &run) {
+    const LayoutExtent e = layout_extent(run.merged);
+    const auto middle = [](std::int64_t low, std::int64_t high) {
+        const std::int64_t sum = low + high;
+        std::int64_t m = sum >= 0 ? sum / 2 : -((-sum + 1) / 2);
+        // Only a layout that spans the whole 32-bit range would need this.
+        if (high - m > std::numeric_limits<std::int32_t>::max()) {
+            ++m;
+        }
+        return m;
+    };
+    return Offsets{-middle(e.box.min_x, e.box.max_x), -middle(e.box.min_y, e.box.max_y)};
+}
+
+// One pass over the finished records, block by block, read back from the
+// file and written again in place.
+bool shift_records(Run &run, Offsets shift) {
+    OutputState &out = run.output;
+    constexpr std::size_t per_block = io_block_size / pcs::record_size;
+    unsigned char *block = out.buffer.get();
+    std::uint64_t left = records_written(out);
+    std::uint64_t at = pcs::merged_header_size;
+    while (left > 0) {
+        const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
+        const std::size_t bytes = n * pcs::record_size;
+        if (run.storage->read_output_at(at, block, bytes) != bytes) {
+            return false;
+        }
+        for (unsigned char *p = block; p != block + bytes; p += pcs::record_size) {
+            StitchRecord r = decode_record(p);
+            if (r.command != pcs::command_colour_change) {
+                r.x = static_cast<std::int32_t>(r.x + shift.dx);
+                r.y = static_cast<std::int32_t>(r.y + shift.dy);
+                encode_record(p, r);
+            }
+        }
+        if (!run.storage->write_output_at(at, block, bytes)) {
+            return false;
+        }
+        at += bytes;
+        left -= n;
+    }
+    return true;
 }
 
 } // namespace
@@ -135,6 +199,12 @@ bool finish_output(Run &run) {
         abandon_output(run);
         return true;
     }
+    const Offsets shift = run.options.center ? centring_shift(run) : Offsets{};
+    if (shift.dx != 0 || shift.dy != 0) {
+        if (flush_output(run) && !shift_records(run, shift)) {
+            output_failed(run);
+        }
+    }
     unsigned char trailer[pcs::trailer_size] = {};
     std::memcpy(trailer, pcs::trailer_name, sizeof pcs::trailer_name - 1);
     std::memcpy(trailer + pcs::trailer_field_size, pcs::trailer_name, sizeof pcs::trailer_name - 1);
@@ -144,7 +214,8 @@ bool finish_output(Run &run) {
     encode_palette(out, patch);
     write_u16le(patch + pcs::palette_bytes, static_cast<std::uint16_t>(out.stitch_count));
     if (!out.failed && flush_output(run) &&
-        !(run.storage->write_output_at(pcs::palette_offset, patch, sizeof patch) &&
+        !(may_write(run) &&
+          run.storage->write_output_at(pcs::palette_offset, patch, sizeof patch) &&
           run.storage->commit_output())) {
         output_failed(run);
     }
@@ -153,8 +224,49 @@ bool finish_output(Run &run) {
         return false;
     }
     out.open = false;
-    out.committed = true;
+    HoopFile hoop{out.name,
+                  out.hoop,
+                  std::move(run.merged),
+                  {},
+                  std::move(out.wanted),
+                  run.options.hoop_width,
+                  run.options.hoop_height};
+    for (std::size_t k = 0; k < hoop.designs.size(); ++k) {
+        hoop.spans.push_back(
+            RecordSpan{hoop.designs[k].first_record, hoop.designs[k].end_record, k});
+    }
+    for (MergedDesign &d : hoop.designs) {
+        d.box = BoundingBox{static_cast<std::int32_t>(d.box.min_x + shift.dx),
+                            static_cast<std::int32_t>(d.box.min_y + shift.dy),
+                            static_cast<std::int32_t>(d.box.max_x + shift.dx),
+                            static_cast<std::int32_t>(d.box.max_y + shift.dy)};
+    }
+    run.hoops.push_back(std::move(hoop));
+    run.merged.clear();
     return true;
+}
+
+void reset_output(Run &run, int number, const char *name) {
+    OutputState &out = run.output;
+    std::unique_ptr<unsigned char[]> buffer = std::move(out.buffer);
+    out = OutputState{};
+    out.buffer = std::move(buffer);
+    out.hoop = number;
+    out.name = name;
+}
+
+std::string numbered_name(const char *first, int number, const char *extension) {
+    const std::string name = first;
+    std::string suffix(1, '-');
+    suffix += std::to_string(number);
+    const std::size_t n = name.size(), m = std::strlen(extension);
+    bool has_extension = n >= m;
+    for (std::size_t i = 0; has_extension && i < m; ++i) {
+        const char c = name[n - m + i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        has_extension = lower == extension[i];
+    }
+    return has_extension ? name.substr(0, n - m) + suffix + name.substr(n - m) : name + suffix;
 }
 
 void abandon_output(Run &run) {

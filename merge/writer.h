@@ -3,6 +3,8 @@
 // pass that calls it for every record.
 #pragma once
 
+#include <string>
+
 #include "merge/merge.h"
 
 // How a colour selection is written: a change only when the colour in force
@@ -16,8 +18,18 @@ int select_color(Run &run, const PaletteEntry &entry, Change change = Change::wh
 // Makes a merged index found earlier the colour in force.
 void use_color(Run &run, int index, Change change = Change::when_new);
 void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char command);
-// Completes the output; false when it could not be written or moved into place.
+// Completes the output and adds it to the run's finished hoops; false when
+// it could not be written or moved into place.
 bool finish_output(Run &run);
+// Makes the output state that of a new, empty merged file: hoop `number`,
+// created under `name` at its first record.
+void reset_output(Run &run, int number, const char *name);
+// The name of file `number` of a run whose first file is `first`: "-N" before
+// the extension when the name ends in it (any case), else after the name.
+std::string numbered_name(const char *first, int number, const char *extension);
+inline std::string hoop_file_name(const char *first, int number) {
+    return numbered_name(first, number, ".pcs");
+}
 // Removes an unfinished output on a run that ends without one.
 void abandon_output(Run &run);
 

@@ -170,6 +170,21 @@ struct DiskStorage final : Storage {
         return n == 0;
     }
 
+    std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override {
+        std::size_t got = 0;
+        while (got < n && out_fd >= 0) {
+            ssize_t done = pread(out_fd, buf + got, n - got, static_cast<off_t>(offset + got));
+            if (done < 0 && errno == EINTR) {
+                continue;
+            }
+            if (done <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(done);
+        }
+        return got;
+    }
+
     bool commit_output() override {
         if (out_fd < 0) {
             return false;

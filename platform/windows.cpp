@@ -171,6 +171,26 @@ struct WindowsStorage final : Storage {
                SetFilePointerEx(out, was, nullptr, FILE_BEGIN);
     }
 
+    std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override {
+        LARGE_INTEGER to, end, was;
+        to.QuadPart = static_cast<LONGLONG>(offset);
+        end.QuadPart = 0;
+        if (out == INVALID_HANDLE_VALUE || !SetFilePointerEx(out, end, &was, FILE_CURRENT) ||
+            !SetFilePointerEx(out, to, nullptr, FILE_BEGIN)) {
+            return 0;
+        }
+        std::size_t got = 0;
+        while (got < n) {
+            const DWORD part = n - got > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n - got);
+            DWORD done = 0;
+            if (!ReadFile(out, buf + got, part, &done, nullptr) || done == 0) {
+                break;
+            }
+            got += done;
+        }
+        return SetFilePointerEx(out, was, nullptr, FILE_BEGIN) ? got : 0;
+    }
+
     bool commit_output() override {
         if (out == INVALID_HANDLE_VALUE) {
             return false;

@@ -272,6 +272,39 @@ class PreviewPlan(unittest.TestCase):
             for l in lines:
                 self.assertEqual(sorted((attr(l, "y1"), attr(l, "y2"))), [-10 * MM, 0])
 
+    def test_hoop_field_is_a_rectangle_centred_on_the_layout(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = merge_and_draw(tmp, {"a.pcs": design_of_size(20, 10, RED)}, ["--hoop=100x80"])
+            field = next(e for e in root.iter(SVG + "rect") if e.get("class") == "field")
+            self.assertEqual([attr(field, k) for k in ("x", "y", "width", "height")],
+                             [-40 * MM, -45 * MM, 100 * MM, 80 * MM])
+            centre = next(g for g in root.iter(SVG + "g") if g.get("class") == "centre")
+            crossing = {(attr(l, "x1") + attr(l, "x2")) // 2 for l in centre} | \
+                       {(attr(l, "y1") + attr(l, "y2")) // 2 for l in centre}
+            self.assertEqual(crossing, {10 * MM, -5 * MM})
+            fit = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "fit")
+            self.assertTrue(fit.startswith("fits the 100 \u00d7 80 mm hoop"), fit)
+            # The whole field is on the sheet.
+            x0, y0, w, h = view_box(root)
+            self.assertLessEqual(x0, -40 * MM)
+            self.assertLessEqual(y0, -45 * MM)
+            self.assertGreaterEqual(x0 + w, 60 * MM)
+
+    def test_one_picture_per_hoop(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            tall = design_of_size(60, 90, RED)
+            merge_and_draw(tmp, {"a.pcs": tall, "b.pcs": tall}, ["--hoop=100x100"])
+            summaries = []
+            for name in ("p.svg", "p-2.svg"):
+                root = ET.parse(os.path.join(tmp, name)).getroot()
+                summaries.append(next(t.text for t in root.iter(SVG + "text")
+                                      if t.get("class") == "summary"))
+                boxes = [e for e in root.iter(SVG + "rect") if e.get("class") == "box"]
+                self.assertEqual(len(boxes), 1, name)
+            self.assertTrue(summaries[0].endswith("hoop 1 of 2"), summaries[0])
+            self.assertTrue(summaries[1].endswith("hoop 2 of 2"), summaries[1])
+            self.assertFalse(os.path.exists(os.path.join(tmp, "p-3.svg")))
+
     def check_labels(self, root):
         boxes = [e for e in root.iter(SVG + "rect") if e.get("class") == "box"]
         labels = [e for e in root.iter(SVG + "text") if e.get("class") == "label"]

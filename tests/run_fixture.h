@@ -16,6 +16,7 @@ struct RunResult {
     std::string out;
     MemoryStorage storage;
     LayoutState layout;
+    Options options; // as they stand after the last argument
 
     bool has(const std::string &name) const { return storage.files.count(name) != 0; }
     std::string file(const std::string &name) const {
@@ -39,6 +40,7 @@ RunResult run_tool(const std::map<std::string, std::string> &files,
     run.console.capture = &result.out;
     result.status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
     result.layout = run.layout;
+    result.options = run.options;
     return result;
 }
 

@@ -26,7 +26,8 @@ std::string summary_text;
 
 // The layout's size, the designs merged, the stitches and the colours.
 std::string summarise(const Run &run) {
-    const LayoutExtent e = layout_extent(run);
+    const LayoutExtent e =
+        layout_extent(run.hoops.empty() ? run.merged : run.hoops.front().designs);
     char text[160];
     std::snprintf(text, sizeof text, "%.1f %.1f %d %d %d",
                   (static_cast<double>(e.box.max_x) - e.box.min_x) / pcs::units_per_mm,

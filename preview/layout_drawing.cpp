@@ -1,0 +1,218 @@
+#include "preview/layout_drawing.h"
+
+#include <cinttypes>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace preview {
+
+bool draw_stitches(SvgOut &svg, InputStream &in, const PaletteEntry *palette,
+                   std::uint32_t stitches) {
+    int colour = 0, path_number = 0;
+    bool path_open = false, have_point = false;
+    std::int64_t last_x = 0, last_y = 0;
+    auto close_path = [&] {
+        if (!path_open) {
+            return;
+        }
+        path_open = false;
+        if (!is_pale(palette[colour])) {
+            svg.text("\"/>\n");
+            return;
+        }
+        svg.format("\"/></g><use xlink:href=\"#p%d\" stroke=\"%s\"/>\n", path_number,
+                   colour_of(palette[colour]).c_str());
+    };
+    const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
+        if (r.command == pcs::command_colour_change) {
+            close_path();
+            colour = changed_colour(r, colour);
+            return;
+        }
+        if (r.command == pcs::command_jump) {
+            if (path_open) {
+                svg.point('M', r.x, -std::int64_t{r.y});
+            }
+        } else if (have_point) {
+            if (!path_open) {
+                if (is_pale(palette[colour])) {
+                    svg.format("<g class=\"outline\" stroke=\"#4a4a4a\" stroke-width=\"%" PRId64
+                               "\"><path id=\"p%d\" d=\"M%" PRId64 " %" PRId64,
+                               outline_width, ++path_number, last_x, -last_y);
+                } else {
+                    svg.format("<path stroke=\"%s\" d=\"M%" PRId64 " %" PRId64,
+                               colour_of(palette[colour]).c_str(), last_x, -last_y);
+                }
+                path_open = true;
+            }
+            svg.point('L', r.x, -std::int64_t{r.y});
+        }
+        last_x = r.x;
+        last_y = r.y;
+        have_point = true;
+    });
+    close_path();
+    return ok;
+}
+
+namespace {
+
+// Where a design's label goes: above its box when the space up to the next
+// box above holds it, else inside the top of the box, else in whichever is
+// larger with a smaller font. So labels meet neither each other nor another
+// design's stitches, which lie within that design's box.
+struct Label {
+    std::int64_t top; // picture y of the label's top
+    std::int64_t font;
+    bool inside;
+    std::string text;
+};
+
+Label place_label(const std::vector<MergedDesign> &designs, const MergedDesign &d) {
+    std::int64_t gap = std::numeric_limits<std::int64_t>::max();
+    for (const MergedDesign &other : designs) {
+        if (&other == &d || !other.placed) {
+            continue;
+        }
+        const bool overlaps_x = other.box.min_x < d.box.max_x && other.box.max_x > d.box.min_x;
+        if (overlaps_x && other.box.min_y >= d.box.max_y) {
+            gap = std::min(gap, std::int64_t{other.box.min_y} - d.box.max_y);
+        }
+    }
+    const std::int64_t height = std::int64_t{d.box.max_y} - d.box.min_y;
+    Label label{0, label_font, false, {}};
+    if (gap < label_line && height < label_line) {
+        label.inside = height > gap;
+        label.font = std::max<std::int64_t>(std::max(gap, height) * 4 / 5, 1);
+    } else {
+        label.inside = gap < label_line;
+    }
+    const std::int64_t line = label.font * 5 / 4;
+    label.top = label.inside ? -std::int64_t{d.box.max_y} : -std::int64_t{d.box.max_y} - line;
+    const std::size_t room = room_in(std::int64_t{d.box.max_x} - d.box.min_x, label.font);
+    const std::string name = base_name(d.path);
+    const std::string full = name + ", " + size_text(d.box);
+    label.text = characters(full) <= room ? full : fit(name, room);
+    return label;
+}
+
+} // namespace
+
+void draw_designs(const HoopFile &hoop, SvgOut &svg) {
+    svg.format("<g class=\"designs\" fill=\"none\" stroke=\"#3b6fb6\" stroke-width=\"%" PRId64
+               "\" stroke-dasharray=\"%" PRId64 " %" PRId64 "\">\n",
+               box_width, mm, mm * 6 / 10);
+    for (const MergedDesign &d : hoop.designs) {
+        if (!d.placed) {
+            continue;
+        }
+        svg.format("<rect class=\"box\" x=\"%" PRId32 "\" y=\"%" PRId64 "\" width=\"%" PRId64
+                   "\" height=\"%" PRId64 "\"><title>",
+                   d.box.min_x, -std::int64_t{d.box.max_y}, std::int64_t{d.box.max_x} - d.box.min_x,
+                   std::int64_t{d.box.max_y} - d.box.min_y);
+        svg.text(escape_xml(base_name(d.path) + ", " + size_text(d.box)));
+        svg.text("</title></rect>\n");
+    }
+    svg.text("</g>\n");
+}
+
+void draw_labels(const HoopFile &hoop, SvgOut &svg) {
+    svg.text("<g class=\"labels\" font-family=\"monospace\" fill=\"#1f3f73\">\n");
+    for (const MergedDesign &d : hoop.designs) {
+        if (!d.placed) {
+            continue;
+        }
+        // Written even when no character fits, so labels and boxes pair up.
+        const Label label = place_label(hoop.designs, d);
+        const std::int64_t line = label.font * 5 / 4;
+        if (label.inside) {
+            // Readable over the design's own stitches.
+            const auto width =
+                static_cast<std::int64_t>(static_cast<double>(characters(label.text)) *
+                                          char_advance * static_cast<double>(label.font));
+            svg.format("<rect x=\"%" PRId32 "\" y=\"%" PRId64 "\" width=\"%" PRId64
+                       "\" height=\"%" PRId64 "\" fill=\"#ffffff\" fill-opacity=\"0.8\"/>\n",
+                       d.box.min_x, label.top, width, line);
+        }
+        svg.format("<text class=\"label\" x=\"%" PRId32 "\" y=\"%" PRId64 "\" font-size=\"%" PRId64
+                   "\">",
+                   d.box.min_x, label.top + label.font, label.font);
+        svg.text(escape_xml(label.text));
+        svg.text("</text>\n");
+    }
+    svg.text("</g>\n");
+}
+
+void draw_marks(SvgOut &svg, const Summary &s) {
+    if (!s.have_stitch) {
+        return;
+    }
+    svg.format("<circle class=\"start\" cx=\"%" PRId64 "\" cy=\"%" PRId64 "\" r=\"%" PRId64
+               "\" fill=\"none\" stroke=\"#138a36\" stroke-width=\"%" PRId64 "\"/>\n",
+               s.first_x, -s.first_y, 3 * mm / 2, guide_width);
+    svg.format("<rect class=\"end\" x=\"%" PRId64 "\" y=\"%" PRId64 "\" width=\"%" PRId64
+               "\" height=\"%" PRId64 "\" fill=\"none\" stroke=\"#c8102e\" stroke-width=\"%" PRId64
+               "\"/>\n",
+               s.last_x - 3 * mm / 2, -s.last_y - 3 * mm / 2, 3 * mm, 3 * mm, guide_width);
+}
+
+HoopField hoop_field(const HoopFile &hoop, const BoundingBox &layout) {
+    HoopField f;
+    if (hoop.hoop_height <= 0) {
+        return f;
+    }
+    f.known = true;
+    // Centred on the layout, as the hoop's centre is on the design.
+    const std::int64_t cx = (std::int64_t{layout.min_x} + layout.max_x) / 2;
+    const std::int64_t cy = (std::int64_t{layout.min_y} + layout.max_y) / 2;
+    f.left = cx - hoop.hoop_width / 2;
+    f.right = f.left + hoop.hoop_width;
+    f.bottom = cy - hoop.hoop_height / 2;
+    f.top = f.bottom + hoop.hoop_height;
+    f.fits = std::int64_t{layout.max_x} - layout.min_x <= hoop.hoop_width &&
+             std::int64_t{layout.max_y} - layout.min_y <= hoop.hoop_height;
+    return f;
+}
+
+void draw_hoop(SvgOut &svg, const HoopFile &hoop, const HoopField &field, std::int64_t y0,
+               std::int64_t y1) {
+    if (field.known) {
+        svg.format("<g class=\"hoop\" fill=\"none\" stroke=\"#8a8a8a\" stroke-width=\"%" PRId64
+                   "\" stroke-dasharray=\"%" PRId64 " %" PRId64 "\">\n",
+                   guide_width, 3 * mm, 2 * mm);
+        svg.format("<rect class=\"field\" x=\"%" PRId64 "\" y=\"%" PRId64 "\" width=\"%" PRId64
+                   "\" height=\"%" PRId64 "\"/>\n",
+                   field.left, -field.top, field.right - field.left, field.top - field.bottom);
+        svg.text("</g>\n");
+        // The centre of the hoop, where the fabric is marked.
+        const std::int64_t cx = (field.left + field.right) / 2;
+        const std::int64_t cy = (field.bottom + field.top) / 2;
+        svg.format("<g class=\"centre\" stroke=\"#8a8a8a\" stroke-width=\"%" PRId64 "\">\n",
+                   guide_width);
+        svg.format("<line x1=\"%" PRId64 "\" y1=\"%" PRId64 "\" x2=\"%" PRId64 "\" y2=\"%" PRId64
+                   "\"/>\n",
+                   cx - 4 * mm, -cy, cx + 4 * mm, -cy);
+        svg.format("<line x1=\"%" PRId64 "\" y1=\"%" PRId64 "\" x2=\"%" PRId64 "\" y2=\"%" PRId64
+                   "\"/>\n",
+                   cx, -cy - 4 * mm, cx, -cy + 4 * mm);
+        svg.text("</g>\n");
+        return;
+    }
+    if (hoop.hoop_width <= 0) {
+        return;
+    }
+    // The hoop's left and right limits over the layout's height: its
+    // height is not known.
+    svg.format("<g class=\"hoop\" stroke=\"#8a8a8a\" stroke-width=\"%" PRId64
+               "\" stroke-dasharray=\"%" PRId64 " %" PRId64 "\">\n",
+               guide_width, 3 * mm, 2 * mm);
+    for (std::int64_t gx : {std::int64_t{0}, std::int64_t{hoop.hoop_width}}) {
+        svg.format("<line x1=\"%" PRId64 "\" y1=\"%" PRId64 "\" x2=\"%" PRId64 "\" y2=\"%" PRId64
+                   "\"/>\n",
+                   gx, -y1, gx, -y0);
+    }
+    svg.text("</g>\n");
+}
+
+} // namespace preview

@@ -1,0 +1,34 @@
+// The layout as the machine sews it: the stitches, the designs' boxes and
+// labels, the first and last stitch, and the hoop.
+#pragma once
+
+#include <cstdint>
+
+#include "preview/stitch_plan.h"
+#include "preview/svg_text.h"
+
+namespace preview {
+
+// The stitches, one path per stretch of one colour; a jump moves without a
+// line. A pale thread gets a darker outline under it, so that white shows.
+bool draw_stitches(SvgOut &svg, InputStream &in, const PaletteEntry *palette,
+                   std::uint32_t stitches);
+void draw_designs(const HoopFile &hoop, SvgOut &svg);
+// Each design's name and size by its box, where they meet neither another
+// label nor another design.
+void draw_labels(const HoopFile &hoop, SvgOut &svg);
+// A circle at the first stitch, a square at the last.
+void draw_marks(SvgOut &svg, const Summary &s);
+
+// The hoop on the sheet: with a height, its sewing field centred on the
+// layout, with a cross at its centre; else its left and right limits.
+struct HoopField {
+    bool known = false;                    // a height is in force
+    std::int64_t left, bottom, right, top; // file units, y up
+    bool fits = true;
+};
+HoopField hoop_field(const HoopFile &hoop, const BoundingBox &layout);
+void draw_hoop(SvgOut &svg, const HoopFile &hoop, const HoopField &field, std::int64_t y0,
+               std::int64_t y1);
+
+} // namespace preview

@@ -1,0 +1,126 @@
+// The merged file read back as the machine will sew it: its records in
+// order, its stops, and what the picture states about them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "design/input_stream.h"
+#include "merge/merge.h"
+
+namespace preview {
+
+// A design with millions of colour changes would make a list no one reads.
+constexpr std::uint64_t listed_stops_limit = 100;
+
+// One stop of the machine: it threads one colour and sews on until the next
+// colour change.
+struct Stop {
+    int colour = 0;
+    std::uint32_t stitches = 0;
+    const MergedDesign *design = nullptr;
+    // The thread the design asked for, when the palette was full and the
+    // machine shows another entry.
+    const PaletteEntry *wanted = nullptr;
+};
+
+// The colour the design asked for at a colour change, for changes in file order.
+struct WantedFinder {
+    const std::vector<WantedColour> &wanted;
+    std::size_t next = 0;
+
+    const PaletteEntry *at(std::uint64_t record) {
+        while (next < wanted.size() && wanted[next].record < record) {
+            ++next;
+        }
+        return next < wanted.size() && wanted[next].record == record ? &wanted[next].entry
+                                                                     : nullptr;
+    }
+};
+
+// The design that wrote a record of the output, for records in file order.
+struct DesignFinder {
+    const HoopFile &hoop;
+    std::size_t next = 0;
+
+    const MergedDesign *owner(std::uint64_t record) {
+        const std::vector<RecordSpan> &spans = hoop.spans;
+        while (next + 1 < spans.size() && spans[next + 1].first <= record) {
+            ++next;
+        }
+        if (next < spans.size() && spans[next].first <= record && record < spans[next].end) {
+            return &hoop.designs[spans[next].design];
+        }
+        return nullptr;
+    }
+};
+
+// Calls visit(record) for each record of the merged file; false when the
+// file cannot be read back whole.
+template <class Visit> bool each_record(InputStream &in, std::uint32_t stitches, Visit visit) {
+    if (!rewind_to(in, pcs::merged_header_size)) {
+        return false;
+    }
+    std::uint32_t counted = 0;
+    while (counted < stitches) {
+        if (!have_record(in)) {
+            return false;
+        }
+        const StitchRecord r = decode_record(in.buf + in.pos);
+        in.pos += pcs::record_size;
+        counted += r.command != pcs::command_colour_change;
+        visit(r);
+    }
+    return true;
+}
+
+// The colour a colour-change record selects; a bad index keeps the colour.
+int changed_colour(const StitchRecord &r, int colour);
+
+// Calls visit(stop) for every stop in the order the machine makes them, and
+// sewn(record, colour) for each record that is not a colour change. The
+// colour in force at the start counts only when it sews: a file that begins
+// with a colour change starts there.
+template <class Visit, class Sewn>
+bool each_stop(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Visit visit,
+               Sewn sewn) {
+    DesignFinder finder{hoop};
+    WantedFinder wanted{hoop.wanted};
+    std::uint64_t record = 0;
+    Stop stop{0, 0, finder.owner(0), nullptr};
+    bool first = true;
+    const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
+        if (r.command == pcs::command_colour_change) {
+            if (!first || stop.stitches > 0) {
+                visit(stop);
+            }
+            stop = Stop{changed_colour(r, stop.colour), 0, finder.owner(record), wanted.at(record)};
+            first = false;
+        } else {
+            ++stop.stitches;
+            sewn(r, stop.colour);
+        }
+        ++record;
+    });
+    if (ok && (!first || stop.stitches > 0)) {
+        visit(stop);
+    }
+    return ok;
+}
+
+// What the picture states about the merge, found in a pass before drawing.
+struct Summary {
+    int used_order[pcs::palette_size];
+    int used = 0;
+    std::uint64_t stops = 0;
+    std::uint64_t listed_wanted = 0; // listed stops that show another thread
+    bool have_stitch = false;
+    std::int64_t first_x = 0, first_y = 0, last_x = 0, last_y = 0;
+    int designs = 0;
+    BoundingBox layout{0, 0, 0, 0};
+};
+
+// One pass over the merged file before drawing.
+bool summarise(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Summary &s);
+
+} // namespace preview

@@ -1,0 +1,118 @@
+// What every part of the picture shares: its measures, the block writer
+// of its text, and the words and numbers it shows.
+#pragma once
+
+#include <algorithm>
+#include <charconv>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "design/input_stream.h"
+#include "merge/merge.h"
+
+namespace preview {
+
+// Everything is drawn in design units, so that the picture printed at 100 %
+// is a 1:1 template. A file's y grows upward and the picture's downward, so
+// every y is written negated: no transform, and so no mirrored text.
+constexpr std::int64_t mm = pcs::units_per_mm;
+constexpr std::int64_t margin = 5 * mm;
+constexpr std::int64_t label_font = 3 * mm;
+constexpr std::int64_t label_line = label_font * 5 / 4;
+constexpr std::int64_t text_font = 3 * mm;
+constexpr std::int64_t heading_font = 7 * mm / 2;
+constexpr std::int64_t row_height = 5 * mm;
+constexpr std::int64_t swatch = 4 * mm;
+constexpr std::int64_t stitch_width = mm * 35 / 100; // 0.35 mm, about a thread
+constexpr std::int64_t outline_width = mm * 65 / 100;
+constexpr std::int64_t guide_width = mm / 4;
+constexpr std::int64_t box_width = mm * 15 / 100;
+// The legend and the thread order stand below the layout, so that the
+// default hoop's picture fits a portrait A4 or Letter page.
+constexpr std::int64_t panel_width = 168 * mm;
+constexpr std::int64_t legend_width = 45 * mm;
+constexpr std::int64_t stop_number_x = 0;
+constexpr std::int64_t stop_swatch_x = 8 * mm;
+constexpr std::int64_t stop_colour_x = 13 * mm;
+constexpr std::int64_t stop_design_x = 33 * mm;
+constexpr std::int64_t stop_design_width = 62 * mm;
+constexpr std::int64_t thread_order_width = panel_width - legend_width;
+// Labels and tables use a monospace font: every character is this share of
+// the font size wide, so a width in characters is a width on the page.
+constexpr double char_advance = 0.61;
+constexpr double pale_luminance = 0.7;
+
+// The picture's text, written through the run's storage in blocks.
+struct SvgOut {
+    Run &run;
+    std::string block;
+    bool ok = true;
+
+    void flush() {
+        if (ok && !block.empty()) {
+            ok = run.storage->write_output(reinterpret_cast<const unsigned char *>(block.data()),
+                                           block.size());
+        }
+        block.clear();
+    }
+    void text(const std::string &s) {
+        block += s;
+        if (block.size() >= io_block_size) {
+            flush();
+        }
+    }
+    // One point of a path, " L12 -34": the picture's bulk, so without
+    // formatting by printf.
+    void point(char command, std::int64_t x, std::int64_t y) {
+        // Room for two 64-bit numbers with their signs.
+        char p[2 + 21 + 1 + 21];
+        p[0] = ' ';
+        p[1] = command;
+        char *end = std::to_chars(p + 2, p + 2 + 21, x).ptr;
+        *end = ' ';
+        end = std::to_chars(end + 1, p + sizeof p, y).ptr;
+        block.append(p, static_cast<std::size_t>(end - p));
+        if (block.size() >= io_block_size) {
+            flush();
+        }
+    }
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    void
+    format(const char *fmt, ...) {
+        char small[512];
+        std::va_list args;
+        va_start(args, fmt);
+        int n = std::vsnprintf(small, sizeof small, fmt, args);
+        va_end(args);
+        if (n > 0) {
+            text(std::string(small,
+                             std::min<std::size_t>(static_cast<std::size_t>(n), sizeof small - 1)));
+        }
+    }
+};
+
+// A file name as valid UTF-8: bytes that XML cannot carry (control
+// characters, broken UTF-8) become U+FFFD.
+std::string clean_utf8(const char *name);
+std::string escape_xml(const std::string &s);
+// Characters, not bytes, of UTF-8 text.
+std::size_t characters(const std::string &utf8);
+// The text cut to at most `room` characters, with an ellipsis where it was cut.
+std::string fit(const std::string &utf8, std::size_t room);
+// How many monospace characters of this font fit the width.
+std::size_t room_in(std::int64_t width, std::int64_t font);
+// The file's name without its folders, as the user would call it.
+std::string base_name(const char *path);
+std::string colour_of(const PaletteEntry &e);
+bool is_pale(const PaletteEntry &e);
+// "12.5": a length in millimetres with one decimal.
+std::string millimetres(std::int64_t units);
+// "100" or "6.5": a length as a person writes it.
+std::string plain_millimetres(std::int64_t units);
+std::string size_text(const BoundingBox &b);
+
+} // namespace preview

@@ -1,0 +1,124 @@
+#include "preview/thread_order.h"
+
+#include <cinttypes>
+#include <string>
+
+namespace preview {
+
+void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry &e) {
+    svg.format("<rect x=\"%" PRId64 "\" y=\"%" PRId64 "\" width=\"%" PRId64 "\" height=\"%" PRId64
+               "\" fill=\"%s\" stroke=\"#000000\" stroke-width=\"%" PRId64 "\"/>\n",
+               x, y, swatch, swatch, colour_of(e).c_str(), stitch_width / 2);
+}
+
+bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
+                const PaletteEntry *palette, std::uint32_t stitches, const Summary &s,
+                const HoopField &field, std::int64_t x, std::int64_t y) {
+    const BoundingBox &l = s.layout;
+    svg.format("<g class=\"panel\" font-family=\"sans-serif\" font-size=\"%" PRId64 "\">\n",
+               text_font);
+    svg.format("<text class=\"summary\" x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-size=\"%" PRId64
+               "\" font-weight=\"bold\">",
+               x, y + heading_font, heading_font);
+    svg.format("Layout %s \xC3\x97 %s mm \xC2\xB7 %d design%s \xC2\xB7 %" PRIu32
+               " stitches \xC2\xB7 %" PRIu64 " colour stop%s",
+               millimetres(std::int64_t{l.max_x} - l.min_x).c_str(),
+               millimetres(std::int64_t{l.max_y} - l.min_y).c_str(), s.designs,
+               s.designs == 1 ? "" : "s", stitches, s.stops, s.stops == 1 ? "" : "s");
+    if (hoops > 1) {
+        svg.format(" \xC2\xB7 hoop %d of %d", hoop.number, hoops);
+    }
+    svg.text("</text>\n");
+    y += row_height + mm;
+    if (field.known) {
+        const std::string size = plain_millimetres(hoop.hoop_width) + " \xC3\x97 " +
+                                 plain_millimetres(hoop.hoop_height) + " mm";
+        svg.format("<text class=\"fit\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">%s the %s hoop, "
+                   "dashed \xC2\xB7 cross: centre of the hoop \xC2\xB7 circle: first stitch "
+                   "\xC2\xB7 square: last stitch</text>\n",
+                   x, y + text_font, field.fits ? "fits" : "does not fit", size.c_str());
+    } else {
+        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">Hoop width %s mm between the dashed "
+                   "lines \xC2\xB7 circle: first stitch \xC2\xB7 square: last stitch</text>\n",
+                   x, y + text_font, millimetres(hoop.hoop_width).c_str());
+    }
+    y += row_height + mm;
+
+    std::int64_t ly = y;
+    svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Colours</text>\n", x,
+               ly + text_font);
+    for (int k = 0; k < s.used; ++k) {
+        ly += row_height;
+        draw_swatch(svg, x, ly, palette[s.used_order[k]]);
+        svg.format("<text class=\"colour\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">%d: %s</text>\n",
+                   x + swatch + mm, ly + text_font, s.used_order[k],
+                   colour_of(palette[s.used_order[k]]).c_str());
+    }
+
+    const std::int64_t tx = x + legend_width;
+    std::int64_t ty = y;
+    svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Thread order"
+               "</text>\n",
+               tx, ty + text_font);
+    std::uint64_t number = 0;
+    const std::size_t design_room = room_in(stop_design_width, text_font);
+    auto list_stop = [&](const Stop &stop) {
+        if (++number > listed_stops_limit) {
+            return;
+        }
+        ty += row_height;
+        svg.format("<g class=\"stop%s\" font-family=\"monospace\">\n",
+                   stop.stitches == 0 ? " empty" : "");
+        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%" PRIu64 ".</text>\n",
+                   tx + stop_number_x, ty + text_font, number);
+        draw_swatch(svg, tx + stop_swatch_x, ty, palette[stop.colour]);
+        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%2d %s</text>\n", tx + stop_colour_x,
+                   ty + text_font, stop.colour, colour_of(palette[stop.colour]).c_str());
+        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">", tx + stop_design_x,
+                   ty + text_font);
+        if (stop.design != nullptr) {
+            svg.text(escape_xml(fit(base_name(stop.design->path), design_room)));
+        }
+        svg.text("</text>\n");
+        if (stop.stitches == 0) {
+            svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64
+                       "\" text-anchor=\"end\">stop, no stitches</text>\n",
+                       tx + thread_order_width, ty + text_font);
+        } else {
+            svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" text-anchor=\"end\">%" PRIu32
+                       " stitch%s</text>\n",
+                       tx + thread_order_width, ty + text_font, stop.stitches,
+                       stop.stitches == 1 ? "" : "es");
+        }
+        if (stop.wanted != nullptr) {
+            // The machine shows one entry, the design wants another thread:
+            // the user threads the one the design wants.
+            ty += row_height;
+            draw_swatch(svg, tx + stop_swatch_x, ty, *stop.wanted);
+            svg.format("<text class=\"wanted\" x=\"%" PRId64 "\" y=\"%" PRId64
+                       "\">wants %s, palette full: shows %d %s</text>\n",
+                       tx + stop_colour_x, ty + text_font, colour_of(*stop.wanted).c_str(),
+                       stop.colour, colour_of(palette[stop.colour]).c_str());
+        }
+        svg.text("</g>\n");
+    };
+    const bool ok = each_stop(hoop, in, stitches, list_stop, [](const StitchRecord &, int) {});
+    if (s.stops > listed_stops_limit) {
+        ty += row_height;
+        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">\xE2\x80\xA6 and %" PRIu64
+                   " more colour stops</text>\n",
+                   tx, ty + text_font, s.stops - listed_stops_limit);
+    }
+    svg.text("</g>\n");
+    return ok;
+}
+
+std::int64_t panel_height(const Summary &s) {
+    const std::uint64_t listed = std::min(s.stops, listed_stops_limit) + s.listed_wanted +
+                                 (s.stops > listed_stops_limit ? 1 : 0);
+    const auto rows = static_cast<std::int64_t>(
+        std::max<std::uint64_t>(static_cast<std::uint64_t>(s.used), listed));
+    return 2 * (row_height + mm) + (rows + 1) * row_height;
+}
+
+} // namespace preview

@@ -1,0 +1,286 @@
+// Filling a real hoop: its size, further hoops when the designs need them,
+// designs turned and mirrored, and each merged file centred.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "merge/writer.h"
+#include "pcs_fixture.h"
+#include "run_fixture.h"
+#include "tools/format_writers.h"
+
+using namespace fixture;
+
+namespace {
+
+constexpr std::int32_t mm = pcs::units_per_mm;
+const PaletteEntry red = rgb(200, 0, 0);
+const PaletteEntry blue = rgb(0, 0, 200);
+
+// A design whose box is w by h design units, from a stitch at 0, 0.
+Design box_design(std::int32_t w, std::int32_t h, const PaletteEntry &colour = red) {
+    return design({colour}, {stitch(0, 0), stitch(w, h)});
+}
+
+TEST(Hoop, SizeIsTwoLengthsAboveZero) {
+    struct Case {
+        const char *value;
+        std::int32_t width, height; // 0: refused
+    };
+    const Case cases[] = {
+        {"100x100", 100 * mm, 100 * mm},
+        {"10cmx10cm", 100 * mm, 100 * mm},
+        {"4x4in", 156058, 156058},
+        {"130x180mm", 130 * mm, 180 * mm},
+        {"130X180", 130 * mm, 180 * mm},
+        {"10x18cm", 100 * mm, 180 * mm},
+        {"10cmx180", 100 * mm, 180 * mm},
+        {"", 0, 0},
+        {"100", 0, 0},
+        {"x100", 0, 0},
+        {"100x", 0, 0},
+        {"0x100", 0, 0},
+        {"100x-5", 0, 0},
+        {"abcx10", 0, 0},
+        {"10x10x10", 0, 0},
+        {"10qx10", 0, 0},
+        {"1e99x10", 0, 0},
+    };
+    const Design a = box_design(1, 1);
+    for (const Case &c : cases) {
+        const std::string arg = std::string("--hoop=") + c.value;
+        RunResult r = run_tool({{"a.pcs", a.bytes()}}, {arg, "a.pcs"});
+        if (c.width == 0) {
+            EXPECT_EQ(r.status, 1) << c.value;
+            EXPECT_EQ(r.out, "Bad hoop size: " + std::string(c.value) + "\n" + usage_text)
+                << c.value;
+            EXPECT_FALSE(r.has("pcsout.pcs")) << c.value;
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << c.value;
+        EXPECT_EQ(r.options.hoop_width, c.width) << c.value;
+        EXPECT_EQ(r.options.hoop_height, c.height) << c.value;
+    }
+    // A later -w changes the width only.
+    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=100x120", "-w", "50", "a.pcs"});
+    EXPECT_EQ(r.options.hoop_width, 50 * mm);
+    EXPECT_EQ(r.options.hoop_height, 120 * mm);
+}
+
+TEST(Hoop, DesignReachingAboveTheHeightStartsTheNextHoop) {
+    // 20 mm wide: each design gets a row of its own in a 20 mm hoop.
+    const Design half = box_design(20 * mm, 50 * mm);
+    const Design low = box_design(20 * mm, 1, blue);
+    RunResult r = run_tool({{"half.pcs", half.bytes()}, {"low.pcs", low.bytes()}},
+                           {"--hoop=20x100", "half.pcs", "half.pcs", "low.pcs", "half.pcs"});
+    EXPECT_EQ(r.status, 0);
+    // The second half reaches exactly 100 mm and fits; low would reach above.
+    EXPECT_EQ(r.out, read_lines("half.pcs", 2) + read_lines("half.pcs", 2) +
+                         read_lines("low.pcs", 2) + "Hoop 2: pcsout-2.pcs\n" +
+                         read_lines("half.pcs", 2) + summary("pcsout.pcs", 20 * mm));
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red}, {stitch(0, 0), stitch(20 * mm, 50 * mm), stitch(0, 50 * mm, 4),
+                             stitch(0, 50 * mm), stitch(20 * mm, 100 * mm)}));
+    // A file of its own, its own palette, the first design at 0, 0.
+    EXPECT_EQ(r.file("pcsout-2.pcs"),
+              merged({blue, red}, {stitch(0, 0), stitch(20 * mm, 1), color(1), stitch(0, 1, 4),
+                                   stitch(0, 1), stitch(20 * mm, 50 * mm + 1)}));
+    EXPECT_FALSE(r.has("pcsout-3.pcs"));
+}
+
+TEST(Hoop, FurtherFilesAreNumberedBeforeTheExtension) {
+    struct Case {
+        const char *first;
+        const char *extension;
+        int number;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"pcsout.pcs", ".pcs", 2, "pcsout-2.pcs"},
+        {"dir.x/hoop.PCS", ".pcs", 3, "dir.x/hoop-3.PCS"},
+        {"merged", ".pcs", 2, "merged-2"},
+        {"a.pcs.bak", ".pcs", 12, "a.pcs.bak-12"},
+        {"plan.svg", ".svg", 2, "plan-2.svg"},
+        {"plan", ".svg", 2, "plan-2"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(numbered_name(c.first, c.number, c.extension), c.name) << c.first;
+    }
+    // Each copy reaches above the one before: a hoop each.
+    const Design tall = box_design(60 * mm, 90 * mm);
+    RunResult r = run_tool({{"t.pcs", tall.bytes()}},
+                           {"-o", "out", "--hoop=100x100", "t.pcs", "t.pcs", "t.pcs"});
+    EXPECT_TRUE(r.has("out") && r.has("out-2") && r.has("out-3"));
+}
+
+TEST(Hoop, DesignLargerThanTheHoopIsLeftOut) {
+    const Design wide = box_design(101 * mm, 10 * mm);
+    const Design tall = box_design(10 * mm, 100 * mm + 1);
+    const Design fits = box_design(100 * mm, 100 * mm);
+    RunResult r = run_tool(
+        {{"wide.pcs", wide.bytes()}, {"tall.pcs", tall.bytes()}, {"fits.pcs", fits.bytes()}},
+        {"--hoop=100x100", "wide.pcs", "tall.pcs", "fits.pcs"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_lines("wide.pcs", 2) + "wide.pcs is larger than the hoop\n" +
+                         read_lines("tall.pcs", 2) + "tall.pcs is larger than the hoop\n" +
+                         read_lines("fits.pcs", 2) + summary("pcsout.pcs", 100 * mm));
+    EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(100 * mm, 100 * mm)}));
+    // Left out, but opened: a run of only such designs ends with status 0.
+    RunResult alone = run_tool({{"wide.pcs", wide.bytes()}}, {"--hoop=100x100", "wide.pcs"});
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_FALSE(alone.has("pcsout.pcs"));
+    // Turned a quarter, the wide design fits a tall hoop.
+    RunResult turned =
+        run_tool({{"wide.pcs", wide.bytes()}}, {"--hoop=50x120", "--rotate=90", "wide.pcs"});
+    EXPECT_TRUE(turned.has("pcsout.pcs")) << turned.out;
+}
+
+TEST(Hoop, SmallFieldsMarkTheSmallHoop) {
+    struct Case {
+        std::vector<std::string> options;
+        unsigned char hoop_byte;
+    };
+    const Case cases[] = {
+        {{"--hoop=80x80"}, pcs::hoop_small},
+        {{"--hoop=8x8cm"}, pcs::hoop_small},
+        {{"--hoop=80x81"}, pcs::hoop_large},
+        {{"--hoop=4x4in"}, pcs::hoop_large},
+        {{"--hoop=80x80", "-w", "100"}, pcs::hoop_large},
+        {{"-w", "50"}, pcs::hoop_large},
+    };
+    const Design a = box_design(10 * mm, 10 * mm);
+    for (const Case &c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back("a.pcs");
+        RunResult r = run_tool({{"a.pcs", a.bytes()}}, args);
+        ASSERT_TRUE(r.has("pcsout.pcs")) << c.options[0];
+        EXPECT_EQ(static_cast<unsigned char>(r.file("pcsout.pcs")[pcs::hoop_offset]), c.hoop_byte)
+            << c.options[0] << " " << c.options.size();
+    }
+}
+
+TEST(Hoop, FurtherFileNeverReplacesADesignOfTheRun) {
+    const Design tall = box_design(60 * mm, 90 * mm);
+    const std::string old = tall.bytes();
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"read before the hoop starts", {"--hoop=100x100", "pcsout-2.pcs", "t.pcs"}},
+        {"read after the hoop starts", {"--hoop=100x100", "t.pcs", "t.pcs", "pcsout-2.pcs"}},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run_tool({{"t.pcs", old}, {"pcsout-2.pcs", old}}, c.args);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.out.find("Cannot create file: pcsout-2.pcs\n"), std::string::npos)
+            << c.name << r.out;
+        EXPECT_EQ(r.file("pcsout-2.pcs"), old) << c.name;
+    }
+}
+
+struct TurnCase {
+    const char *name;
+    std::vector<std::string> options;
+    std::vector<StitchRecord> placed; // the L below, turned and placed at 0, 0
+};
+
+TEST(Turn, EachRotationAndTheMirrorMovePointByPoint) {
+    // An L: 20 along x, then up 10 at its start; nothing symmetric about it.
+    const Design l = design({red}, {stitch(0, 0), stitch(20, 0), stitch(0, 10, 4)});
+    const TurnCase cases[] = {
+        {"0", {"--rotate=0"}, {stitch(0, 0), stitch(20, 0), stitch(0, 10, 4)}},
+        {"90 clockwise: (x, y) to (y, -x)",
+         {"--rotate=90"},
+         {stitch(0, 20), stitch(0, 0), stitch(10, 20, 4)}},
+        {"180", {"--rotate=180"}, {stitch(20, 10), stitch(0, 10), stitch(20, 0, 4)}},
+        {"270", {"--rotate=270"}, {stitch(10, 0), stitch(10, 20), stitch(0, 0, 4)}},
+        {"mirror: x to -x", {"--mirror"}, {stitch(20, 0), stitch(0, 0), stitch(20, 10, 4)}},
+        {"mirrored first, then turned",
+         {"--rotate=90", "--mirror"},
+         {stitch(0, 0), stitch(0, 20), stitch(10, 0, 4)}},
+        {"no-mirror stops it",
+         {"--mirror", "--no-mirror"},
+         {stitch(0, 0), stitch(20, 0), stitch(0, 10, 4)}},
+    };
+    for (const TurnCase &c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back("l.pcs");
+        RunResult r = run_tool({{"l.pcs", l.bytes()}}, args);
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, c.placed)) << c.name;
+    }
+}
+
+TEST(Turn, ActsOnTheDesignsAfterItOnly) {
+    const Design l = design({red}, {stitch(0, 0), stitch(20, 0), stitch(0, 10, 4)});
+    RunResult r = run_tool({{"l.pcs", l.bytes()}},
+                           {"-s", "0", "--rotate=180", "l.pcs", "--rotate=0", "l.pcs"});
+    // The turned copy, then the plain one beside it, 20 further on.
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red}, {stitch(20, 10), stitch(0, 10), stitch(20, 0, 4), stitch(20, 0),
+                             stitch(40, 0), stitch(20, 10, 4)}));
+}
+
+TEST(Turn, WorksOnEveryFormatAndKeepsPositionsInRange) {
+    // The same L as DST (0.1 mm steps): turned half round, as the PCS one.
+    writers::Shape shape;
+    shape.steps = {{writers::Step::stitch, 0, 0},
+                   {writers::Step::stitch, 20, 0},
+                   {writers::Step::jump, 0, 10}};
+    shape.threads = {{1, 1, 200, 0, 0}};
+    RunResult r = run_tool({{"l.dst", writers::dst(shape)}}, {"--rotate=180", "l.dst"});
+    const auto u = [](int tenths) { return static_cast<std::int32_t>(tenths * 1536 / 10); };
+    const std::string out = r.file("pcsout.pcs");
+    ASSERT_GT(out.size(), pcs::merged_header_size + 3 * pcs::record_size);
+    const auto *p = reinterpret_cast<const unsigned char *>(out.data()) + pcs::merged_header_size;
+    std::vector<std::string> points;
+    for (int k = 0; k < 3; ++k) {
+        const StitchRecord rec = decode_record(p + k * pcs::record_size);
+        points.push_back(std::to_string(rec.x) + "," + std::to_string(rec.y));
+    }
+    const std::string far = std::to_string(u(20)) + ",";
+    EXPECT_EQ(points, (std::vector<std::string>{far + std::to_string(u(10)),
+                                                "0," + std::to_string(u(10)), far + "0"}));
+
+    // -INT_MIN fits no record: the design is skipped.
+    const Design edge = design({red}, {stitch(INT_MIN, 0), stitch(0, 0)});
+    RunResult e = run_tool({{"e.pcs", edge.bytes()}}, {"--mirror", "e.pcs"});
+    EXPECT_EQ(e.out,
+              read_lines("e.pcs", 2) + "e.pcs skipped: coordinates out of range\n" + summary());
+    EXPECT_FALSE(e.has("pcsout.pcs"));
+}
+
+TEST(Turn, OnlyFourRotations) {
+    const Design a = box_design(1, 1);
+    for (const char *value : {"45", "-90", "90 ", "", "360", "+90"}) {
+        const std::string arg = std::string("--rotate=") + value;
+        RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs", arg});
+        EXPECT_EQ(r.status, 1) << value;
+        EXPECT_EQ(r.out, read_lines("a.pcs", 2) + "Bad rotation: " + value + "\n" + usage_text)
+            << value;
+        EXPECT_FALSE(r.has("pcsout.pcs")) << value;
+    }
+}
+
+TEST(Center, PutsTheMiddleOfEachFileAtTheCentre) {
+    // Extent 0..11 by 0..5: its middle, rounded down, is 5, 2.
+    const Design odd = design({red, blue}, {stitch(0, 0), color(1), stitch(11, 5, 4)});
+    RunResult r = run_tool({{"odd.pcs", odd.bytes()}}, {"odd.pcs", "--center"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_lines("odd.pcs", 2) + summary());
+    EXPECT_EQ(r.file("pcsout.pcs"),
+              merged({red, blue}, {stitch(-5, -2), color(1), stitch(6, 3, 4)}));
+
+    // Each hoop's file is centred on its own extent.
+    const Design wide = box_design(100 * mm, 90 * mm);
+    const Design small = box_design(4 * mm, 20 * mm);
+    RunResult h = run_tool({{"wide.pcs", wide.bytes()}, {"small.pcs", small.bytes()}},
+                           {"--center", "--hoop=100x100", "wide.pcs", "small.pcs"});
+    EXPECT_EQ(h.file("pcsout.pcs"),
+              merged({red}, {stitch(-50 * mm, -45 * mm), stitch(50 * mm, 45 * mm)}));
+    EXPECT_EQ(h.file("pcsout-2.pcs"),
+              merged({red}, {stitch(-2 * mm, -10 * mm), stitch(2 * mm, 10 * mm)}));
+}
+
+} // namespace
