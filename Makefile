@@ -38,6 +38,7 @@ bench:
 	cmake -S . -B $(BUILD) -DHOOPJOIN_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/micro_bench --benchmark_min_time=0.2
+	$(BUILD)/bench/colour_order_bench
 	python3 bench/whole_process.py $(BUILD)/hoopjoin
 	python3 bench/streaming_memory.py $(BUILD)/hoopjoin
 

@@ -181,8 +181,8 @@ def timed(command, stdout=subprocess.DEVNULL):
     return time.perf_counter() - start
 
 
-def run_tool(tool, paths, out):
-    return timed([tool, "-o", out] + paths)
+def run_tool(tool, paths, out, extra=()):
+    return timed([tool, "-o", out] + list(extra) + paths)
 
 
 def run_floor(paths, out):
@@ -207,10 +207,13 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sets", default="typical,typical DST,typical PES,colour-heavy,many,"
                                           "colour-heavy 2x,colour-heavy 4x")
+    parser.add_argument("--sorted-sets", default="typical,colour-heavy",
+                        help="sets also timed with --color-sort")
     args = parser.parse_args()
     tool = os.path.abspath(args.tool)
     rows = []
     results = {}
+    sorted_results = {}
     with tempfile.TemporaryDirectory(prefix="hoopjoin-bench-") as tmp:
         for name in args.sets.split(","):
             scale = int(name.split()[-1][:-1]) if name.endswith("x") else 1
@@ -240,6 +243,18 @@ def main():
             results[name] = (t, f, rss)
             rows.append((name, len(paths), in_bytes / 1e6, t * 1000, f * 1000, t / f,
                          moved / 1e6 / t, records / t / 1e6, rss))
+            if name in args.sorted_sets.split(","):
+                sort = ["--color-sort"]
+                run_tool(tool, paths, out_tool, sort)
+                sorted_times, floor_times = [], []
+                for _ in range(args.runs):
+                    sorted_times.append(run_tool(tool, paths, out_tool, sort))
+                    floor_times.append(run_floor(paths, out_floor))
+                ts, fs = statistics.median(sorted_times), statistics.median(floor_times)
+                sorted_results[name] = (ts, fs)
+                rows.append((name + ", --color-sort", len(paths), in_bytes / 1e6, ts * 1000,
+                             fs * 1000, ts / fs, moved / 1e6 / ts, records / ts / 1e6,
+                             peak_rss_kib(tool, paths + sort, out_tool)))
             for p in paths + [out_tool, out_floor]:
                 os.remove(p)
     header = ("set", "files", "input MB", "hoopjoin ms", "floor ms", "ratio", "MB/s",
@@ -267,6 +282,10 @@ def main():
                   f"peak {r4 - rss:+d} KiB (within 256)")
             if t4 / t1 > 4.4 or abs(r4 - rss) > 256:
                 status = 1
+    for name, (t, f) in sorted_results.items():
+        print(f"--color-sort on {name}: {t / f:.2f}x the floor (at most 2x)")
+        if t / f > 2.0:
+            status = 1
     print("all targets met" if status == 0 else "some targets missed")
     return status
 

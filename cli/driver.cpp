@@ -4,6 +4,7 @@
 
 #include "cli/options.h"
 #include "merge/merge.h"
+#include "merge/plan.h"
 #include "merge/writer.h"
 #include "platform/platform.h"
 #include "preview/svg_preview.h"
@@ -16,6 +17,7 @@ struct LongOptions {
     bool help = false;
     bool version = false;
     bool center = false;
+    bool color_sort = false;
     const char *preview = nullptr;
 };
 
@@ -58,6 +60,8 @@ LongOptions find_long_options(int argc, const char *const *argv) {
             found.version = true;
         } else if (std::strcmp(arg, "--center") == 0) {
             found.center = true;
+        } else if (std::strcmp(arg, "--color-sort") == 0) {
+            found.color_sort = true;
         } else if (std::strncmp(arg, preview_prefix, sizeof preview_prefix - 1) == 0) {
             found.preview = arg + sizeof preview_prefix - 1;
         }
@@ -79,6 +83,8 @@ void print_long_options(Run &run) {
            "    mirror the designs after it left to right, or stop mirroring\n"
            "  --center\n"
            "    put the middle of each merged design at the centre of the hoop\n"
+           "  --color-sort\n"
+           "    sew each hoop colour by colour, for the fewest thread changes\n"
            "  --help\n"
            "    print this text and exit\n"
            "  --version\n"
@@ -145,6 +151,8 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         return 0;
     }
     run.options.center = long_options.center;
+    run.options.color_sort = long_options.color_sort;
+    run.output.staged = long_options.color_sort;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-') {
@@ -186,6 +194,13 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
             return usage_fault(run);
         }
         (letter == 'w' ? run.options.hoop_width : run.options.design_space) = length;
+    }
+    if (!sew_in_planned_order(run)) {
+        return fail(run);
+    }
+    for (const Run::SortCount &c : run.sort_counts) {
+        report(run.console, "Color sort: %d color changes instead of %d\n",
+               static_cast<int>(c.sorted), static_cast<int>(c.plain));
     }
     const Options &o = run.options;
     report(run.console, "o=%s, w=%ld, s=%ld f=%c\n", o.output_name, static_cast<long>(o.hoop_width),

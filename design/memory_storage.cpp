@@ -83,6 +83,38 @@ void MemoryStorage::discard_output() {
     output.clear();
 }
 
+bool MemoryStorage::create_scratch(const char *final_name) {
+    if (final_name[0] == '\0' || locked.count(final_name) != 0) {
+        return false;
+    }
+    scratch_open = true;
+    scratch.clear();
+    return true;
+}
+
+bool MemoryStorage::write_scratch(const unsigned char *data, std::size_t n) {
+    if (!scratch_open || scratch.size() + n > write_limit) {
+        return false;
+    }
+    scratch.append(reinterpret_cast<const char *>(data), n);
+    return true;
+}
+
+std::size_t MemoryStorage::read_scratch_at(std::uint64_t offset, unsigned char *buf,
+                                           std::size_t n) {
+    if (!scratch_open || offset >= scratch.size()) {
+        return 0;
+    }
+    const std::size_t got = std::min<std::size_t>(n, scratch.size() - offset);
+    std::memcpy(buf, scratch.data() + offset, got);
+    return got;
+}
+
+void MemoryStorage::discard_scratch() {
+    scratch_open = false;
+    scratch.clear();
+}
+
 bool MemoryStorage::same_file(const char *a, const char *b) {
     return std::strcmp(a, b) == 0 && files.count(a) != 0;
 }

@@ -23,6 +23,9 @@ struct MemoryStorage final : Storage {
     std::vector<OpenInput> inputs;
     int open_inputs = 0;
 
+    bool scratch_open = false;
+    std::string scratch;
+
     bool output_open = false;
     std::string output_name;
     std::string output;
@@ -37,5 +40,9 @@ struct MemoryStorage final : Storage {
     std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override;
     bool commit_output() override;
     void discard_output() override;
+    bool create_scratch(const char *final_name) override;
+    bool write_scratch(const unsigned char *data, std::size_t n) override;
+    std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override;
+    void discard_scratch() override;
     bool same_file(const char *a, const char *b) override;
 };

@@ -30,6 +30,14 @@ struct Storage {
     // Closes and removes the unfinished output; the final name is untouched.
     virtual void discard_output() = 0;
 
+    // A scratch file beside the output, where records wait before they go
+    // out in another order; it never outlives the run, however the run ends.
+    virtual bool create_scratch(const char *final_name) = 0;
+    virtual bool write_scratch(const unsigned char *data, std::size_t n) = 0;
+    virtual std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf,
+                                        std::size_t n) = 0;
+    virtual void discard_scratch() = 0;
+
     // True when both names lead to the same existing file.
     virtual bool same_file(const char *a, const char *b) = 0;
 };

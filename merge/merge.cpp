@@ -6,6 +6,7 @@
 #include "design/design_reader.h"
 #include "merge/layout.h"
 #include "merge/merge.h"
+#include "merge/plan.h"
 #include "merge/writer.h"
 
 namespace {
@@ -126,7 +127,7 @@ void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &
 // about to be placed opens; false when the finished file could not be
 // written.
 bool start_new_hoop(Run &run) {
-    if (!finish_output(run)) {
+    if (!sew_in_planned_order(run) || !finish_output(run)) {
         return false;
     }
     const HoopFile &first = run.hoops.front();

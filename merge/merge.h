@@ -28,6 +28,8 @@ struct Options {
     int quarter_turns = 0;
     // Each merged file is shifted so that the middle of its extent is 0, 0.
     bool center = false;
+    // Each merged file's colour blocks are sewn colour by colour.
+    bool color_sort = false;
 };
 
 struct BoundingBox {
@@ -56,6 +58,12 @@ struct WantedColour {
     PaletteEntry entry;
 };
 
+// A run of a merged file's records that one design wrote.
+struct RecordSpan {
+    std::uint64_t first, end;
+    std::size_t design; // its index among the file's designs
+};
+
 // One merged file, the output of one hooping.
 struct OutputState {
     bool open = false;
@@ -63,9 +71,15 @@ struct OutputState {
     bool failed = false;
     int hoop = 1;               // its number in the run, from 1
     const char *name = nullptr; // the file's name, fixed when it was created
+    // The records go to a scratch file first, to be sewn in another order.
+    bool staged = false;
+    unsigned char hoop_byte = 0; // fixed when the file is created
     PaletteEntry merged_palette[pcs::palette_size] = {};
     std::int32_t palette_count = 0;
     std::int32_t current_color = 0;
+    // The thread in force is not the entry shown: it was a colour that found
+    // the palette full. Selecting the entry itself then still needs a stop.
+    bool substitute_in_force = false;
     std::int32_t stitch_count = 0;
     // Colour-change records written; with stitch_count, the records so far.
     std::uint64_t colour_changes = 0;
@@ -73,6 +87,9 @@ struct OutputState {
     std::int32_t needle_x = 0, needle_y = 0;
     // At most one per stitch record, as a change is written only before one.
     std::vector<WantedColour> wanted;
+    // Which design wrote which records, when they were not written design by
+    // design; empty otherwise.
+    std::vector<RecordSpan> spans;
     std::unique_ptr<unsigned char[]> buffer{new unsigned char[io_block_size]};
     std::size_t buffered = 0;
 };
@@ -89,12 +106,6 @@ struct MergedDesign {
 inline std::uint64_t records_written(const OutputState &out) {
     return static_cast<std::uint64_t>(out.stitch_count) + out.colour_changes;
 }
-
-// A run of a merged file's records that one design wrote.
-struct RecordSpan {
-    std::uint64_t first, end;
-    std::size_t design; // its index among the file's designs
-};
 
 // A merged file that took its final name, and what the picture shows of it.
 struct HoopFile {
@@ -125,6 +136,11 @@ struct Run {
     std::vector<HoopFile> hoops;
     // The names of the hoops after the first; a deque keeps them in place.
     std::deque<std::string> hoop_names;
+    // With colour sorting, each file's colour changes: sorted, and plain.
+    struct SortCount {
+        std::uint64_t sorted, plain;
+    };
+    std::vector<SortCount> sort_counts;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
 };
 

@@ -19,7 +19,8 @@ bool flush_output(Run &run) {
     if (out.buffered == 0) {
         return true;
     }
-    const bool ok = run.storage->write_output(out.buffer.get(), out.buffered);
+    const bool ok = out.staged ? run.storage->write_scratch(out.buffer.get(), out.buffered)
+                               : run.storage->write_output(out.buffer.get(), out.buffered);
     out.buffered = 0;
     if (!ok) {
         output_failed(run);
@@ -81,6 +82,19 @@ bool ensure_output(Run &run) {
     if (out.name == nullptr) {
         out.name = run.options.output_name;
     }
+    if (out.hoop_byte == 0) {
+        out.hoop_byte = hoop_byte(run.options);
+    }
+    if (out.staged) {
+        // Only records go to the scratch file; the header comes when the
+        // output is created.
+        if (!may_write(run) || !run.storage->create_scratch(out.name)) {
+            output_failed(run);
+            return false;
+        }
+        out.open = true;
+        return true;
+    }
     if (!may_write(run) || !run.storage->create_output(out.name)) {
         output_failed(run);
         return false;
@@ -88,7 +102,7 @@ bool ensure_output(Run &run) {
     out.open = true;
     unsigned char header[pcs::merged_header_size] = {};
     header[pcs::kind_offset] = pcs::kind_byte;
-    header[pcs::hoop_offset] = hoop_byte(run.options);
+    header[pcs::hoop_offset] = out.hoop_byte;
     write_u16le(header + pcs::palette_count_offset, pcs::palette_size);
     encode_palette(out, header + pcs::palette_offset);
     put_bytes(run, header, sizeof header);
@@ -161,8 +175,9 @@ void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char comman
 
 void use_color(Run &run, int index, Change change) {
     OutputState &out = run.output;
-    if (index != out.current_color || change == Change::always) {
+    if (index != out.current_color || change == Change::always || out.substitute_in_force) {
         write_color_change(run, index);
+        out.substitute_in_force = false;
     }
     out.current_color = index;
 }
@@ -186,6 +201,7 @@ int select_color(Run &run, const PaletteEntry &entry, Change change) {
     // that the design asked for beside it.
     out.wanted.push_back(WantedColour{records_written(out), entry});
     use_color(run, (out.current_color + 1) % pcs::palette_size, change);
+    out.substitute_in_force = true;
     return -1;
 }
 
@@ -224,16 +240,19 @@ bool finish_output(Run &run) {
         return false;
     }
     out.open = false;
+    run.storage->discard_scratch();
     HoopFile hoop{out.name,
                   out.hoop,
                   std::move(run.merged),
-                  {},
+                  std::move(out.spans),
                   std::move(out.wanted),
                   run.options.hoop_width,
                   run.options.hoop_height};
-    for (std::size_t k = 0; k < hoop.designs.size(); ++k) {
-        hoop.spans.push_back(
-            RecordSpan{hoop.designs[k].first_record, hoop.designs[k].end_record, k});
+    if (hoop.spans.empty()) {
+        for (std::size_t k = 0; k < hoop.designs.size(); ++k) {
+            hoop.spans.push_back(
+                RecordSpan{hoop.designs[k].first_record, hoop.designs[k].end_record, k});
+        }
     }
     for (MergedDesign &d : hoop.designs) {
         d.box = BoundingBox{static_cast<std::int32_t>(d.box.min_x + shift.dx),
@@ -246,6 +265,28 @@ bool finish_output(Run &run) {
     return true;
 }
 
+bool unstage_output(Run &run) {
+    OutputState &out = run.output;
+    if (!out.open || !out.staged || !flush_output(run)) {
+        return false;
+    }
+    out.staged = false;
+    out.open = false;
+    out.stitch_count = 0;
+    out.colour_changes = 0;
+    out.current_color = 0;
+    out.substitute_in_force = false;
+    out.needle_x = out.needle_y = 0;
+    out.wanted.clear();
+    return ensure_output(run);
+}
+
+std::size_t read_staged(Run &run, std::uint64_t first, unsigned char *buf, std::size_t records) {
+    const std::size_t got =
+        run.storage->read_scratch_at(first * pcs::record_size, buf, records * pcs::record_size);
+    return got / pcs::record_size;
+}
+
 void reset_output(Run &run, int number, const char *name) {
     OutputState &out = run.output;
     std::unique_ptr<unsigned char[]> buffer = std::move(out.buffer);
@@ -253,6 +294,7 @@ void reset_output(Run &run, int number, const char *name) {
     out.buffer = std::move(buffer);
     out.hoop = number;
     out.name = name;
+    out.staged = run.options.color_sort;
 }
 
 std::string numbered_name(const char *first, int number, const char *extension) {
@@ -270,8 +312,11 @@ std::string numbered_name(const char *first, int number, const char *extension) 
 }
 
 void abandon_output(Run &run) {
+    run.storage->discard_scratch();
     if (run.output.open) {
-        run.storage->discard_output();
+        if (!run.output.staged) {
+            run.storage->discard_output();
+        }
         run.output.open = false;
     }
     run.output.buffered = 0;

@@ -21,6 +21,13 @@ void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char comman
 // Completes the output and adds it to the run's finished hoops; false when
 // it could not be written or moved into place.
 bool finish_output(Run &run);
+// Ends the staging of a merged file: its records stay in the scratch file
+// (read_staged reads them), and the output itself is created, empty but for
+// its header and the palette so far, to be written again. False when it
+// cannot be created.
+bool unstage_output(Run &run);
+// Reads staged records from record `first` on; returns how many whole ones.
+std::size_t read_staged(Run &run, std::uint64_t first, unsigned char *buf, std::size_t records);
 // Makes the output state that of a new, empty merged file: hoop `number`,
 // created under `name` at its first record.
 void reset_output(Run &run, int number, const char *name);
@@ -47,11 +54,12 @@ inline bool append_record_fast(OutputState &out, const StitchRecord &record) {
 // Makes a known merged index the colour in force, writing the change.
 inline void use_color_fast(Run &run, int index, Change change = Change::when_new) {
     OutputState &out = run.output;
-    if (index == out.current_color && change == Change::when_new) {
+    if (index == out.current_color && change == Change::when_new && !out.substitute_in_force) {
         return;
     }
     if (append_record_fast(out, StitchRecord{index, 0, pcs::command_colour_change})) {
         out.current_color = index;
+        out.substitute_in_force = false;
         ++out.colour_changes;
         return;
     }

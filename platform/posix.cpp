@@ -75,8 +75,24 @@ std::string directory_of(const std::string &path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::size_t read_at(int fd, std::uint64_t offset, unsigned char *buf, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n && fd >= 0) {
+        ssize_t done = pread(fd, buf + got, n - got, static_cast<off_t>(offset + got));
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(done);
+    }
+    return got;
+}
+
 struct DiskStorage final : Storage {
     int out_fd = -1;
+    int scratch_fd = -1;
     std::string target;
 
     bool open_input(const char *path, int *handle) override {
@@ -171,18 +187,37 @@ struct DiskStorage final : Storage {
     }
 
     std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override {
-        std::size_t got = 0;
-        while (got < n && out_fd >= 0) {
-            ssize_t done = pread(out_fd, buf + got, n - got, static_cast<off_t>(offset + got));
-            if (done < 0 && errno == EINTR) {
-                continue;
-            }
-            if (done <= 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(done);
+        return read_at(out_fd, offset, buf, n);
+    }
+
+    bool create_scratch(const char *final_name) override {
+        if (final_name[0] == '\0') {
+            return false;
         }
-        return got;
+        std::string temp = directory_of(resolve_target(final_name)) + "/.hoopjoin-XXXXXX";
+        scratch_fd = mkstemp(temp.data());
+        if (scratch_fd < 0) {
+            return false;
+        }
+        // Out of the folder at once: the open file is all there is, and it
+        // goes with the run however the run ends.
+        unlink(temp.c_str());
+        return true;
+    }
+
+    bool write_scratch(const unsigned char *data, std::size_t n) override {
+        return scratch_fd >= 0 && write_all(scratch_fd, data, n);
+    }
+
+    std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override {
+        return read_at(scratch_fd, offset, buf, n);
+    }
+
+    void discard_scratch() override {
+        if (scratch_fd >= 0) {
+            close(scratch_fd);
+            scratch_fd = -1;
+        }
     }
 
     bool commit_output() override {

@@ -48,6 +48,28 @@ bool write_all(HANDLE h, const unsigned char *data, std::size_t n) {
     return true;
 }
 
+// Reads at an offset and puts the file position back, so that writes go on
+// where they were.
+std::size_t read_at(HANDLE h, std::uint64_t offset, unsigned char *buf, std::size_t n) {
+    LARGE_INTEGER to, end, was;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    end.QuadPart = 0;
+    if (h == INVALID_HANDLE_VALUE || !SetFilePointerEx(h, end, &was, FILE_CURRENT) ||
+        !SetFilePointerEx(h, to, nullptr, FILE_BEGIN)) {
+        return 0;
+    }
+    std::size_t got = 0;
+    while (got < n) {
+        const DWORD part = n - got > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n - got);
+        DWORD done = 0;
+        if (!ReadFile(h, buf + got, part, &done, nullptr) || done == 0) {
+            break;
+        }
+        got += done;
+    }
+    return SetFilePointerEx(h, was, nullptr, FILE_BEGIN) ? got : 0;
+}
+
 // The unfinished output, kept where the console handler can remove it.
 wchar_t pending_temp[32768];
 
@@ -82,6 +104,7 @@ bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info) {
 struct WindowsStorage final : Storage {
     std::vector<HANDLE> inputs;
     HANDLE out = INVALID_HANDLE_VALUE;
+    HANDLE scratch = INVALID_HANDLE_VALUE;
     std::wstring target;
 
     bool open_input(const char *path, int *handle) override {
@@ -172,23 +195,45 @@ struct WindowsStorage final : Storage {
     }
 
     std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override {
-        LARGE_INTEGER to, end, was;
-        to.QuadPart = static_cast<LONGLONG>(offset);
-        end.QuadPart = 0;
-        if (out == INVALID_HANDLE_VALUE || !SetFilePointerEx(out, end, &was, FILE_CURRENT) ||
-            !SetFilePointerEx(out, to, nullptr, FILE_BEGIN)) {
-            return 0;
+        return read_at(out, offset, buf, n);
+    }
+
+    bool create_scratch(const char *final_name) override {
+        if (final_name[0] == '\0') {
+            return false;
         }
-        std::size_t got = 0;
-        while (got < n) {
-            const DWORD part = n - got > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n - got);
-            DWORD done = 0;
-            if (!ReadFile(out, buf + got, part, &done, nullptr) || done == 0) {
-                break;
+        const std::wstring dir = directory_of(wide(final_name));
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            const std::wstring temp = dir + L"\\.hoopjoin-" +
+                                      std::to_wstring(GetCurrentProcessId()) + L"-s" +
+                                      std::to_wstring(attempt);
+            // Deleted when closed, also when the process ends in any way.
+            scratch = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (scratch != INVALID_HANDLE_VALUE) {
+                return true;
             }
-            got += done;
+            if (GetLastError() != ERROR_FILE_EXISTS) {
+                return false;
+            }
         }
-        return SetFilePointerEx(out, was, nullptr, FILE_BEGIN) ? got : 0;
+        return false;
+    }
+
+    bool write_scratch(const unsigned char *data, std::size_t n) override {
+        return scratch != INVALID_HANDLE_VALUE && write_all(scratch, data, n);
+    }
+
+    std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override {
+        return read_at(scratch, offset, buf, n);
+    }
+
+    void discard_scratch() override {
+        if (scratch != INVALID_HANDLE_VALUE) {
+            CloseHandle(scratch);
+            scratch = INVALID_HANDLE_VALUE;
+        }
     }
 
     bool commit_output() override {

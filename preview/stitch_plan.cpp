@@ -11,6 +11,7 @@ int changed_colour(const StitchRecord &r, int colour) {
 bool summarise(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Summary &s) {
     bool used[pcs::palette_size] = {};
     auto count_stop = [&](const Stop &stop) {
+        s.changes += stop.changed;
         if (++s.stops <= listed_stops_limit && stop.wanted != nullptr) {
             ++s.listed_wanted;
         }

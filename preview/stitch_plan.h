@@ -22,6 +22,10 @@ struct Stop {
     // The thread the design asked for, when the palette was full and the
     // machine shows another entry.
     const PaletteEntry *wanted = nullptr;
+    // Other designs it sews in, as when colours are gathered across designs.
+    std::uint32_t other_designs = 0;
+    // It starts at a colour change, not at the start of the file.
+    bool changed = false;
 };
 
 // The colour the design asked for at a colour change, for changes in file order.
@@ -87,16 +91,32 @@ bool each_stop(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Vi
     DesignFinder finder{hoop};
     WantedFinder wanted{hoop.wanted};
     std::uint64_t record = 0;
-    Stop stop{0, 0, finder.owner(0), nullptr};
+    Stop stop{0, 0, finder.owner(0), nullptr, 0, false};
+    const MergedDesign *last = stop.design;
     bool first = true;
     const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
         if (r.command == pcs::command_colour_change) {
             if (!first || stop.stitches > 0) {
                 visit(stop);
             }
-            stop = Stop{changed_colour(r, stop.colour), 0, finder.owner(record), wanted.at(record)};
+            stop = Stop{changed_colour(r, stop.colour),
+                        0,
+                        finder.owner(record),
+                        wanted.at(record),
+                        0,
+                        true};
+            last = stop.design;
             first = false;
         } else {
+            const MergedDesign *owner = finder.owner(record);
+            if (owner != last && owner != nullptr) {
+                if (stop.design == nullptr) {
+                    stop.design = owner;
+                } else {
+                    ++stop.other_designs;
+                }
+                last = owner;
+            }
             ++stop.stitches;
             sewn(r, stop.colour);
         }
@@ -113,6 +133,7 @@ struct Summary {
     int used_order[pcs::palette_size];
     int used = 0;
     std::uint64_t stops = 0;
+    std::uint64_t changes = 0;       // colour-change records: thread changes
     std::uint64_t listed_wanted = 0; // listed stops that show another thread
     bool have_stitch = false;
     std::int64_t first_x = 0, first_y = 0, last_x = 0, last_y = 0;

@@ -5,6 +5,28 @@
 
 namespace preview {
 
+SewingTime sewing_time(std::uint64_t stitches, std::uint64_t changes) {
+    // Whole minutes, to the nearest; a merge that sews at all takes one.
+    const std::uint64_t tenths_of_minutes =
+        stitches * 10 / stitches_per_minute + changes * 10 * minutes_per_change;
+    std::uint64_t minutes = (tenths_of_minutes + 5) / 10;
+    if (minutes == 0 && (stitches > 0 || changes > 0)) {
+        minutes = 1;
+    }
+    return SewingTime{minutes};
+}
+
+std::string grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            out += ',';
+        }
+        out += digits[i];
+    }
+    return out;
+}
+
 void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry &e) {
     svg.format("<rect x=\"%" PRId64 "\" y=\"%" PRId64 "\" width=\"%" PRId64 "\" height=\"%" PRId64
                "\" fill=\"%s\" stroke=\"#000000\" stroke-width=\"%" PRId64 "\"/>\n",
@@ -43,6 +65,14 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                    x, y + text_font, millimetres(hoop.hoop_width).c_str());
     }
     y += row_height + mm;
+    const SewingTime time = sewing_time(stitches, s.changes);
+    svg.format("<text class=\"time\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">Sewing time: about %s "
+               "minute%s: %s stitch%s at %d a minute and %s thread change%s at a minute each"
+               "</text>\n",
+               x, y + text_font, grouped(time.minutes).c_str(), time.minutes == 1 ? "" : "s",
+               grouped(stitches).c_str(), stitches == 1 ? "" : "es", stitches_per_minute,
+               grouped(s.changes).c_str(), s.changes == 1 ? "" : "s");
+    y += row_height + mm;
 
     std::int64_t ly = y;
     svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Colours</text>\n", x,
@@ -77,7 +107,12 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">", tx + stop_design_x,
                    ty + text_font);
         if (stop.design != nullptr) {
-            svg.text(escape_xml(fit(base_name(stop.design->path), design_room)));
+            // A stop gathered from several designs names the first and counts
+            // the others.
+            const std::string more =
+                stop.other_designs > 0 ? " +" + std::to_string(stop.other_designs) : "";
+            const std::size_t room = design_room > more.size() ? design_room - more.size() : 0;
+            svg.text(escape_xml(fit(base_name(stop.design->path), room) + more));
         }
         svg.text("</text>\n");
         if (stop.stitches == 0) {
@@ -118,7 +153,7 @@ std::int64_t panel_height(const Summary &s) {
                                  (s.stops > listed_stops_limit ? 1 : 0);
     const auto rows = static_cast<std::int64_t>(
         std::max<std::uint64_t>(static_cast<std::uint64_t>(s.used), listed));
-    return 2 * (row_height + mm) + (rows + 1) * row_height;
+    return 3 * (row_height + mm) + (rows + 1) * row_height;
 }
 
 } // namespace preview

@@ -11,6 +11,17 @@
 
 namespace preview {
 
+// The rates the sewing time is estimated at, stated on the sheet: a home
+// machine's stitches a minute, and a minute for each thread change.
+constexpr int stitches_per_minute = 600;
+constexpr int minutes_per_change = 1;
+struct SewingTime {
+    std::uint64_t minutes;
+};
+SewingTime sewing_time(std::uint64_t stitches, std::uint64_t changes);
+// "8,412": digits in groups of three, as the sheet writes counts.
+std::string grouped(std::uint64_t n);
+
 void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry &e);
 // The panel with its top left corner at x, y (picture units); `hoops` is
 // how many files the run wrote.

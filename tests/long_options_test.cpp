@@ -27,6 +27,8 @@ const std::string help_text = std::string(usage_text) +
                               "  --center\n"
                               "    put the middle of each merged design at the centre of the "
                               "hoop\n"
+                              "  --color-sort\n"
+                              "    sew each hoop colour by colour, for the fewest thread changes\n"
                               "  --help\n"
                               "    print this text and exit\n"
                               "  --version\n"

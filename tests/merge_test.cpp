@@ -130,6 +130,32 @@ TEST(Merge, SeventeenthColourMovesOneSlotOnEachTime) {
     EXPECT_EQ(r.file("pcsout.pcs"), merged(a.palette, expected));
 }
 
+TEST(Merge, TheEntryShownForAnotherThreadIsSelectedAgainWithAStop) {
+    Design a;
+    for (unsigned char i = 0; i < 16; ++i) {
+        a.palette.push_back(rgb(i, i, 100));
+        a.records.push_back(color(i));
+        a.records.push_back(stitch(0, 0));
+    }
+    const Design b = design({rgb(1, 2, 3)}, {stitch(0, 0)});
+    const Design c = design({a.palette[0]}, {stitch(0, 0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}, {"c.pcs", c.bytes()}},
+                           {"a.pcs", "b.pcs", "c.pcs"});
+    // b's thread is sewn while entry 0 shows; c wants entry 0's own thread,
+    // so the machine must stop for it although the entry stays the same.
+    std::vector<StitchRecord> expected;
+    for (int i = 0; i < 16; ++i) {
+        if (i > 0) {
+            expected.push_back(color(i));
+        }
+        expected.push_back(stitch(0, 0));
+    }
+    for (const StitchRecord &rec : {color(0), stitch(0, 0), color(0), stitch(0, 0)}) {
+        expected.push_back(rec);
+    }
+    EXPECT_EQ(r.file("pcsout.pcs"), merged(a.palette, expected));
+}
+
 TEST(Merge, FirstEntryOfALaterDesignIsSelectedAfterItsFirstPass) {
     Design a;
     for (unsigned char i = 0; i < 16; ++i) {

@@ -272,6 +272,28 @@ class PreviewPlan(unittest.TestCase):
             for l in lines:
                 self.assertEqual(sorted((attr(l, "y1"), attr(l, "y2"))), [-10 * MM, 0])
 
+    def test_sewing_time_and_a_sorted_thread_order(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            # Twelve two-colour patches, 1,200 stitches in all.
+            patch = []
+            for colour in (0, 1):
+                patch.append((colour, 0, 3))
+                patch += [((k % 10) * MM // 10, colour * MM, 0) for k in range(50)]
+            designs = {f"p{k:02}.pcs": design(patch, [RED, BLUE]) for k in range(12)}
+            for sort, changes in ((False, 23), (True, 1)):
+                args = ["-s", "1"] + (["--color-sort"] if sort else [])
+                root = merge_and_draw(tmp, designs, args)
+                stops = self.thread_order(root)
+                self.assertEqual(len(stops), changes + 1)
+                stitches = sum(int(s[3].split()[0]) for s in stops)
+                time = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "time")
+                minutes = round(stitches / 600 + changes)
+                self.assertEqual(time, f"Sewing time: about {minutes} minutes: "
+                                       f"{stitches:,} stitches at 600 a minute and {changes} "
+                                       f"thread change{'s' if changes != 1 else ''} at a minute each")
+            # Sorted, each stop sews in all twelve patches.
+            self.assertEqual([s[2] for s in stops], ["p00.pcs +11", "p00.pcs +11"])
+
     def test_hoop_field_is_a_rectangle_centred_on_the_layout(self):
         with tempfile.TemporaryDirectory() as tmp:
             root = merge_and_draw(tmp, {"a.pcs": design_of_size(20, 10, RED)}, ["--hoop=100x80"])

@@ -1,0 +1,93 @@
+// How close the colour sort's order comes to the fewest colour changes, on
+// random cases small enough for an exact search to say what the fewest is:
+// units of a few colour blocks each, as name patches and motifs have them.
+//
+//     colour_order_bench [cases per set]
+//
+// For each set it prints, for the tool's order and for the step-by-step
+// order alone, all the set's changes against all its fewest, and the worst
+// single case; the target is the tool within 10 % of the fewest on every set.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "merge/plan.h"
+
+namespace {
+
+struct Set {
+    const char *name;
+    unsigned units_min, units_max, length_min, length_max, colours;
+};
+
+struct Figures {
+    long changes = 0;
+    double worst = 1;
+
+    void add(long changes_of_case, long fewest) {
+        changes += changes_of_case;
+        worst = std::max(worst, static_cast<double>(changes_of_case) / static_cast<double>(fewest));
+    }
+};
+
+unsigned between(std::mt19937 &random, unsigned low, unsigned high) {
+    return low + static_cast<unsigned>(random() % (high - low + 1));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const int cases = argc > 1 ? std::atoi(argv[1]) : 300;
+    // The last two are past the tool's own exact search, so it orders them
+    // by its other means; a larger search still finds the fewest.
+    const Set sets[] = {
+        {"2-4 units of 1-4 blocks, 3 colours", 2, 4, 1, 4, 3},
+        {"3-6 units of 2-5 blocks, 4 colours", 3, 6, 2, 5, 4},
+        {"7-8 units of 4-5 blocks, 4 colours", 7, 8, 4, 5, 4},
+        {"8 units of 5 blocks, 6 colours", 8, 8, 5, 5, 6},
+    };
+    std::mt19937 random(12345);
+    bool met = true;
+    std::printf("| set | cases | tool / fewest | tool worst | step by step / fewest | "
+                "step by step worst |\n|---|---|---|---|---|---|\n");
+    for (const Set &set : sets) {
+        Figures tool, greedy;
+        long fewest_all = 0;
+        int counted = 0;
+        for (int k = 0; k < cases; ++k) {
+            std::vector<std::vector<int>> units(between(random, set.units_min, set.units_max));
+            for (std::vector<int> &u : units) {
+                const unsigned n = between(random, set.length_min, set.length_max);
+                while (u.size() < n) {
+                    const int c = static_cast<int>(between(random, 0, set.colours - 1));
+                    if (u.empty() || u.back() != c) {
+                        u.push_back(c);
+                    }
+                }
+            }
+            const int initial = units[0][0];
+            const long fewest = fewest_colour_changes(units, initial, 1u << 22);
+            if (fewest <= 0) {
+                continue;
+            }
+            fewest_all += fewest;
+            tool.add(static_cast<long>(colour_changes_in(colour_order(units, initial), initial)),
+                     fewest);
+            greedy.add(
+                static_cast<long>(colour_changes_in(greedy_colour_order(units, initial), initial)),
+                fewest);
+            ++counted;
+        }
+        const double t = static_cast<double>(tool.changes) / static_cast<double>(fewest_all);
+        const double g = static_cast<double>(greedy.changes) / static_cast<double>(fewest_all);
+        std::printf("| %s | %d | %.3f | %.3f | %.3f | %.3f |\n", set.name, counted, t, tool.worst,
+                    g, greedy.worst);
+        met = met && t <= 1.10;
+    }
+    std::printf("\ntarget %s: the tool's orders within 10 %% of the fewest colour changes on "
+                "every set\n",
+                met ? "met" : "MISSED");
+    return met ? 0 : 1;
+}

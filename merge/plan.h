@@ -1,0 +1,30 @@
+// Colour sorting: the merged file as a plan of colour blocks, sewn colour by
+// colour instead of design by design. The plain merge is staged first; the
+// plan reads it back and writes its blocks through the writer in the new
+// order, so the writer knows nothing of it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "merge/merge.h"
+
+// Rewrites the staged merged file in the planned order and notes its colour
+// changes, sorted and plain, in the run; false when the output cannot be
+// written. Does nothing for a file that is not staged.
+bool sew_in_planned_order(Run &run);
+
+// A colour order for units that each sew a sequence of colours (no colour
+// twice in a row) and keep it: a short common supersequence, starting from
+// the colour `initial` in force. Exact where the units are few and short,
+// else chosen step by step.
+std::vector<int> colour_order(const std::vector<std::vector<int>> &units, int initial);
+// The same, always step by step: at each step the colour that comes next for
+// the most units.
+std::vector<int> greedy_colour_order(const std::vector<std::vector<int>> &units, int initial);
+// The fewest colour changes of any order, by exhaustive search; -1 when the
+// units have more than `state_limit` states together.
+long fewest_colour_changes(const std::vector<std::vector<int>> &units, int initial,
+                           std::size_t state_limit);
+// The colour changes an order costs, from the colour `initial`.
+std::size_t colour_changes_in(const std::vector<int> &order, int initial);

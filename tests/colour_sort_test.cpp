@@ -1,0 +1,264 @@
+// --color-sort: the same designs, palette and messages as the plain merge,
+// their colour blocks sewn colour by colour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "pcs_fixture.h"
+#include "run_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+const PaletteEntry red = rgb(200, 0, 0);
+const PaletteEntry green = rgb(0, 200, 0);
+const PaletteEntry blue = rgb(0, 0, 200);
+
+std::vector<StitchRecord> records_of(const std::string &file) {
+    std::vector<StitchRecord> out;
+    const auto *p = reinterpret_cast<const unsigned char *>(file.data());
+    for (std::size_t at = pcs::merged_header_size; at + pcs::trailer_size < file.size();
+         at += pcs::record_size) {
+        out.push_back(decode_record(p + at));
+    }
+    return out;
+}
+
+std::size_t colour_changes(const std::vector<StitchRecord> &records) {
+    return static_cast<std::size_t>(
+        std::count_if(records.begin(), records.end(), [](const StitchRecord &r) {
+            return r.command == pcs::command_colour_change;
+        }));
+}
+
+// A design of colour blocks, one stitch row each at its own height, so that
+// every stitch says where it came from.
+Design blocks_design(const std::vector<int> &colours) {
+    Design d = design({red, green, blue}, {});
+    for (std::size_t b = 0; b < colours.size(); ++b) {
+        d.records.push_back(color(colours[b]));
+        const auto y = static_cast<std::int32_t>(b * 3);
+        d.records.push_back(stitch(0, y));
+        d.records.push_back(stitch(10, y));
+    }
+    return d;
+}
+
+struct Sorted {
+    RunResult plain, sorted;
+};
+
+Sorted merge_both(const std::vector<Design> &designs, const std::vector<std::string> &options) {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> args = options;
+    for (std::size_t k = 0; k < designs.size(); ++k) {
+        const std::string name = "d" + std::to_string(k) + ".pcs";
+        files[name] = designs[k].bytes();
+        args.push_back(name);
+    }
+    Sorted s{run_tool(files, args), {}};
+    args.push_back("--color-sort");
+    s.sorted = run_tool(files, args);
+    return s;
+}
+
+// The report of the plain merge with the colour sort's line before the summary.
+std::string with_sort_line(const std::string &plain, std::size_t sorted, std::size_t was) {
+    const std::size_t summary = plain.rfind("o=");
+    return plain.substr(0, summary) + "Color sort: " + std::to_string(sorted) +
+           " color changes instead of " + std::to_string(was) + "\n" + plain.substr(summary);
+}
+
+struct SortCase {
+    const char *name;
+    std::vector<std::vector<int>> designs; // each design's block colours
+    std::vector<std::string> options;
+    std::size_t sorted, plain; // colour changes
+};
+
+TEST(ColourSort, GathersColoursAcrossDesignsThatDoNotOverlap) {
+    const std::vector<std::vector<int>> twelve(12, {0, 1});
+    const SortCase cases[] = {
+        {"twelve copies of a two-colour patch: two colours", twelve, {"-s", "2"}, 1, 23},
+        {"red-green and green-red: no gain", {{0, 1}, {1, 0}}, {"-s", "2"}, 2, 2},
+        {"red-green, green-red, red-green: three stops, not four",
+         {{0, 1}, {1, 0}, {0, 1}},
+         {"-s", "2"},
+         2,
+         3},
+        {"overlapping designs are one unit, kept in order",
+         {{0, 1}, {0, 1}},
+         {"-s", "-0.003"},
+         3,
+         3},
+        {"the same designs apart", {{0, 1}, {0, 1}}, {"-s", "5"}, 1, 3},
+        {"stops stay within their design's block", {{0, 0, 1}, {0, 0, 1}}, {"-s", "2"}, 3, 5},
+        {"one design alone keeps its order", {{0, 1, 0, 2}}, {}, 3, 3},
+    };
+    for (const SortCase &c : cases) {
+        std::vector<Design> designs;
+        for (const std::vector<int> &colours : c.designs) {
+            designs.push_back(blocks_design(colours));
+        }
+        const Sorted s = merge_both(designs, c.options);
+        EXPECT_EQ(s.sorted.status, 0) << c.name;
+        EXPECT_EQ(colour_changes(records_of(s.plain.file("pcsout.pcs"))), c.plain) << c.name;
+        EXPECT_EQ(s.sorted.out, with_sort_line(s.plain.out, c.sorted, c.plain)) << c.name;
+        const std::string sorted = s.sorted.file("pcsout.pcs");
+        EXPECT_EQ(colour_changes(records_of(sorted)), c.sorted) << c.name;
+        // The same palette, the same hoop byte.
+        EXPECT_EQ(sorted.substr(0, pcs::merged_count_offset),
+                  s.plain.file("pcsout.pcs").substr(0, pcs::merged_count_offset))
+            << c.name;
+        EXPECT_FALSE(s.sorted.storage.scratch_open) << c.name;
+    }
+}
+
+TEST(ColourSort, TwelvePatchesJumpToEachMovedBlock) {
+    const Sorted s = merge_both(std::vector<Design>(12, blocks_design({0, 1})), {"-s", "2"});
+    const std::vector<StitchRecord> r = records_of(s.sorted.file("pcsout.pcs"));
+    // Every red row, then one change, then every green row, each reached
+    // by a jump unless the needle is already there.
+    std::size_t change = 0;
+    while (r[change].command != pcs::command_colour_change) {
+        ++change;
+    }
+    EXPECT_EQ(r[change].x, 1);
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        if (r[k].command == pcs::command_stitch && k > 0 &&
+            r[k - 1].command != pcs::command_colour_change) {
+            const StitchRecord &before = r[k - 1];
+            // A stitch never crosses from one patch to another.
+            EXPECT_LE(std::abs(r[k].x - before.x), 10) << k;
+        }
+        if (r[k].command == pcs::command_stitch) {
+            EXPECT_EQ(r[k].y == 0, k < change) << k;
+        }
+    }
+}
+
+TEST(ColourSort, AFullPaletteKeepsTheWantedThreadApart) {
+    // sixteen uses sixteen colours; extra's colour finds the palette full and
+    // shows entry 0; first uses entry 0's own thread. first is gathered with
+    // the first block of sixteen; extra, shown as 0 too, is not.
+    Design sixteen;
+    for (int i = 0; i < 16; ++i) {
+        sixteen.palette.push_back(rgb(static_cast<unsigned char>(i * 10), 50, 50));
+        sixteen.records.push_back(color(i));
+        sixteen.records.push_back(stitch(0, 0));
+        sixteen.records.push_back(stitch(5, 0));
+    }
+    const Design extra = design({rgb(1, 2, 3)}, {stitch(0, 0), stitch(5, 0)});
+    const Design first = design({sixteen.palette[0]}, {stitch(0, 0), stitch(5, 0)});
+    const Sorted s = merge_both({sixteen, extra, first}, {"-s", "2"});
+    EXPECT_EQ(s.plain.out.find("Too many colors"), s.sorted.out.find("Too many colors"));
+    EXPECT_EQ(s.sorted.out, with_sort_line(s.plain.out, 16, 17));
+    const std::vector<StitchRecord> r = records_of(s.sorted.file("pcsout.pcs"));
+    // The last change shows entry 0 again, for extra's own thread.
+    std::vector<int> changes;
+    for (const StitchRecord &rec : r) {
+        if (rec.command == pcs::command_colour_change) {
+            changes.push_back(rec.x);
+        }
+    }
+    ASSERT_EQ(changes.size(), 16u);
+    EXPECT_EQ(changes.back(), 0);
+    EXPECT_EQ(changes.front(), 1);
+}
+
+// The fewest colour changes that sew every design's colours in its order,
+// by trying every interleaving. Blocks of one colour in a row within a design
+// are one block with a stop in it, which costs its change wherever it is
+// sewn; the merge starts in the first design's first colour.
+std::size_t fewest_by_search(const std::vector<std::vector<int>> &designs) {
+    std::vector<std::vector<int>> runs;
+    std::size_t stops = 0;
+    for (const std::vector<int> &d : designs) {
+        runs.emplace_back();
+        for (int c : d) {
+            if (!runs.back().empty() && runs.back().back() == c) {
+                ++stops;
+            } else {
+                runs.back().push_back(c);
+            }
+        }
+    }
+    std::map<std::pair<std::vector<std::size_t>, int>, std::size_t> memo;
+    std::function<std::size_t(const std::vector<std::size_t> &, int)> best =
+        [&](const std::vector<std::size_t> &at, int colour) -> std::size_t {
+        auto found = memo.find({at, colour});
+        if (found != memo.end()) {
+            return found->second;
+        }
+        std::size_t result = 0;
+        bool first = true;
+        for (std::size_t d = 0; d < runs.size(); ++d) {
+            if (at[d] == runs[d].size()) {
+                continue;
+            }
+            std::vector<std::size_t> next = at;
+            const int c = runs[d][next[d]++];
+            const std::size_t cost = (c != colour) + best(next, c);
+            result = first ? cost : std::min(result, cost);
+            first = false;
+        }
+        memo[{at, colour}] = result;
+        return result;
+    };
+    return best(std::vector<std::size_t>(runs.size(), 0), designs[0][0]) + stops;
+}
+
+TEST(ColourSort, SmallRandomMergesAreOptimalAndLoseNoStitch) {
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<std::vector<int>> colours(2 + random() % 3);
+        std::vector<Design> designs;
+        for (std::vector<int> &c : colours) {
+            c.resize(1 + random() % 4);
+            for (int &k : c) {
+                k = static_cast<int>(random() % 3);
+            }
+            designs.push_back(blocks_design(c));
+        }
+        const Sorted s = merge_both(designs, {"-s", "5"});
+        const std::vector<StitchRecord> plain = records_of(s.plain.file("pcsout.pcs"));
+        const std::vector<StitchRecord> sorted = records_of(s.sorted.file("pcsout.pcs"));
+        const std::size_t fewest = fewest_by_search(colours);
+        EXPECT_EQ(colour_changes(sorted), fewest) << round;
+        EXPECT_LE(colour_changes(sorted), colour_changes(plain)) << round;
+        // Each stitch with the palette entry it is sewn in, per design (the
+        // designs stand side by side, 15 apart).
+        auto sewn = [](const std::vector<StitchRecord> &records) {
+            std::map<int, std::vector<std::tuple<int, int, int>>> by_design;
+            int colour = 0;
+            for (const StitchRecord &r : records) {
+                if (r.command == pcs::command_colour_change) {
+                    colour = r.x;
+                } else if (r.command != pcs::command_jump) {
+                    by_design[r.x / 15].emplace_back(r.x, r.y, colour);
+                }
+            }
+            return by_design;
+        };
+        EXPECT_EQ(sewn(sorted), sewn(plain)) << round;
+    }
+}
+
+TEST(ColourSort, StagedRecordsNeverOutliveAFailedRun) {
+    const Design d = blocks_design({0, 1});
+    RunResult r = run_tool({{"d.pcs", d.bytes()}}, {"--color-sort", "d.pcs", "d.pcs", "-w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.storage.scratch_open);
+    EXPECT_FALSE(r.has("pcsout.pcs"));
+    RunResult locked = run_tool({{"d.pcs", d.bytes()}}, {"--color-sort", "d.pcs"},
+                                [](MemoryStorage &s) { s.locked.insert("pcsout.pcs"); });
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.out, read_lines("d.pcs", 4) + "Cannot create file: pcsout.pcs\n");
+    EXPECT_FALSE(locked.storage.scratch_open);
+}
+
+} // namespace
