@@ -108,14 +108,17 @@ web:
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target hoopjoin_page
 	@ls -l $(WEB_BUILD)/hoopjoin.html
 
-# The page driven in headless Chromium (Debian's chromium) by puppeteer-core
+# The page's parts on their own, then the page driven in headless Chromium
+# and Firefox ESR (Debian's chromium and firefox-esr) by puppeteer-core
 # (web/package-lock.json), against the command line on the same files; it
 # saves a screenshot as build-web/web.png (make web-png copies it to docs/).
 CHROMIUM ?= $(shell command -v chromium 2>/dev/null || echo /usr/bin/chromium)
+FIREFOX ?= $(shell command -v firefox-esr 2>/dev/null || echo /usr/bin/firefox-esr)
 test-web: web build
 	cd web && npm ci --no-audit --no-fund --loglevel=error
+	node --test web/parts_test.mjs
 	HOOPJOIN_PAGE=$(abspath $(WEB_BUILD))/hoopjoin.html HOOPJOIN_BINARY=$(abspath $(BUILD))/hoopjoin \
-	  CHROMIUM=$(CHROMIUM) node --test web/page_test.mjs
+	  CHROMIUM=$(CHROMIUM) FIREFOX=$(FIREFOX) node --test --test-concurrency=1 web/page_test.mjs
 
 web-png: test-web
 	cp $(WEB_BUILD)/web.png docs/web.png

@@ -17,9 +17,15 @@ struct DesignPalette {
     const PaletteEntry *entries = nullptr;
     int count = 0;
     std::unique_ptr<signed char[]> merged;
+    std::vector<bool> sewn; // the entries the design selected
+    int colours = 0;
 };
 
 void select_design_color(Run &run, DesignPalette &palette, int i, Change change) {
+    if (!palette.sewn[static_cast<std::size_t>(i)]) {
+        palette.sewn[static_cast<std::size_t>(i)] = true;
+        ++palette.colours;
+    }
     if (palette.merged[i] >= 0) {
         use_color_fast(run, palette.merged[i], change);
         return;
@@ -166,7 +172,7 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
         report(run.console, "%s skipped: coordinates out of range\n", d.path);
         return;
     }
-    DesignPalette palette{d.palette, d.palette_count, nullptr};
+    DesignPalette palette{d.palette, d.palette_count, nullptr, {}, 0};
     if (palette.count > 0) {
         palette.merged.reset(new (std::nothrow) signed char[palette.count]);
         if (palette.merged == nullptr) {
@@ -177,6 +183,7 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
         for (int i = 0; i < palette.count; ++i) {
             palette.merged[i] = -1;
         }
+        palette.sewn.assign(static_cast<std::size_t>(palette.count), false);
     }
     if (placed) {
         if (!placement_in_range(run, extent.box, new_hoop)) {
@@ -188,7 +195,7 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
         }
         place_design(run, extent.box);
     }
-    MergedDesign merged{d.path, placed, {}, records_written(run.output), 0};
+    MergedDesign merged{d.path, placed, {}, records_written(run.output), 0, run.designs_met - 1, 0};
     if (placed) {
         merged.box = BoundingBox{static_cast<std::int32_t>(extent.box.min_x + offsets.dx),
                                  static_cast<std::int32_t>(extent.box.min_y + offsets.dy),
@@ -199,6 +206,7 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
         copy_records(run, d, reader, palette, offsets, entry);
     }
     merged.end_record = records_written(run.output);
+    merged.colours = palette.colours;
     if (merged.end_record > merged.first_record) {
         run.merged.push_back(merged);
     }
@@ -244,6 +252,10 @@ const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char 
 }
 
 void process_design(Run &run, const char *path) {
+    ++run.designs_met;
+    if (run.progress != nullptr) {
+        run.progress(run.progress_context, run.designs_met, path);
+    }
     report(run.console, "Read file %s\n", path);
     int handle = -1;
     if (!run.storage->open_input(path, &handle)) {

@@ -101,6 +101,8 @@ struct MergedDesign {
     bool placed;     // it has stitches, and so a box
     BoundingBox box; // the placed extent, y up
     std::uint64_t first_record, end_record;
+    std::uint32_t ordinal = 0; // its place among the design files of the run, from 0
+    int colours = 0;           // the entries of its palette it sews in
 };
 
 inline std::uint64_t records_written(const OutputState &out) {
@@ -116,6 +118,8 @@ struct HoopFile {
     std::vector<WantedColour> wanted;
     // The hoop in force when it was finished; height 0 when none was given.
     std::int32_t hoop_width, hoop_height;
+    std::int32_t stitches = 0, palette_count = 0;
+    std::uint64_t colour_changes = 0;
 };
 
 // Everything one run of the tool owns, from the first argument to the exit.
@@ -123,6 +127,7 @@ struct Run {
     explicit Run(Storage &s) : storage(&s) {}
     Options options;
     std::int32_t files_opened = 0;
+    std::uint32_t designs_met = 0; // design arguments handled, opened or not
     LayoutState layout;
     OutputState output;
     Storage *storage;
@@ -142,6 +147,10 @@ struct Run {
     };
     std::vector<SortCount> sort_counts;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
+    // Told of each design as it is met (its number from 1, and its path), for
+    // a caller that shows how far a long run has come.
+    void (*progress)(void *context, std::uint32_t number, const char *path) = nullptr;
+    void *progress_context = nullptr;
 };
 
 void process_design(Run &run, const char *path);

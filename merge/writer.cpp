@@ -248,6 +248,9 @@ bool finish_output(Run &run) {
                   std::move(out.wanted),
                   run.options.hoop_width,
                   run.options.hoop_height};
+    hoop.stitches = out.stitch_count;
+    hoop.palette_count = out.palette_count;
+    hoop.colour_changes = out.colour_changes;
     if (hoop.spans.empty()) {
         for (std::size_t k = 0; k < hoop.designs.size(); ++k) {
             hoop.spans.push_back(

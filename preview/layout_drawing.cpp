@@ -93,7 +93,9 @@ Label place_label(const std::vector<MergedDesign> &designs, const MergedDesign &
     const std::size_t room = room_in(std::int64_t{d.box.max_x} - d.box.min_x, label.font);
     const std::string name = base_name(d.path);
     const std::string full = name + ", " + size_text(d.box);
-    label.text = characters(full) <= room ? full : fit(name, room);
+    // Isolated, so that no name can turn round the size beside it.
+    label.text = characters(full) <= room ? isolated(name) + ", " + size_text(d.box)
+                                          : isolated(fit(name, room));
     return label;
 }
 
@@ -111,7 +113,7 @@ void draw_designs(const HoopFile &hoop, SvgOut &svg) {
                    "\" height=\"%" PRId64 "\"><title>",
                    d.box.min_x, -std::int64_t{d.box.max_y}, std::int64_t{d.box.max_x} - d.box.min_x,
                    std::int64_t{d.box.max_y} - d.box.min_y);
-        svg.text(escape_xml(base_name(d.path) + ", " + size_text(d.box)));
+        svg.text(escape_xml(isolated(base_name(d.path)) + ", " + size_text(d.box)));
         svg.text("</title></rect>\n");
     }
     svg.text("</g>\n");

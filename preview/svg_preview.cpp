@@ -127,3 +127,30 @@ bool write_previews(Run &run, const char *path) {
     }
     return true;
 }
+
+bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows) {
+    int handle = -1;
+    if (!run.storage->open_input(hoop.name, &handle)) {
+        return false;
+    }
+    InputStream in{run.storage, handle, run.input_buffer.get()};
+    unsigned char header[pcs::merged_header_size];
+    bool ok = read_exact(in, header, sizeof header);
+    if (ok) {
+        PaletteEntry palette[pcs::palette_size];
+        for (int i = 0; i < pcs::palette_size; ++i) {
+            std::copy(header + pcs::palette_offset + i * pcs::palette_entry_size,
+                      header + pcs::palette_offset + (i + 1) * pcs::palette_entry_size,
+                      palette[i].bytes);
+        }
+        ok = preview::each_stop(
+            hoop, in, read_u16le(header + pcs::merged_count_offset),
+            [&](const preview::Stop &s) {
+                rows.push_back(StopRow{s.colour, palette[s.colour], s.wanted, s.design,
+                                       s.other_designs, s.stitches});
+            },
+            [](const StitchRecord &, int) {});
+    }
+    run.storage->close_input(handle);
+    return ok;
+}

@@ -2,9 +2,23 @@
 // file itself and the list of its placed designs.
 #pragma once
 
-struct Run;
+#include <cstdint>
+#include <vector>
+
+#include "merge/merge.h"
 
 // Writes one picture per merged file of the run: `path` for the first,
 // with "-N" before ".svg" (or after the name) for hoop N. False, after
 // "Cannot create file", when a picture cannot be written.
 bool write_previews(Run &run, const char *path);
+
+// One stop of a merged file's thread order, for a list beside the picture.
+struct StopRow {
+    int colour;
+    PaletteEntry entry;         // the palette entry the machine shows
+    const PaletteEntry *wanted; // the thread the design asked for, if another
+    const MergedDesign *design;
+    std::uint32_t other_designs, stitches;
+};
+// Every stop of the file in order; false when it cannot be read back.
+bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows);

@@ -69,8 +69,13 @@ std::string escape_xml(const std::string &s) {
 
 std::size_t characters(const std::string &utf8) {
     std::size_t n = 0;
-    for (unsigned char c : utf8) {
-        n += (c & 0xC0) != 0x80;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        // The isolate marks take no room.
+        if (utf8.compare(i, 3, "\xE2\x81\xA8") == 0 || utf8.compare(i, 3, "\xE2\x81\xA9") == 0) {
+            i += 2;
+            continue;
+        }
+        n += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
     }
     return n;
 }
@@ -107,6 +112,10 @@ std::string base_name(const char *path) {
         }
     }
     return clean_utf8(name);
+}
+
+std::string isolated(const std::string &utf8) {
+    return "\xE2\x81\xA8" + utf8 + "\xE2\x81\xA9";
 }
 
 std::string colour_of(const PaletteEntry &e) {

@@ -99,7 +99,7 @@ struct SvgOut {
 // characters, broken UTF-8) become U+FFFD.
 std::string clean_utf8(const char *name);
 std::string escape_xml(const std::string &s);
-// Characters, not bytes, of UTF-8 text.
+// Characters, not bytes, of UTF-8 text, as they take room on the sheet.
 std::size_t characters(const std::string &utf8);
 // The text cut to at most `room` characters, with an ellipsis where it was cut.
 std::string fit(const std::string &utf8, std::size_t room);
@@ -107,6 +107,9 @@ std::string fit(const std::string &utf8, std::size_t room);
 std::size_t room_in(std::int64_t width, std::int64_t font);
 // The file's name without its folders, as the user would call it.
 std::string base_name(const char *path);
+// The text between first-strong-isolate and pop-directional-isolate marks,
+// so that a name written right to left cannot reorder what stands beside it.
+std::string isolated(const std::string &utf8);
 std::string colour_of(const PaletteEntry &e);
 bool is_pale(const PaletteEntry &e);
 // "12.5": a length in millimetres with one decimal.

@@ -119,7 +119,8 @@ TEST(Preview, LeavesTheReportAndTheMergedFileAsTheyAre) {
     // Three placed designs, each outlined and labelled; b (1 mm on) jumps
     // without a line before its last stitch.
     EXPECT_NE(svg.find("<text class=\"label\" x=\"0\""), std::string::npos) << svg;
-    EXPECT_NE(svg.find("<title>b.pcs, 0.0 \xC3\x97 0.0 mm</title>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>\xE2\x81\xA8" "b.pcs\xE2\x81\xA9, 0.0 \xC3\x97 0.0 mm</title>"),
+              std::string::npos);
     // Drawn with y up: the picture's y is the file's, negated.
     EXPECT_NE(svg.find(" M1550 -9 L1551 -5\""), std::string::npos) << svg;
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");

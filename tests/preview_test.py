@@ -102,6 +102,11 @@ def attr(element, name):
     return int(element.get(name))
 
 
+def shown(text):
+    """A name as the sheet writes it, without the isolate marks around it."""
+    return text.replace("\u2068", "").replace("\u2069", "")
+
+
 class PreviewPixels(unittest.TestCase):
     def test_stitches_colours_jumps_and_background(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -190,7 +195,7 @@ class PreviewPlan(unittest.TestCase):
                 texts = [t.text or "" for t in g.iter(SVG + "text")]
                 stitches = 0 if texts[3] == "stop, no stitches" else int(texts[3].split()[0])
                 self.assertEqual("empty" in g.get("class"), stitches == 0)
-                stops.append((texts[0], int(texts[1].split()[0]), texts[2], stitches))
+                stops.append((texts[0], int(texts[1].split()[0]), shown(texts[2]), stitches))
             # The heart starts with its red, already in the palette: no pink
             # is threaded for nothing.
             self.assertEqual(stops, [
@@ -225,7 +230,7 @@ class PreviewPlan(unittest.TestCase):
                 continue
             texts = [t for t in g.iter(SVG + "text")]
             wanted = [t.text for t in texts if t.get("class") == "wanted"]
-            plain = [t.text or "" for t in texts if t.get("class") != "wanted"]
+            plain = [shown(t.text or "") for t in texts if t.get("class") != "wanted"]
             stops.append((plain[0], int(plain[1].split()[0]), plain[2], plain[3],
                           wanted[0] if wanted else None))
         return stops
@@ -340,7 +345,7 @@ class PreviewPlan(unittest.TestCase):
             size = float(t.get("font-size"))
             x, y = float(t.get("x")), float(t.get("y"))
             # DejaVu Sans Mono: 0.602 em wide; ascent and descent of the line.
-            return (x, y - 0.8 * size, x + len(t.text) * 0.602 * size, y + 0.2 * size)
+            return (x, y - 0.8 * size, x + len(shown(t.text)) * 0.602 * size, y + 0.2 * size)
 
         def overlap(a, b):
             return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
@@ -366,10 +371,10 @@ class PreviewPlan(unittest.TestCase):
             labels = self.check_labels(merge_and_draw(tmp, designs, ["-s", "1"]))
             for t in labels:
                 self.assertNotIn("folder", t.text, "labels show the name without its folders")
-                self.assertTrue(t.text.endswith("\u2026"), t.text)
+                self.assertTrue(shown(t.text).endswith("\u2026"), t.text)
         with tempfile.TemporaryDirectory() as tmp:
             labels = self.check_labels(self.demo(tmp, "2"))
-            self.assertEqual(labels[0].text, "star.pcs, 57.1 \u00d7 54.3 mm")
+            self.assertEqual(labels[0].text, "\u2068star.pcs\u2069, 57.1 \u00d7 54.3 mm")
 
 
 class PreviewXml(unittest.TestCase):
@@ -378,7 +383,17 @@ class PreviewXml(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             root = merge_and_draw(tmp, {name: design([(0, 0, 0), (80 * MM, 10 * MM, 0)], [RED])})
             labels = [t.text for t in root.iter(SVG + "text") if t.get("class") == "label"]
-            self.assertEqual(labels, [name + ", 80.0 \u00d7 10.0 mm"])
+            self.assertEqual(labels, ["\u2068" + name + "\u2069, 80.0 \u00d7 10.0 mm"])
+
+    def test_a_right_to_left_name_cannot_turn_round_what_stands_beside_it(self):
+        name = "\u202eabc.pcs"
+        with tempfile.TemporaryDirectory() as tmp:
+            root = merge_and_draw(tmp, {name: design([(0, 0, 0), (80 * MM, 10 * MM, 0)], [RED])})
+            for t in root.iter(SVG + "text"):
+                if t.text and "abc" in t.text:
+                    self.assertIn("\u2068\u202eabc.pcs\u2069", t.text)
+            titles = [t.text for t in root.iter(SVG + "title") if t.text and "abc" in t.text]
+            self.assertEqual(titles, ["\u2068\u202eabc.pcs\u2069, 80.0 \u00d7 10.0 mm"])
 
 
 if __name__ == "__main__":

@@ -1,305 +1,256 @@
-// The page: the chosen designs in merge order, the fields, and a merge by
-// the tool itself, over files held in memory, whenever one of them changes.
+// The page: the designs and settings, read as a person means them; a merge
+// in the worker whenever they change; and what it gives, shown in words,
+// pictures and a table, with the files to download.
 "use strict";
 
-(async function () {
+(() => {
   const $ = (id) => document.getElementById(id);
-  const tool = await createHoopjoin();
-  const api = {
-    clear: tool.cwrap("hj_clear", null, []),
-    alloc: tool.cwrap("hj_alloc", "number", ["number"]),
-    free: tool.cwrap("hj_free", null, ["number"]),
-    add: tool.cwrap("hj_add_file", null, ["string", "number", "number"]),
-    run: tool.cwrap("hj_run", "number", ["number", "number"]),
-    report: tool.cwrap("hj_report", "string", []),
-    summary: tool.cwrap("hj_summary", "string", []),
-    file: tool.cwrap("hj_file", "number", ["string"]),
-    size: tool.cwrap("hj_file_size", "number", ["string"]),
-    mm: tool.cwrap("hj_length_mm", "number", ["string"]),
-  };
+  const names = hoopjoinNames, lengths = hoopjoinLengths, words = hoopjoinReport;
+  const timings = { merges: 0 };
+  window.hoopjoinTimings = timings;
+  let typingTimer = 0;
+  let pictureUrls = [];
+  let pendingSince = 0;
 
-  // The designs in merge order; the same file may stand more than once.
-  const designs = [];
-  let merged = null; // {name, bytes, svg} of the last merge that wrote one
-  let pending = 0;
-  // Figures of the last merge, for anyone who measures the page.
-  window.hoopjoinTimings = { merges: 0 };
-
-  const encoder = new TextEncoder();
-
-  function packArguments(args) {
-    const parts = args.map((a) => encoder.encode(a));
-    const total = parts.reduce((n, p) => n + p.length + 1, 0);
-    const ptr = api.alloc(total);
-    let at = ptr;
-    for (const p of parts) {
-      tool.HEAPU8.set(p, at);
-      tool.HEAPU8[at + p.length] = 0;
-      at += p.length + 1;
+  // The command line for the designs and settings shown.
+  function plan(settings, designs) {
+    const args = settings.hoop ? [`--hoop=${settings.hoop.text}`] : ["-w", settings.width.text];
+    args.push("-s", settings.space.text, "-o", settings.output);
+    if (settings.center) {
+      args.push("--center");
     }
-    return ptr;
+    if (settings.sort) {
+      args.push("--color-sort");
+    }
+    const files = new Map();
+    let turn = 0, mirror = false;
+    for (const d of designs) {
+      if (d.turn !== turn) {
+        args.push(`--rotate=${d.turn * 90}`);
+        turn = d.turn;
+      }
+      if (d.mirror !== mirror) {
+        args.push(d.mirror ? "--mirror" : "--no-mirror");
+        mirror = d.mirror;
+      }
+      const arg = names.designArgument(d.name);
+      args.push(arg);
+      files.set(arg, { key: d.key, name: arg, blob: d.blob });
+    }
+    const picture = names.pictureName(settings.output);
+    args.push(`--preview=${picture}`);
+    return { args, picture, files: [...files.values()] };
   }
 
-  function fileBytes(name) {
-    const ptr = api.file(name);
-    if (!ptr) {
+  // The same merge sorted, into names no design can have, for its count.
+  function probe(request, settings) {
+    if (settings.sort) {
       return null;
     }
-    return tool.HEAPU8.slice(ptr, ptr + api.size(name));
+    const args = request.args.filter((a) => !a.startsWith("--preview="));
+    args[args.indexOf("-o") + 1] = "\u0001sorted.pcs";
+    args.push("--color-sort");
+    return { args, picture: "\u0001sorted.svg" };
   }
 
-  // The name a design goes by in the merge: its own, unless another file of
-  // the same name but other bytes came first. A name that begins with "-"
-  // would be read as an option, so it goes as "./-name", as it would be
-  // typed on a command line.
-  function storageName(design) {
-    return design.name.startsWith("-") ? "./" + design.name : design.name;
-  }
-
-  function sameBytes(a, b) {
-    if (a.length !== b.length) {
-      return false;
+  function clearResult(summary) {
+    hoopjoinDownloads.waiting(false);
+    $("summary").textContent = summary;
+    $("fit").textContent = "";
+    for (const url of pictureUrls) {
+      URL.revokeObjectURL(url);
     }
-    for (let i = 0; i < a.length; ++i) {
-      if (a[i] !== b[i]) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  function uniqueName(name, bytes) {
-    let candidate = name;
-    for (let n = 2; ; ++n) {
-      const other = designs.find((d) => d.name === candidate);
-      if (!other || other.bytes === bytes || sameBytes(other.bytes, bytes)) {
-        return candidate;
-      }
-      const dot = name.lastIndexOf(".");
-      candidate = dot > 0 ? `${name.slice(0, dot)} (${n})${name.slice(dot)}`
-                          : `${name} (${n})`;
-    }
-  }
-
-  function formatBytes(n) {
-    return n < 1024 ? `${n} bytes` : n < 1048576 ? `${(n / 1024).toFixed(1)} KB`
-                                                 : `${(n / 1048576).toFixed(1)} MB`;
-  }
-
-  function showLength(field) {
-    const value = $(field).value;
-    const mm = api.mm(value);
-    const read = $(field + "-read");
-    const error = $(field + "-error");
-    if (Number.isNaN(mm)) {
-      read.textContent = "";
-      error.textContent = `Length out of range: ${value}`;
-      return false;
-    }
-    read.textContent = `read as ${mm.toFixed(1)} mm`;
-    error.textContent = "";
-    return true;
-  }
-
-  function renderList() {
-    const list = $("list");
-    list.replaceChildren();
-    $("empty").hidden = designs.length > 0;
-    designs.forEach((d, i) => {
-      const item = document.createElement("li");
-      const name = document.createElement("span");
-      name.className = "name";
-      name.textContent = d.name;
-      const size = document.createElement("span");
-      size.className = "size";
-      size.textContent = formatBytes(d.bytes.length);
-      const actions = document.createElement("div");
-      actions.className = "actions";
-      const button = (text, label, action, disabled) => {
-        const b = document.createElement("button");
-        b.type = "button";
-        b.textContent = text;
-        b.setAttribute("aria-label", `${label} ${d.name}`);
-        b.disabled = disabled;
-        b.addEventListener("click", () => {
-          action();
-          renderList();
-          scheduleMerge(0);
-          // Keep the keyboard where it was.
-          const again = list.children[Math.min(i, designs.length - 1)];
-          if (again) {
-            const same = [...again.querySelectorAll("button")].find(
-                (x) => x.textContent === text && !x.disabled);
-            (same || again.querySelector("button")).focus();
-          }
-        });
-        actions.append(b);
-      };
-      button("\u2191 Up", "Move up", () => designs.splice(i - 1, 0, ...designs.splice(i, 1)), i === 0);
-      button("\u2193 Down", "Move down", () => designs.splice(i + 1, 0, ...designs.splice(i, 1)),
-             i === designs.length - 1);
-      button("Add again", "Add again", () => designs.splice(i + 1, 0, { ...d }), false);
-      button("Remove", "Remove", () => designs.splice(i, 1), false);
-      item.append(name, size, actions);
-      list.append(item);
-    });
-  }
-
-  async function addFiles(fileList) {
-    const contents = await Promise.all([...fileList].map((f) => f.arrayBuffer()));
-    [...fileList].forEach((file, i) => {
-      const bytes = new Uint8Array(contents[i]);
-      designs.push({ name: uniqueName(file.name, bytes), bytes });
-    });
-    renderList();
-    scheduleMerge(0);
-  }
-
-  function showNothing(message) {
-    merged = null;
-    $("summary").textContent = message;
+    pictureUrls = [];
     $("preview").replaceChildren();
-    $("report").textContent = "";
-    $("download").disabled = true;
-    $("download-preview").disabled = true;
+    $("preview").setAttribute("aria-label", "No picture yet");
+    $("thread-order").tBodies[0].replaceChildren();
+    $("progress-box").hidden = true;
+    $("color-sort-saving").textContent = "";
+    document.body.dataset.merging = "0";
   }
 
-  function previewName(names, output) {
-    for (let n = 0; ; ++n) {
-      const candidate = n === 0 ? "preview.svg" : `preview-${n}.svg`;
-      if (!names.includes(candidate) && candidate !== output) {
-        return candidate;
-      }
+  function changed() {
+    clearTimeout(typingTimer);
+    const settings = hoopjoinFields.read();
+    const designs = hoopjoinList.all();
+    if (!settings.ok) {
+      clearResult("Nothing is merged until the marked setting is fixed.");
+      $("command").textContent = "";
+      return;
     }
-  }
-
-  function merge() {
-    const started = performance.now();
-    const widthOk = showLength("width");
-    const spaceOk = showLength("space");
     if (designs.length === 0) {
-      showNothing("Choose designs to see the hoop.");
+      clearResult("Choose designs to see the hoop.");
+      $("command").textContent = "";
+      $("report").textContent = "";
       return;
     }
-    const output = $("output").value;
-    const names = designs.map(storageName);
-    const picture = previewName(names, output);
-    api.clear();
-    const added = new Set();
-    designs.forEach((d, i) => {
-      if (added.has(names[i])) {
-        return;
-      }
-      added.add(names[i]);
-      const ptr = api.alloc(d.bytes.length);
-      tool.HEAPU8.set(d.bytes, ptr);
-      api.add(names[i], ptr, d.bytes.length);
-    });
-    const args = ["-w", $("width").value, "-s", $("space").value, "-o", output, ...names,
-                  "--preview=" + picture];
-    const packed = packArguments(args);
-    const mergeStarted = performance.now();
-    const status = api.run(packed, args.length);
-    const mergeMs = performance.now() - mergeStarted;
-    api.free(packed);
-    $("report").textContent = api.report();
-
-    const bytes = status === 0 ? fileBytes(output) : null;
-    const svgBytes = bytes ? fileBytes(picture) : null;
-    if (!bytes) {
-      merged = null;
-      $("preview").replaceChildren();
-      $("download").disabled = true;
-      $("download-preview").disabled = true;
-      $("summary").textContent = !widthOk || !spaceOk
-          ? "A length cannot be read: see the message beside it."
-          : "Nothing was merged: see the report.";
-    } else {
-      const svg = new TextDecoder().decode(svgBytes || new Uint8Array());
-      merged = { name: output, bytes, svg };
-      $("preview").innerHTML = svg.replace(/^<\?xml[^>]*>\s*/, "");
-      const [w, h, count, stitches, colours] = api.summary().split(" ");
-      const plural = (n, word) => `${n} ${word}${n === "1" ? "" : "s"}`;
-      $("summary").textContent =
-          `The layout is ${w} \u00d7 ${h} mm: ${plural(count, "design")} merged, ` +
-          `${plural(stitches, "stitch").replace("stitchs", "stitches")}, ` +
-          `${plural(colours, "colour")}.`;
-      $("download").disabled = false;
-      $("download-preview").disabled = !svgBytes;
-    }
-    const timings = {
-      merges: window.hoopjoinTimings.merges + 1,
-      chosen: window.hoopjoinTimings.chosen,
-      started,
-      finished: performance.now(),
-      merge_ms: mergeMs,
-      page_ms: performance.now() - started,
-      status,
-    };
-    window.hoopjoinTimings = timings;
-    // Drawn once the browser has painted the new picture.
-    requestAnimationFrame(() => setTimeout(() => {
-      timings.drawn = performance.now();
-    }, 0));
-  }
-
-  // Small merges run at once; a large one waits until the page has painted
-  // its "Merging" line, so that the user sees why it takes a moment. Typing
-  // waits for a pause.
-  const paintFirst = 4 * 1048576;
-  function scheduleMerge(delay) {
-    const ticket = ++pending;
+    const request = plan(settings, designs);
+    $("command").textContent = names.commandLine(request.args);
+    hoopjoinDownloads.waiting(true);
     document.body.dataset.merging = "1";
-    const run = () => {
-      if (ticket === pending) {
-        merge();
-        document.body.dataset.merging = "0";
-      }
-    };
-    const total = designs.reduce((n, d) => n + d.bytes.length, 0);
-    if (delay === 0 && total < paintFirst) {
-      run();
+    pendingSince = performance.now();
+    const total = designs.length;
+    hoopjoinMerges.run({ files: request.files, args: request.args, picture: request.picture,
+                         probe: probe(request, settings) }, {
+      progress(m) {
+        if (performance.now() - pendingSince > 200) {
+          $("progress-box").hidden = false;
+        }
+        $("progress").max = total;
+        $("progress").value = m.number - 1;
+        $("progress-text").replaceChildren(
+            "Reading ", Object.assign(document.createElement("bdi"), { textContent: m.name }),
+            ` (${m.number} of ${total})`);
+      },
+      result(m) {
+        show(m, settings, designs, request);
+      },
+      sorted(m) {
+        showSaving(words.result(m.sorted).sorts);
+      },
+      failed(message) {
+        clearResult(`The merge stopped: ${message}`);
+      },
+    });
+  }
+
+  // While typing the downloads wait at once; the merge, for a pause.
+  function typing() {
+    hoopjoinDownloads.waiting(true);
+    document.body.dataset.merging = "1";
+    clearTimeout(typingTimer);
+    typingTimer = setTimeout(changed, 250);
+  }
+
+  function sizeText(w, h) {
+    return `${lengths.millimetres(w)} \u00d7 ${lengths.millimetres(h)} mm`;
+  }
+
+  function show(m, settings, designs, request) {
+    $("report").textContent = m.report;
+    const result = words.result(m.result);
+    const sections = words.sections(m.report);
+    const found = designs.map((d, i) => words.describe(
+        d.name, sections[i] || [], result.designs.find((x) => x.ordinal === i) || null));
+    hoopjoinList.showFound(found);
+    const leftOut = found.filter((f) => f.leftOut).length;
+    const hoops = result.hoops.map((h) => {
+      const pictureName = names.numbered(request.picture, h.number, ".svg");
+      const picture = m.files[pictureName];
+      return { ...h, design: { name: h.name, bytes: m.files[h.name] },
+               picture: picture ? { name: pictureName, bytes: picture } : null };
+    });
+    $("progress-box").hidden = true;
+    if (hoops.length === 0) {
+      clearResult(m.status === 0 ? "Nothing was merged: every design was left out (see the list)."
+                                 : "Nothing was merged: see Details.");
+      hoopjoinList.showFound(found);
+      timings.merges += 1;
       return;
     }
-    if (designs.length > 0) {
-      $("summary").textContent = "Merging\u2026";
+    showPictures(hoops);
+    const stops = [];
+    for (const h of hoops) {
+      result.stops.filter((s) => s.hoop === h.number)
+          .forEach((s, k) => stops.push({ ...s, number: k + 1 }));
     }
-    setTimeout(() => {
-      if (ticket === pending) {
-        requestAnimationFrame(() => setTimeout(run, 0));
+    hoopjoinThreads.show($("thread-order"), stops, hoops.length, (i) => designs[i].name);
+
+    const stitches = hoops.reduce((n, h) => n + h.stitches, 0);
+    const changes = hoops.reduce((n, h) => n + h.changes, 0);
+    const minutes = Math.max(1, Math.round(stitches / 600 + changes));
+    const placed = result.designs.length;
+    const where = settings.hoop
+        ? hoops.length === 1 ? `one hooping of ${settings.hoop.note}`
+                             : `${hoops.length} hoopings of ${settings.hoop.note}`
+        : `a layout of ${sizeText(hoops[0].width, hoops[0].height)}`;
+    let summary = `${words.plural(placed, "design", "designs")} in ${where}: ` +
+        `${words.plural(stitches, "stitch", "stitches")}, ` +
+        `${words.plural(changes, "thread change", "thread changes")}, about ` +
+        `${words.plural(minutes, "minute", "minutes")} to sew.`;
+    if (leftOut > 0) {
+      summary += ` ${words.plural(leftOut, "design was", "designs were")} left out: see the list.`;
+    }
+    $("summary").textContent = summary;
+    $("preview").setAttribute("aria-label", `Picture of the merge: ${summary}`);
+
+    const fit = $("fit");
+    fit.className = "";
+    if (settings.hoop) {
+      const tooLarge = found.filter((f) => f.faults.includes("larger than the hoop: left out"));
+      fit.textContent = hoops.length === 1
+          ? `Fits one ${settings.hoop.note} hoop.`
+          : `Takes ${hoops.length} hoopings of the ${settings.hoop.note} hoop.`;
+      if (tooLarge.length > 0) {
+        fit.textContent += ` ${words.plural(tooLarge.length, "design is", "designs are")} ` +
+            "larger than the hoop and left out.";
+        fit.className = "too-large";
       }
-    }, delay);
+    } else {
+      fit.textContent = `No hoop chosen: the layout is ${sizeText(hoops[0].width, hoops[0].height)}` +
+          ". Choose your hoop to see whether it fits and how many hoopings it takes.";
+    }
+
+    showSaving(settings.sort ? result.sorts : []);
+    hoopjoinDownloads.show(hoops);
+    document.body.dataset.merging = "0";
+    timings.merges += 1;
+    timings.status = m.status;
+    timings.started = pendingSince;
+    timings.finished = performance.now();
+    timings.merge_ms = m.ms;
+    timings.drawn = undefined;
+    // Drawn once every picture is decoded and the page has painted.
+    Promise.all([...$("preview").querySelectorAll("img")].map((img) => img.decode()))
+        .catch(() => {})
+        .then(() => requestAnimationFrame(() => setTimeout(() => {
+          timings.drawn = performance.now();
+        }, 0)));
   }
 
-  function download(name, bytes, type) {
-    const url = URL.createObjectURL(new Blob([bytes], { type }));
-    const a = document.createElement("a");
-    a.href = url;
-    a.download = name.split(/[\\/]/).pop() || "pcsout.pcs";
-    document.body.append(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  // Beside the checkbox: the thread changes without and with sorting.
+  function showSaving(sorts) {
+    const sorted = sorts.reduce((n, s) => n + s.sorted, 0);
+    const plain = sorts.reduce((n, s) => n + s.plain, 0);
+    $("color-sort-saving").textContent = sorts.length ? `${plain} \u2192 ${sorted} thread changes`
+                                                      : "";
   }
 
-  $("files").addEventListener("change", async (e) => {
-    window.hoopjoinTimings.chosen = performance.now();
-    await addFiles(e.target.files);
+  // Each hoop's picture, as an image: drawn by the browser away from the
+  // page's script, at real size when printed.
+  function showPictures(hoops) {
+    for (const url of pictureUrls) {
+      URL.revokeObjectURL(url);
+    }
+    pictureUrls = [];
+    const images = [];
+    for (const h of hoops) {
+      if (!h.picture) {
+        continue;
+      }
+      const url = URL.createObjectURL(new Blob([h.picture.bytes], { type: "image/svg+xml" }));
+      pictureUrls.push(url);
+      const img = document.createElement("img");
+      img.src = url;
+      img.alt = "";
+      img.dataset.hoop = String(h.number);
+      const head = new TextDecoder().decode(h.picture.bytes.subarray(0, 600));
+      const w = /width="([0-9.]+)mm"/.exec(head);
+      if (w) {
+        img.style.width = `${w[1]}mm`;
+      }
+      images.push(img);
+    }
+    $("preview").replaceChildren(...images);
+  }
+
+  hoopjoinList.init(changed);
+  hoopjoinFields.init(changed, typing);
+  $("choose").addEventListener("click", () => $("files").click());
+  $("files").addEventListener("change", (e) => {
+    timings.chosen = performance.now();
+    hoopjoinList.add([...e.target.files]);
     e.target.value = "";
-  });
-  for (const id of ["width", "space", "output"]) {
-    $(id).addEventListener("input", () => scheduleMerge(250));
-  }
-  $("download").addEventListener("click", () => {
-    if (merged) {
-      download(merged.name, merged.bytes, "application/octet-stream");
-    }
-  });
-  $("download-preview").addEventListener("click", () => {
-    if (merged) {
-      const base = merged.name.split(/[\\/]/).pop().replace(/\.[^.]*$/, "") || "preview";
-      download(base + ".svg", merged.svg, "image/svg+xml");
-    }
   });
   // Files may be dropped anywhere on the page.
   let depth = 0;
@@ -320,12 +271,12 @@
     depth = 0;
     document.body.classList.remove("dragging");
     if (e.dataTransfer && e.dataTransfer.files.length > 0) {
-      addFiles(e.dataTransfer.files);
+      timings.chosen = performance.now();
+      hoopjoinList.add([...e.dataTransfer.files]);
     }
   });
-
-  showLength("width");
-  showLength("space");
-  renderList();
+  hoopjoinFields.read();
+  hoopjoinMerges.warm();
+  document.body.dataset.merging = "0";
   document.body.dataset.ready = "1";
 })();

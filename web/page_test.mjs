@@ -1,8 +1,9 @@
-// Drives the page in headless Chromium as a person would, and holds what it
-// shows and downloads against the command line's run on the same files.
-import { test, before, after } from "node:test";
+// Drives the page as a person would, in Chromium and in Firefox, and holds
+// what it shows and downloads against the command line on the same files.
+import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -12,163 +13,476 @@ const here = path.dirname(new URL(import.meta.url).pathname);
 const source = path.resolve(here, "..");
 const pagePath = process.env.HOOPJOIN_PAGE || path.join(source, "build-web/hoopjoin.html");
 const tool = process.env.HOOPJOIN_BINARY || path.join(source, "build/hoopjoin");
-const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const screenshot = process.env.HOOPJOIN_SCREENSHOT || path.join(path.dirname(pagePath), "web.png");
+const asRoot = process.getuid?.() === 0;
+const browsers = [
+  {
+    name: "Chromium",
+    launch: () => puppeteer.launch({
+      executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+      headless: true,
+      args: [...(asRoot ? ["--no-sandbox"] : []), "--disable-gpu", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+    }),
+    cdp: true,
+  },
+  {
+    name: "Firefox",
+    launch: (prefs = {}) => puppeteer.launch({
+      browser: "firefox",
+      executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+      headless: true,
+      extraPrefsFirefox: prefs,
+    }),
+    cdp: false,
+  },
+];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "hoopjoin-page-"));
 const designs = path.join(work, "designs");
 fs.mkdirSync(designs);
-for (const name of ["star.pcs", "heart.pcs", "moon.pcs", "leaf.dst", "sun.pes"]) {
+for (const name of ["star.pcs", "heart.pcs", "moon.pcs", "flower.pcs", "frame.pcs", "leaf.dst",
+                    "sun.pes"]) {
   fs.copyFileSync(path.join(source, "examples", name), path.join(designs, name));
 }
-// A JEF file whose header is cut short.
+// A JEF file whose header is cut short, and a PCS design cut after 2 of
+// its 76 stitches.
 fs.writeFileSync(path.join(designs, "broken.jef"), Buffer.alloc(40));
+fs.writeFileSync(path.join(designs, "cut.pcs"),
+                 fs.readFileSync(path.join(designs, "star.pcs")).subarray(0, 70 + 2 * 9));
+// A name written right to left after its first character.
+const rtl = "\u202Eabc.pcs";
+fs.copyFileSync(path.join(designs, "moon.pcs"), path.join(designs, rtl));
+// 50 MB: two stitches and 5.8 million colour changes between them.
+{
+  const palette = Buffer.alloc(64);
+  palette.set([200, 0, 0, 0, 0, 0, 200, 0]);
+  const record = (x, y, c) => {
+    const b = Buffer.alloc(9);
+    b.writeInt32LE(x, 0);
+    b.writeInt32LE(y, 4);
+    b[8] = c;
+    return b;
+  };
+  const pair = Buffer.concat([record(1, 0, 3), record(0, 0, 3)]);
+  const block = Buffer.concat(Array(50000).fill(pair));
+  const header = Buffer.concat([Buffer.from([0x32, 3, 16, 0]), palette, Buffer.from([2, 0])]);
+  const parts = [header, record(0, 0, 0), ...Array(58).fill(block), record(1536, 1536, 0)];
+  fs.writeFileSync(path.join(designs, "large.pcs"), Buffer.concat(parts));
+}
 const file = (name) => path.join(designs, name);
 
 // The command line in a directory of its own, with the same files.
 function commandLine(args, names) {
   const dir = fs.mkdtempSync(path.join(work, "cli-"));
-  for (const n of names) {
+  for (const n of new Set(names)) {
     fs.copyFileSync(file(n), path.join(dir, n));
   }
-  const run = spawnSync(tool, [...args, ...names], { cwd: dir });
-  const output = args[args.indexOf("-o") + 1];
-  const merged = path.join(dir, output);
-  return {
-    status: run.status,
-    report: run.stdout.toString("utf8"),
-    bytes: fs.existsSync(merged) ? fs.readFileSync(merged) : null,
+  const run = spawnSync(tool, args, { cwd: dir });
+  const read = (n) => (fs.existsSync(path.join(dir, n)) ? fs.readFileSync(path.join(dir, n)) : null);
+  return { status: run.status, report: run.stdout.toString("utf8"), read };
+}
+
+// The arguments of the command line the page shows, as a shell reads them.
+function parseCommand(text) {
+  const args = [];
+  const re = /'((?:[^']|'\\'')*)'|(\S+)/g;
+  for (let m; (m = re.exec(text));) {
+    args.push(m[1] !== undefined ? m[1].replace(/'\\''/g, "'") : m[2]);
+  }
+  assert.equal(args.shift(), "hoopjoin");
+  return args;
+}
+
+// Before the page runs: downloads are caught with their bytes, and the
+// page's main thread is watched for long tasks.
+function capture() {
+  window.__blobs = new Map();
+  window.__downloads = [];
+  const create = URL.createObjectURL;
+  URL.createObjectURL = (b) => {
+    const url = create.call(URL, b);
+    window.__blobs.set(url, b);
+    return url;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (this.download) {
+      window.__downloads.push({ name: this.download, url: this.href });
+      return undefined;
+    }
+    return click.call(this);
   };
 }
 
-let browser, page;
-const requests = [];
-const downloads = path.join(work, "downloads");
+// HOOPJOIN_BROWSERS=Firefox runs one of them only.
+const only = process.env.HOOPJOIN_BROWSERS;
+for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.name))) {
+  describe(kind.name, () => {
+    let browser, page;
+    const requests = [];
 
-before(async () => {
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu"],
-  });
-  page = await browser.newPage();
-  page.on("request", (r) => requests.push(r.url()));
-  page.on("pageerror", (e) => requests.push("page error: " + e.message));
-  await page.setViewport({ width: 1280, height: 1000 });
-  fs.mkdirSync(downloads);
-  const cdp = await page.createCDPSession();
-  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-  await page.goto("file://" + pagePath);
-  await page.waitForSelector("body[data-ready='1']", { timeout: 20000 });
-});
+    async function open() {
+      const p = await browser.newPage();
+      p.on("request", (r) => requests.push(r.url()));
+      p.on("pageerror", (e) => requests.push("page error: " + e.message));
+      p.on("console", (m) => process.env.HOOPJOIN_DEBUG && console.log("console:", m.text()));
+      await p.setViewport({ width: 1280, height: 800 });
+      await p.evaluateOnNewDocument(capture);
+      await p.goto("file://" + pagePath);
+      await p.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      return p;
+    }
 
-after(async () => {
-  await browser?.close();
-  fs.rmSync(work, { recursive: true, force: true });
-});
+    before(async () => {
+      browser = await kind.launch();
+      page = await open();
+    });
+    after(async () => {
+      await browser?.close();
+    });
 
-async function merged(action) {
-  const before = await page.evaluate(() => window.hoopjoinTimings.merges);
-  await action();
-  await page.waitForFunction(
-      (n) => window.hoopjoinTimings.merges > n && document.body.dataset.merging === "0",
-      { timeout: 20000 }, before);
-}
+    const text = (selector) => page.$eval(selector, (e) => e.textContent);
+    const merges = () => page.evaluate(() => window.hoopjoinTimings.merges);
 
-async function choose(...names) {
-  const input = await page.$("input#files");
-  await merged(() => input.uploadFile(...names.map(file)));
-}
+    async function merged(action) {
+      const before = await merges();
+      await action();
+      await page.waitForFunction(
+          (n) => window.hoopjoinTimings.merges > n && document.body.dataset.merging === "0",
+          { timeout: 60000 }, before);
+    }
 
-async function typeInto(id, text) {
-  await merged(async () => {
-    await page.click("#" + id, { clickCount: 3 });
-    await page.keyboard.press("Backspace");
-    await page.keyboard.type(text);
-  });
-}
+    async function choose(...names) {
+      const input = await page.$("input#files");
+      await merged(() => input.uploadFile(...names.map(file)));
+    }
 
-const report = () => page.$eval("#report", (e) => e.textContent);
-const listed = () => page.$$eval("#list .name", (items) => items.map((e) => e.textContent));
+    async function clearList() {
+      while ((await page.$$("#list li")).length > 0) {
+        const remove = await page.$("#list li button[data-action='remove']");
+        const count = (await page.$$("#list li")).length;
+        await remove.click();
+        await page.waitForFunction((n) => document.querySelectorAll("#list li").length < n, {},
+                                   count);
+      }
+      await page.waitForFunction(() => document.body.dataset.merging === "0");
+    }
 
-async function download(button, name) {
-  const target = path.join(downloads, name);
-  fs.rmSync(target, { force: true });
-  await page.click(button);
-  for (let i = 0; i < 100 && !fs.existsSync(target); ++i) {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  await new Promise((resolve) => setTimeout(resolve, 100));
-  return fs.readFileSync(target);
-}
-
-async function clickInItem(index, label) {
-  await merged(async () => {
-    const buttons = await page.$$(`#list li:nth-child(${index + 1}) button`);
-    for (const b of buttons) {
-      if ((await b.evaluate((e) => e.getAttribute("aria-label"))).startsWith(label)) {
-        await b.click();
-        return;
+    async function type(id, value) {
+      await page.$eval("#" + id, (e) => {
+        e.focus();
+        e.select();
+      });
+      await page.keyboard.press("Backspace");
+      if (value !== "") {
+        await page.keyboard.type(value);
       }
     }
-    throw new Error(`no ${label} button in item ${index}`);
+
+    async function typeAndMerge(id, value) {
+      await merged(() => type(id, value));
+    }
+
+    async function download(selector) {
+      await page.click(selector);
+      return page.evaluate(async () => {
+        const d = window.__downloads.pop();
+        const bytes = new Uint8Array(await window.__blobs.get(d.url).arrayBuffer());
+        let binary = "";
+        for (const b of bytes) {
+          binary += String.fromCharCode(b);
+        }
+        return { name: d.name, bytes: btoa(binary) };
+      }).then((d) => ({ name: d.name, bytes: Buffer.from(d.bytes, "base64") }));
+    }
+
+    const listed = () => page.$$eval("#list li .name", (items) => items.map((e) => e.textContent));
+
+    test("merges as the command line does, byte for byte, and shows that command", async () => {
+      await choose("star.pcs", "leaf.dst", "sun.pes", "heart.pcs");
+      await typeAndMerge("width", "10cm");
+      await typeAndMerge("space", "2");
+      await typeAndMerge("output", "hoop.pcs");
+      const names = ["star.pcs", "leaf.dst", "sun.pes", "heart.pcs"];
+      assert.deepEqual(await listed(), names);
+      const args = parseCommand(await text("#command"));
+      assert.deepEqual(args, ["-w", "10cm", "-s", "2", "-o", "hoop.pcs", ...names,
+                              "--preview=hoop.svg"]);
+      const cli = commandLine(args, names);
+      assert.equal(cli.status, 0);
+      assert.equal(await text("#report"), cli.report);
+      const got = await download("#download");
+      assert.equal(got.name, "hoop.pcs");
+      assert.deepEqual(got.bytes, cli.read("hoop.pcs"));
+      const picture = await download("#download-preview");
+      assert.equal(picture.name, "hoop.svg");
+      assert.deepEqual(picture.bytes, cli.read("hoop.svg"));
+      assert.match(await text("#summary"), /^4 designs in a layout of [0-9.]+ \u00d7 [0-9.]+ mm: /);
+    });
+
+    test("a download right after a change waits for the merge of the change", async () => {
+      await type("width", "168");
+      // At once, before any merge: nothing stale can be had.
+      assert.equal(await page.$eval("#download", (e) => e.disabled), true);
+      await page.waitForFunction(() => document.body.dataset.merging === "0");
+      await type("output", "mine");
+      assert.equal(await page.$eval("#download", (e) => e.disabled), true);
+      await page.waitForFunction(() => document.body.dataset.merging === "0" &&
+                                       !document.getElementById("download").disabled);
+      const got = await download("#download");
+      assert.equal(got.name, "mine.pcs");
+      const cli = commandLine(parseCommand(await text("#command")), await listed());
+      assert.deepEqual(got.bytes, cli.read("mine.pcs"));
+      assert.match(await text("#command"), /^hoopjoin -w 168 -s 2 -o mine\.pcs /);
+    });
+
+    test("lengths are read as a person means them, or refused in words", async () => {
+      const cases = [
+        ["width", "abc", false, "Type a width such as 168, 16.8cm or 6.6in"],
+        ["width", "", false, "Type a width such as 168, 16.8cm or 6.6in"],
+        ["width", "-5", false, "Type a width such as 168, 16.8cm or 6.6in"],
+        ["width", "-0", false, "Type a width such as 168, 16.8cm or 6.6in"],
+        ["width", "6,5cm", true, "65 mm"],
+        ["space", "1,5", true, "1.5 mm between designs"],
+        ["space", "-2", true, "designs overlap by 2 mm"],
+        ["space", "abc", false, "Type a space such as 0, 2 or 0.5cm (below 0 the designs overlap)"],
+      ];
+      for (const [id, value, ok, words] of cases) {
+        await type(id, value);
+        await page.waitForFunction(() => document.body.dataset.merging === "0", { timeout: 60000 });
+        assert.equal(await page.$eval("#" + id, (e) => e.getAttribute("aria-invalid")), String(!ok),
+                     value);
+        assert.equal(await text(ok ? `#${id}-read` : `#${id}-error`), words, value);
+        assert.equal(await page.$eval("#download", (e) => e.disabled), !ok, value);
+        if (ok && id === "width") {
+          assert.match(await text("#command"), / -w 6\.5cm /);
+        }
+      }
+      await typeAndMerge("space", "2");
+      await typeAndMerge("width", "168");
+      // The tool's usage text never shows.
+      assert.doesNotMatch(await text("#report"), /Usage:/);
+    });
+
+    test("the list says what the tool found, faults marked", async () => {
+      await clearList();
+      await choose("cut.pcs", "broken.jef", "star.pcs");
+      const items = await page.$$eval("#list li", (l) => l.map((e) => ({
+        facts: e.querySelector(".facts").textContent,
+        faults: [...e.querySelectorAll(".fault")].map((f) => f.textContent),
+        leftOut: e.classList.contains("left-out"),
+      })));
+      // Its first record is a colour change: one stitch is there.
+      assert.deepEqual(items[0].faults, ["damaged: ends after 1 of 76 stitches"]);
+      assert.equal(items[0].leftOut, false);
+      assert.deepEqual(items[1].faults, ["not a JEF file: left out"]);
+      assert.equal(items[1].leftOut, true);
+      assert.equal(items[2].facts, "PCS, 57.1 \u00d7 54.3 mm, 76 stitches, 2 colours");
+      // Seen without scrolling.
+      const top = await page.$eval("#list li:nth-child(2) .fault", (e) => e.getBoundingClientRect().bottom);
+      assert.ok(top < 800, `fault at ${top}`);
+      assert.match(await text("#summary"), /1 design was left out: see the list\./);
+    });
+
+    test("the merged file's name is always one a computer can save", async () => {
+      const cases = [["x.svg", "x.svg.pcs", "x.svg.svg"], ["..", "pcsout.pcs", "pcsout.svg"],
+                     ["CON", "CON_.pcs", "CON_.svg"], ["lpt1.pcs", "lpt1_.pcs", "lpt1_.svg"],
+                     ["x.pcs ", "x.pcs", "x.svg"], ["a/b\\c.pcs", "a_b_c.pcs", "a_b_c.svg"]];
+      for (const [typed, name, picture] of cases) {
+        await typeAndMerge("output", typed);
+        assert.equal(await text("#output-read"), `Saved as ${name}`, typed);
+        assert.equal((await download("#download")).name, name, typed);
+        assert.equal((await download("#download-preview")).name, picture, typed);
+      }
+      await typeAndMerge("output", "pcsout.pcs");
+    });
+
+    test("a right-to-left name cannot turn round what stands beside it", async () => {
+      await clearList();
+      await choose(rtl);
+      const item = await page.$eval("#list li", (e) => ({
+        tag: e.querySelector(".name").tagName,
+        name: e.querySelector(".name").textContent,
+        facts: e.querySelector(".facts").textContent,
+      }));
+      assert.deepEqual(item, { tag: "BDI", name: rtl, facts: item.facts });
+      assert.match(item.facts, /^PCS, [0-9.]+ \u00d7 [0-9.]+ mm/);
+      // Passed to the tool with the mark replaced; shown isolated in the table.
+      assert.match(await text("#command"), / _abc\.pcs /);
+      assert.equal(await page.$eval("#thread-order tbody td:nth-child(4) bdi", (e) => e.tagName), "BDI");
+    });
+
+    test("a 50 MB design never holds the page up", async () => {
+      await clearList();
+      await page.evaluate(() => {
+        window.__gaps = [];
+        let last = performance.now();
+        window.__probe = setInterval(() => {
+          const now = performance.now();
+          window.__gaps.push(now - last);
+          last = now;
+        }, 5);
+      });
+      await choose("large.pcs", "star.pcs");
+      // And a change while it is large: the page answers at once.
+      await typeAndMerge("space", "3");
+      const longest = await page.evaluate(() => {
+        clearInterval(window.__probe);
+        return Math.max(...window.__gaps);
+      });
+      assert.ok(longest < 100, `the main thread was busy for ${longest.toFixed(0)} ms`);
+      assert.match(await text("#summary"), /^2 designs in /);
+      await typeAndMerge("space", "2");
+    });
+
+    test("the thread table lists every stop of the picture", async () => {
+      await clearList();
+      await choose("star.pcs", "heart.pcs", "sun.pes");
+      const rows = await page.$$eval("#thread-order tbody tr", (r) => r.map((e) =>
+          [...e.children].map((td) => td.textContent)));
+      const picture = (await download("#download-preview")).bytes.toString("utf8");
+      // Each stop of the picture's thread order: its texts in order.
+      const stops = picture.split('<g class="stop').slice(1).map((g) =>
+          [...g.split("</g>")[0].matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => m[1]));
+      assert.equal(rows.length, stops.length);
+      assert.ok(rows.length > 2);
+      rows.forEach((row, k) => {
+        const [number, colour, name, stitches] = stops[k];
+        assert.equal(row[0], number);
+        assert.equal(row[2], colour.trim());
+        assert.equal(row[3], name.replace(/[\u2068\u2069]/g, ""));
+        assert.equal(row[4], Number(stitches.split(" ")[0]).toLocaleString("en"));
+      });
+    });
+
+    test("hoops, turns, mirrors, centring and colour sorting, as the command line makes them", async () => {
+      await clearList();
+      await choose("star.pcs", "heart.pcs", "flower.pcs", "frame.pcs", "moon.pcs");
+      await merged(() => page.select("#hoop", "100x100"));
+      await merged(() => page.click("#list li:nth-child(2) button[data-action='turn']"));
+      await merged(() => page.click("#list li:nth-child(3) button[data-action='mirror']"));
+      await merged(() => page.click("#center"));
+      await merged(() => page.click("#color-sort"));
+      const args = parseCommand(await text("#command"));
+      assert.deepEqual(args.slice(0, 8), ["--hoop=100x100", "-s", "2", "-o", "pcsout.pcs",
+                                          "--center", "--color-sort", "star.pcs"]);
+      assert.deepEqual(args.slice(8, 13), ["--rotate=90", "heart.pcs", "--rotate=0", "--mirror",
+                                           "flower.pcs"]);
+      const cli = commandLine(args, ["star.pcs", "heart.pcs", "flower.pcs", "frame.pcs", "moon.pcs"]);
+      assert.equal(await text("#report"), cli.report);
+      const hoops = (cli.report.match(/^Hoop \d+: /gm) || []).length + 1;
+      assert.ok(hoops > 1);
+      assert.equal(await text("#fit"), `Takes ${hoops} hoopings of the 100 \u00d7 100 mm hoop.`);
+      assert.deepEqual((await download("#download")).bytes, cli.read("pcsout.pcs"));
+      const second = await download("#downloads button[data-hoop='2']:not([data-picture])");
+      assert.equal(second.name, "pcsout-2.pcs");
+      assert.deepEqual(second.bytes, cli.read("pcsout-2.pcs"));
+      assert.equal((await page.$$("#preview img")).length, hoops);
+      assert.match(await text("#color-sort-saving"), /^\d+ \u2192 \d+ thread changes$/);
+      await merged(() => page.click("#color-sort"));
+      await merged(() => page.click("#center"));
+      await merged(() => page.select("#hoop", "width"));
+    });
+
+    test("the keyboard stays with the design it moved or goes on after a removal", async () => {
+      await clearList();
+      await choose("star.pcs", "heart.pcs", "moon.pcs");
+      const focused = () => page.evaluate(() => {
+        const e = document.activeElement;
+        return e.getAttribute("aria-label") || e.id || e.tagName;
+      });
+      await page.focus("#list li:nth-child(1) button[data-action='down']");
+      await merged(() => page.keyboard.press("Enter"));
+      assert.equal(await focused(), "Move down: star.pcs");
+      await merged(() => page.keyboard.press("Enter"));
+      assert.deepEqual(await listed(), ["heart.pcs", "moon.pcs", "star.pcs"]);
+      assert.equal(await focused(), "Move up: star.pcs");
+      await page.focus("#list li:nth-child(1) button[data-action='remove']");
+      await merged(() => page.keyboard.press("Enter"));
+      assert.equal(await page.evaluate(() => document.activeElement.querySelector(".name")?.textContent),
+                   "moon.pcs");
+      await page.focus("#list li:nth-child(2) button[data-action='remove']");
+      await merged(() => page.keyboard.press("Enter"));
+      await page.focus("#list li:nth-child(1) button[data-action='remove']");
+      await page.keyboard.press("Enter");
+      assert.equal(await focused(), "choose");
+    });
+
+    test("readable and reachable: downloads in view, one live line, a labelled chooser", async () => {
+      await clearList();
+      await choose("star.pcs", "heart.pcs", "moon.pcs", "flower.pcs", "frame.pcs", "leaf.dst",
+                   "sun.pes");
+      const bar = await page.$eval("#download", (e) => e.getBoundingClientRect().bottom);
+      assert.ok(bar <= 800, `the download button ends at ${bar}`);
+      assert.deepEqual(await page.$$eval("[aria-live]", (l) => l.map((e) => e.id)), ["summary"]);
+      assert.equal(await page.$eval("#preview", (e) => e.getAttribute("role")), "img");
+      assert.match(await page.$eval("#preview", (e) => e.getAttribute("aria-label")),
+                   /^Picture of the merge: 7 designs in /);
+      assert.equal(await page.$eval("input#files", (e) => e.offsetParent === null), true);
+      assert.equal(await text("#choose"), "Choose design files\u2026");
+      // Printed, the picture is at real size.
+      const expected = await page.$eval("#preview img", (e) => e.style.width);
+      assert.match(expected, /^[0-9.]+mm$/);
+      const printRule = await page.evaluate(() => [...document.styleSheets[0].cssRules]
+          .filter((r) => r.media && r.media.mediaText === "print")
+          .map((r) => r.cssText).join(" "));
+      assert.match(printRule, /#preview img \{[^}]*max-width: none/);
+      if (kind.cdp) {
+        await page.emulateMediaType("print");
+        const px = await page.$eval("#preview img", (e) => e.getBoundingClientRect().width);
+        await page.emulateMediaType(null);
+        assert.ok(Math.abs(px - parseFloat(expected) * 96 / 25.4) < 1, `printed ${px} px`);
+      }
+      if (kind.name === "Chromium") {
+        await page.screenshot({ path: screenshot });
+      }
+    });
+
+    test("a dark scheme follows the system's", async () => {
+      let dark, darkBrowser = null;
+      if (kind.cdp) {
+        await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+        dark = page;
+      } else {
+        darkBrowser = await kind.launch({ "layout.css.prefers-color-scheme.content-override": 0 });
+        dark = await darkBrowser.newPage();
+        await dark.goto("file://" + pagePath);
+        await dark.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      }
+      const background = await dark.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+      const [r, g, b] = background.match(/\d+/g).map(Number);
+      assert.ok(r + g + b < 150, background);
+      if (kind.cdp) {
+        await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+      }
+      await darkBrowser?.close();
+    });
+
+    test("the policy lets run only the page's own script", async () => {
+      const policy = await page.$eval("meta[http-equiv='Content-Security-Policy']",
+                                      (e) => e.getAttribute("content"));
+      const script = await page.$eval("script:not([type])", (e) => e.textContent);
+      const hash = createHash("sha256").update(script, "utf8").digest("base64");
+      assert.match(policy, new RegExp(`script-src 'sha256-${hash.replace(/[+/]/g, "\\$&")}' 'wasm-unsafe-eval';`));
+      assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'/);
+      assert.match(policy, /^default-src 'none';/);
+      const ran = await page.evaluate(() => {
+        const d = document.createElement("div");
+        d.setAttribute("onclick", "window.__injected = 1");
+        document.body.append(d);
+        d.click();
+        d.remove();
+        return window.__injected === 1;
+      });
+      assert.equal(ran, false);
+    });
+
+    test("the page makes no request to any network address", () => {
+      const foreign = requests.filter((u) => !/^(file|data|blob):/.test(u));
+      assert.deepEqual(foreign, []);
+    });
   });
 }
 
-test("the page merges as the command line does, byte for byte", async () => {
-  await choose("star.pcs", "leaf.dst", "sun.pes", "heart.pcs");
-  await typeInto("width", "10cm");
-  await typeInto("space", "2");
-  await typeInto("output", "hoop.pcs");
-  const names = ["star.pcs", "leaf.dst", "sun.pes", "heart.pcs"];
-  assert.deepEqual(await listed(), names);
-  const cli = commandLine(["-w", "10cm", "-s", "2", "-o", "hoop.pcs"], names);
-  assert.equal(cli.status, 0);
-  assert.equal(await report(), cli.report);
-  assert.deepEqual(await download("#download", "hoop.pcs"), cli.bytes);
-  assert.equal(await page.$eval("#width-read", (e) => e.textContent), "read as 100.0 mm");
-  const stitches = [...cli.report.matchAll(/Stitches=(\d+)/g)].reduce((n, m) => n + Number(m[1]), 0);
-  assert.match(await page.$eval("#summary", (e) => e.textContent),
-               new RegExp(`^The layout is [0-9.]+ \u00d7 [0-9.]+ mm: 4 designs merged, ` +
-                          `${stitches} stitches, 7 colours\\.$`));
-});
-
-test("the preview is the tool's picture, downloadable", async () => {
-  const svg = await page.$eval("#preview svg", (e) => e.outerHTML);
-  assert.match(svg, /Thread order/);
-  assert.match(svg, /leaf\.dst/);
-  const picture = (await download("#download-preview", "hoop.svg")).toString("utf8");
-  assert.match(picture, /^<\?xml/);
-  assert.match(picture, /<\/svg>\n$/);
-});
-
-test("removing and reordering files changes the merge order", async () => {
-  await clickInItem(0, "Remove");
-  await clickInItem(2, "Move up");
-  await clickInItem(0, "Add again");
-  const names = ["leaf.dst", "leaf.dst", "heart.pcs", "sun.pes"];
-  assert.deepEqual(await listed(), names);
-  const cli = commandLine(["-w", "10cm", "-s", "2", "-o", "hoop.pcs"], names);
-  assert.equal(await report(), cli.report);
-  assert.deepEqual(await download("#download", "hoop.pcs"), cli.bytes);
-});
-
-test("a damaged file shows its message", async () => {
-  await choose("broken.jef");
-  assert.match(await report(), /broken\.jef is not a valid \.jef file\n/);
-});
-
-test("a bad width shows the usage message beside the field", async () => {
-  await typeInto("width", "1e20");
-  assert.equal(await page.$eval("#width-error", (e) => e.textContent), "Length out of range: 1e20");
-  assert.match(await report(), /^Length out of range: 1e20\nThis tool merges several pcs files/);
-  assert.equal(await page.$eval("#download", (e) => e.disabled), true);
-  await typeInto("width", "168mm");
-  assert.equal(await page.$eval("#download", (e) => e.disabled), false);
-  await page.screenshot({ path: screenshot });
-});
-
-test("the page makes no request to any network address", () => {
-  const foreign = requests.filter((u) => !/^(file|data|blob):/.test(u));
-  assert.deepEqual(foreign, []);
-});
+after(() => fs.rmSync(work, { recursive: true, force: true }));

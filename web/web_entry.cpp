@@ -2,7 +2,6 @@
 // and the tool's own command-line entry run over them.
 #include <emscripten/emscripten.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "design/memory_storage.h"
 #include "merge/layout.h"
 #include "merge/merge.h"
+#include "preview/svg_preview.h"
 
 namespace {
 
@@ -22,19 +22,73 @@ MemoryStorage *files() {
 }
 
 std::string report_text;
-std::string summary_text;
+std::string result_text;
 
-// The layout's size, the designs merged, the stitches and the colours.
-std::string summarise(const Run &run) {
-    const LayoutExtent e =
-        layout_extent(run.hoops.empty() ? run.merged : run.hoops.front().designs);
-    char text[160];
-    std::snprintf(text, sizeof text, "%.1f %.1f %d %d %d",
-                  (static_cast<double>(e.box.max_x) - e.box.min_x) / pcs::units_per_mm,
-                  (static_cast<double>(e.box.max_y) - e.box.min_y) / pcs::units_per_mm, e.designs,
-                  static_cast<int>(run.output.stitch_count),
-                  static_cast<int>(run.output.palette_count));
+// Each design as the run meets it, to the page that waits for the merge.
+EM_JS(void, post_progress, (unsigned number, const char *path), {
+    if (typeof postMessage === "function") {
+        postMessage({type : "progress", number : number, name : UTF8ToString(path)});
+    }
+});
+
+void on_design(void *, std::uint32_t number, const char *path) {
+    post_progress(number, path);
+}
+
+std::string hex_of(const PaletteEntry &e) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", e.bytes[0], e.bytes[1], e.bytes[2]);
     return text;
+}
+
+std::string millimetres(std::int64_t units) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(units) / pcs::units_per_mm);
+    return text;
+}
+
+void line(std::string &out, std::initializer_list<std::string> fields) {
+    bool first = true;
+    for (const std::string &f : fields) {
+        out += first ? "" : "\t";
+        out += f;
+        first = false;
+    }
+    out += "\n";
+}
+
+// What the page shows besides the files: every merged file with its size
+// and counts, every design placed with the hoop it went to, every stop of
+// every file, and the colour sort's counts. One tab-separated line each.
+std::string describe(Run &run) {
+    std::string out;
+    for (const HoopFile &hoop : run.hoops) {
+        const LayoutExtent e = layout_extent(hoop.designs);
+        const std::string n = std::to_string(hoop.number);
+        line(out, {"hoop", n, hoop.name, std::to_string(hoop.stitches),
+                   std::to_string(hoop.palette_count), std::to_string(hoop.colour_changes),
+                   millimetres(std::int64_t{e.box.max_x} - e.box.min_x),
+                   millimetres(std::int64_t{e.box.max_y} - e.box.min_y),
+                   millimetres(hoop.hoop_width), millimetres(hoop.hoop_height)});
+        for (const MergedDesign &d : hoop.designs) {
+            line(out, {"design", std::to_string(d.ordinal), n,
+                       millimetres(std::int64_t{d.box.max_x} - d.box.min_x),
+                       millimetres(std::int64_t{d.box.max_y} - d.box.min_y),
+                       std::to_string(d.colours)});
+        }
+        std::vector<StopRow> stops;
+        list_stops(run, hoop, stops);
+        for (const StopRow &s : stops) {
+            line(out, {"stop", n, std::to_string(s.colour), hex_of(s.entry),
+                       s.design != nullptr ? std::to_string(s.design->ordinal) : "-",
+                       std::to_string(s.other_designs), std::to_string(s.stitches),
+                       s.wanted != nullptr ? hex_of(*s.wanted) : "-"});
+        }
+    }
+    for (const Run::SortCount &c : run.sort_counts) {
+        line(out, {"sort", std::to_string(c.sorted), std::to_string(c.plain)});
+    }
+    return out;
 }
 
 } // namespace
@@ -71,8 +125,9 @@ EMSCRIPTEN_KEEPALIVE int hj_run(const char *packed, int count) {
     report_text.clear();
     Run run(*files());
     run.console.capture = &report_text;
+    run.progress = on_design;
     const int status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
-    summary_text = summarise(run);
+    result_text = describe(run);
     return status;
 }
 
@@ -80,8 +135,13 @@ EMSCRIPTEN_KEEPALIVE const char *hj_report() {
     return report_text.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE const char *hj_summary() {
-    return summary_text.c_str();
+EMSCRIPTEN_KEEPALIVE const char *hj_result() {
+    return result_text.c_str();
+}
+
+// Removes a file the page no longer needs.
+EMSCRIPTEN_KEEPALIVE void hj_remove_file(const char *name) {
+    files()->files.erase(name);
 }
 
 // A file after the run: its bytes and size, or null when it does not exist.
@@ -96,14 +156,5 @@ EMSCRIPTEN_KEEPALIVE std::size_t hj_file_size(const char *name) {
     return it == files()->files.end() ? 0 : it->second.size();
 }
 
-// A -w or -s value as the tool reads it, in millimetres; NaN when the tool
-// refuses it.
-EMSCRIPTEN_KEEPALIVE double hj_length_mm(const char *text) {
-    std::int32_t units = 0;
-    if (!parse_length(text, &units)) {
-        return NAN;
-    }
-    return static_cast<double>(units) / pcs::units_per_mm;
-}
 
 } // extern "C"

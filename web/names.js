@@ -1,0 +1,70 @@
+// The names the page gives files: the merged design's, always a .pcs name a
+// computer can save; the pictures'; and the designs' own, as the tool is
+// given them and as a command line would type them.
+"use strict";
+
+const hoopjoinNames = (() => {
+  // Control characters, and the marks that turn the direction of text.
+  const control = /[\u0000-\u001f\u007f-\u009f\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+  const reserved = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])$/i;
+
+  // The merged file's name from what the user typed.
+  function outputName(typed) {
+    let name = String(typed).replace(control, "");
+    // No folder: only the name is ever used.
+    name = name.replace(/[\\/:*?"<>|]/g, "_").trim();
+    // No hidden name, and none that Windows would cut short.
+    name = name.replace(/^[. ]+/, "").replace(/[. ]+$/, "");
+    if (/^\.*$/.test(name)) {
+      name = "pcsout";
+    }
+    if (!/\.pcs$/i.test(name)) {
+      name += ".pcs";
+    }
+    // Windows keeps these names for devices, with any extension.
+    const dot = name.indexOf(".");
+    const base = dot < 0 ? name : name.slice(0, dot);
+    if (reserved.test(base.trim())) {
+      name = base + "_" + name.slice(base.length);
+    }
+    return name;
+  }
+
+  // The file `number` of a run whose first file is `first`, as the tool
+  // numbers further hoops: "-N" before the extension, or after the name.
+  function numbered(first, number, extension) {
+    if (number === 1) {
+      return first;
+    }
+    const n = first.length - extension.length;
+    return n >= 0 && first.slice(n).toLowerCase() === extension
+        ? `${first.slice(0, n)}-${number}${first.slice(n)}` : `${first}-${number}`;
+  }
+
+  // The picture's name: the merged file's, ending in .svg instead.
+  function pictureName(output) {
+    return output.replace(/\.pcs$/i, "") + ".svg";
+  }
+
+  // A design's name as the tool is given it: control characters replaced,
+  // and "./" before a name that would read as an option.
+  function designArgument(name) {
+    const clean = String(name).replace(control, "_") || "design";
+    return clean.startsWith("-") ? "./" + clean : clean;
+  }
+
+  // An argument as a terminal would take it back unchanged.
+  function shellQuote(arg) {
+    return /^[A-Za-z0-9_./=:,+-]+$/.test(arg) ? arg : `'${arg.replace(/'/g, "'\\''")}'`;
+  }
+
+  function commandLine(args) {
+    return ["hoopjoin", ...args].map(shellQuote).join(" ");
+  }
+
+  return { outputName, numbered, pictureName, designArgument, shellQuote, commandLine };
+})();
+
+if (typeof module !== "undefined") {
+  module.exports = hoopjoinNames;
+}

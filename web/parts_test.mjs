@@ -1,0 +1,73 @@
+// The page's parts that hold logic, on their own: how lengths and names are
+// read, and what the tool's report says of each design.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { createRequire } from "node:module";
+
+const require = createRequire(import.meta.url);
+const lengths = require("./lengths.js");
+const names = require("./names.js");
+const report = require("./report.js");
+
+test("lengths: a decimal comma, units, and what is refused", () => {
+  const cases = [
+    ["168", "168", 168], ["6,5cm", "6.5cm", 65], ["1,5", "1.5", 1.5], [" 4 in ", "4in", 101.6],
+    ["10CM", "10cm", 100], [".5", ".5", 0.5],
+  ];
+  for (const [typed, text, mm] of cases) {
+    const r = lengths.width(typed);
+    assert.equal(r.ok, true, typed);
+    assert.equal(r.text, text, typed);
+    assert.ok(Math.abs(r.mm - mm) < 0.001, typed);
+  }
+  for (const typed of ["", "abc", "-5", "0", "-0", "1e3", "5 ft", "+5", "99999999999"]) {
+    assert.equal(lengths.width(typed).ok, false, typed);
+  }
+  assert.equal(lengths.space("-2").note, "designs overlap by 2 mm");
+  assert.equal(lengths.space("").ok, false);
+  assert.deepEqual([lengths.hoop("100 x 100").text, lengths.hoop("13x18cm").text,
+                    lengths.hoop("4 × 4 in").text], ["100x100", "13cmx18cm", "4inx4in"]);
+  for (const typed of ["100", "x100", "0x100", "100x100x100", "abc"]) {
+    assert.equal(lengths.hoop(typed).ok, false, typed);
+  }
+});
+
+test("names: always a .pcs name a computer can save", () => {
+  const cases = [
+    ["hoop", "hoop.pcs"], ["hoop.PCS", "hoop.PCS"], ["x.svg", "x.svg.pcs"], ["..", "pcsout.pcs"],
+    ["", "pcsout.pcs"], ["x.pcs ", "x.pcs"], ["x. ", "x.pcs"], ["CON", "CON_.pcs"],
+    ["con.pcs", "con_.pcs"], ["Lpt9.txt", "Lpt9_.txt.pcs"], ["COM10", "COM10.pcs"],
+    ["../up/x.pcs", "_up_x.pcs"], ["a\u0007b", "ab.pcs"], ["\u202Egnp.pcs", "gnp.pcs"],
+  ];
+  for (const [typed, name] of cases) {
+    assert.equal(names.outputName(typed), name, JSON.stringify(typed));
+  }
+  assert.equal(names.pictureName("x.svg.pcs"), "x.svg.svg");
+  assert.equal(names.numbered("hoop.pcs", 2, ".pcs"), "hoop-2.pcs");
+  assert.equal(names.numbered("hoop", 3, ".pcs"), "hoop-3");
+  assert.equal(names.designArgument("-x.pcs"), "./-x.pcs");
+  assert.equal(names.designArgument("a\tb.pcs"), "a_b.pcs");
+  assert.equal(names.commandLine(["-o", "my hoop.pcs", "it's.pcs"]),
+               "hoopjoin -o 'my hoop.pcs' 'it'\\''s.pcs'");
+});
+
+test("report: each design's part, in words", () => {
+  const text = "Read file a.pcs\nhoop=3\nLarge hoop\nStitches=400\na.pcs ends after 120 of 400 stitches\n" +
+      "Read file b.dst\nDST design\nb.dst is not a valid .dst file\n" +
+      "Read file c.jef\nJEF design\nStitches=50\n3 trims left out: PCS cannot cut the thread\n" +
+      "Read file d.pcs\nhoop=3\nLarge hoop\nStitches=9\nd.pcs is larger than the hoop\n" +
+      "Color sort: 1 color changes instead of 3\no=x.pcs, w=1, s=0 f=t\n";
+  const parts = report.sections(text);
+  assert.equal(parts.length, 4);
+  const placed = { width: 10, height: 5, colours: 2, hoop: 1 };
+  assert.deepEqual(report.describe("a.pcs", parts[0], placed),
+                   { format: "PCS", facts: ["PCS", "10.0 \u00d7 5.0 mm", "400 stitches", "2 colours"],
+                     faults: ["damaged: ends after 120 of 400 stitches"], leftOut: false });
+  assert.deepEqual(report.describe("b.dst", parts[1], null).faults, ["not a DST file: left out"]);
+  assert.deepEqual(report.describe("c.jef", parts[2], placed).faults, ["trims left out: 3"]);
+  const d = report.describe("d.pcs", parts[3], null);
+  assert.deepEqual([d.faults, d.leftOut], [["larger than the hoop: left out"], true]);
+  const r = report.result("hoop\t1\tx.pcs\t10\t2\t1\t5.0\t6.0\t100.0\t100.0\n" +
+                          "stop\t1\t0\t#ff0000\t0\t0\t5\t-\nsort\t1\t3\n");
+  assert.deepEqual([r.hoops[0].name, r.stops[0].colour, r.sorts[0].plain], ["x.pcs", "#ff0000", 3]);
+});

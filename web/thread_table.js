@@ -1,0 +1,50 @@
+// The thread order as a table, readable at any width and by a screen
+// reader: one row per stop of the machine, in the order it makes them.
+"use strict";
+
+const hoopjoinThreads = (() => {
+  function show(table, stops, hoops, designName) {
+    table.classList.toggle("one-hoop", hoops <= 1);
+    const rows = stops.map((s, k) => {
+      const row = document.createElement("tr");
+      const cell = (text, className) => {
+        const td = document.createElement("td");
+        if (className) {
+          td.className = className;
+        }
+        if (text !== undefined) {
+          td.textContent = text;
+        }
+        row.append(td);
+        return td;
+      };
+      cell(`${s.number}.`);
+      cell(String(s.hoop), "hoop");
+      const thread = cell(undefined);
+      const swatch = document.createElement("span");
+      swatch.className = "swatch";
+      swatch.style.background = s.colour;
+      thread.append(swatch, `${s.index} ${s.colour}`);
+      if (s.wanted) {
+        const wanted = document.createElement("span");
+        wanted.className = "wanted";
+        wanted.textContent = `wants ${s.wanted}, palette full: shows ${s.index} ${s.colour}`;
+        thread.append(wanted);
+      }
+      const design = cell(undefined);
+      if (s.design !== null) {
+        design.append(Object.assign(document.createElement("bdi"),
+                                    { textContent: designName(s.design) }));
+        if (s.others > 0) {
+          design.append(` and ${s.others} more`);
+        }
+      }
+      cell(s.stitches.toLocaleString("en"), "count");
+      row.dataset.stop = String(k + 1);
+      return row;
+    });
+    table.tBodies[0].replaceChildren(...rows);
+  }
+
+  return { show };
+})();
