@@ -21,12 +21,13 @@ inline void require(bool ok, const char *what) {
     }
 }
 
-// The output must have the merged header, whole records whose stitches
-// match the count at offset 68, and the trailer.
+// The output must have the merged header (for either hoop), whole records
+// whose stitches match the count at offset 68, and the trailer.
 inline void check_merged(const std::string &out) {
     const auto *p = reinterpret_cast<const unsigned char *>(out.data());
     require(out.size() >= pcs::merged_header_size + pcs::trailer_size, "output too short");
-    require(p[0] == pcs::kind_byte && p[1] == pcs::hoop_large, "output header");
+    require(p[0] == pcs::kind_byte && (p[1] == pcs::hoop_large || p[1] == pcs::hoop_small),
+            "output header");
     require(read_u16le(p + pcs::palette_count_offset) == pcs::palette_size, "palette count");
     const std::size_t body = out.size() - pcs::merged_header_size - pcs::trailer_size;
     require(body % pcs::record_size == 0, "partial record in output");
@@ -98,6 +99,32 @@ inline void merge_and_check(const std::vector<std::string> &designs,
     auto picture = storage.files.find("p.svg");
     require(picture != storage.files.end(), "no picture of a merged output");
     check_picture(picture->second);
+
+    // Sorted by colour: the same stitches, never more colour changes.
+    MemoryStorage sorted_storage;
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        sorted_storage.files["d" + std::to_string(i) + extension] = designs[i];
+    }
+    std::vector<std::string> sorted_args = args;
+    sorted_args.push_back("--color-sort");
+    require(run_in_memory(sorted_storage, sorted_args).status == 0, "sorted merge failed");
+    require(!sorted_storage.scratch_open, "scratch file left open");
+    auto sorted = sorted_storage.files.find("pcsout.pcs");
+    require(sorted != sorted_storage.files.end(), "sorted merge wrote nothing");
+    check_merged(sorted->second);
+    auto count = [](const std::string &file, bool changes) {
+        std::size_t n = 0;
+        for (std::size_t off = pcs::merged_header_size; off + pcs::trailer_size < file.size();
+             off += pcs::record_size) {
+            const unsigned char c =
+                static_cast<unsigned char>(file[off + pcs::record_command_offset]);
+            n += changes ? c == pcs::command_colour_change
+                         : c != pcs::command_colour_change && c != pcs::command_jump;
+        }
+        return n;
+    };
+    require(count(sorted->second, false) == count(out, false), "sorting lost or added stitches");
+    require(count(sorted->second, true) <= count(out, true), "sorting added colour changes");
 
     MemoryStorage again;
     again.files["m.pcs"] = out;

@@ -62,6 +62,9 @@ int main(int argc, char **argv) {
              "10cm\0-s 2\0a.pcs\0b.pcs\0a.pcs"),
         ARGS("-o\0locked.pcs\0a.pcs"),
         ARGS("-fp\0-oout.pcs\0bad.pcs\0a.pcs\0-w"),
+        ARGS("--hoop=5x3\0-s 1\0a.pcs\0--rotate=90\0b.pcs\0--mirror\0a.pcs\0--preview=p.svg"),
+        ARGS("--color-sort\0--center\0-s\0-2\0a.pcs\0b.pcs\0--hoop=4x4in\0a.pcs\0b.pcs"),
+        ARGS("--hoop=8x8\0--color-sort\0-o\0h\0b.pcs\0b.pcs\0h-2\0--preview=h.svg"),
     };
 #undef ARGS
     for (std::size_t i = 0; i < std::size(lines); ++i) {
