@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+std::size_t read_from(const std::string &file, std::uint64_t offset, unsigned char *buf,
+                      std::size_t n) {
+    if (offset >= file.size()) {
+        return 0;
+    }
+    const std::size_t got = std::min<std::size_t>(n, file.size() - offset);
+    std::memcpy(buf, file.data() + offset, got);
+    return got;
+}
+
+} // namespace
+
 bool MemoryStorage::open_input(const char *path, int *handle) {
     auto it = files.find(path);
     if (it == files.end() || locked.count(path) != 0) {
@@ -60,12 +74,7 @@ bool MemoryStorage::write_output_at(std::uint64_t offset, const unsigned char *d
 }
 
 std::size_t MemoryStorage::read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) {
-    if (!output_open || offset >= output.size()) {
-        return 0;
-    }
-    const std::size_t got = std::min<std::size_t>(n, output.size() - offset);
-    std::memcpy(buf, output.data() + offset, got);
-    return got;
+    return output_open ? read_from(output, offset, buf, n) : 0;
 }
 
 bool MemoryStorage::commit_output() {
@@ -102,12 +111,7 @@ bool MemoryStorage::write_scratch(const unsigned char *data, std::size_t n) {
 
 std::size_t MemoryStorage::read_scratch_at(std::uint64_t offset, unsigned char *buf,
                                            std::size_t n) {
-    if (!scratch_open || offset >= scratch.size()) {
-        return 0;
-    }
-    const std::size_t got = std::min<std::size_t>(n, scratch.size() - offset);
-    std::memcpy(buf, scratch.data() + offset, got);
-    return got;
+    return scratch_open ? read_from(scratch, offset, buf, n) : 0;
 }
 
 void MemoryStorage::discard_scratch() {

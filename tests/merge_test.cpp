@@ -104,19 +104,19 @@ TEST(Merge, LaterDesignThatStartsWithAChangeSelectsOnlyThatColour) {
               merged({red, blue}, {stitch(0, 0), color(1), stitch(0, 0), stitch(3, 0)}));
 }
 
-TEST(Merge, SeventeenthColourMovesOneSlotOnEachTime) {
+// A design that fills the palette: sixteen colours, a stitch in each.
+Design sixteen_colours() {
     Design a;
     for (unsigned char i = 0; i < 16; ++i) {
         a.palette.push_back(rgb(i, i, 100));
         a.records.push_back(color(i));
         a.records.push_back(stitch(0, 0));
     }
-    const Design b = design({rgb(1, 2, 3)}, {stitch(0, 0), color(0), stitch(0, 0)});
-    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
-    EXPECT_EQ(r.status, 0);
-    // The colour is never stored, so the second selection of it is refused again.
-    EXPECT_EQ(r.out, read_lines("a.pcs", 16) + read_lines("b.pcs", 2) +
-                         "Too many colors\nToo many colors\n" + default_summary);
+    return a;
+}
+
+// It merged alone: its first colour is in force from the start.
+std::vector<StitchRecord> sixteen_colours_merged() {
     std::vector<StitchRecord> expected;
     for (int i = 0; i < 16; ++i) {
         if (i > 0) {
@@ -124,6 +124,18 @@ TEST(Merge, SeventeenthColourMovesOneSlotOnEachTime) {
         }
         expected.push_back(stitch(0, 0));
     }
+    return expected;
+}
+
+TEST(Merge, SeventeenthColourMovesOneSlotOnEachTime) {
+    const Design a = sixteen_colours();
+    const Design b = design({rgb(1, 2, 3)}, {stitch(0, 0), color(0), stitch(0, 0)});
+    RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
+    EXPECT_EQ(r.status, 0);
+    // The colour is never stored, so the second selection of it is refused again.
+    EXPECT_EQ(r.out, read_lines("a.pcs", 16) + read_lines("b.pcs", 2) +
+                         "Too many colors\nToo many colors\n" + default_summary);
+    std::vector<StitchRecord> expected = sixteen_colours_merged();
     for (const StitchRecord &rec : {color(0), stitch(0, 0), color(1), stitch(0, 0)}) {
         expected.push_back(rec);
     }
@@ -131,25 +143,14 @@ TEST(Merge, SeventeenthColourMovesOneSlotOnEachTime) {
 }
 
 TEST(Merge, TheEntryShownForAnotherThreadIsSelectedAgainWithAStop) {
-    Design a;
-    for (unsigned char i = 0; i < 16; ++i) {
-        a.palette.push_back(rgb(i, i, 100));
-        a.records.push_back(color(i));
-        a.records.push_back(stitch(0, 0));
-    }
+    const Design a = sixteen_colours();
     const Design b = design({rgb(1, 2, 3)}, {stitch(0, 0)});
     const Design c = design({a.palette[0]}, {stitch(0, 0)});
     RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}, {"c.pcs", c.bytes()}},
                            {"a.pcs", "b.pcs", "c.pcs"});
     // b's thread is sewn while entry 0 shows; c wants entry 0's own thread,
     // so the machine must stop for it although the entry stays the same.
-    std::vector<StitchRecord> expected;
-    for (int i = 0; i < 16; ++i) {
-        if (i > 0) {
-            expected.push_back(color(i));
-        }
-        expected.push_back(stitch(0, 0));
-    }
+    std::vector<StitchRecord> expected = sixteen_colours_merged();
     for (const StitchRecord &rec : {color(0), stitch(0, 0), color(0), stitch(0, 0)}) {
         expected.push_back(rec);
     }
