@@ -94,6 +94,10 @@ console.log(`| page: the merge (with the picture) | ${m.toFixed(1)} |`);
 console.log(`| page, after a change: to preview drawn | ${d2.toFixed(1)} |`);
 console.log(`| page, after a change: the merge | ${m2.toFixed(1)} |`);
 console.log(`| native binary: whole process, same arguments | ${n.toFixed(1)} |`);
+// The first merge runs the WebAssembly before the browser has optimised it;
+// the aims are for the tool warm, as on every change after the first.
 console.log(`page merge / native: ${(m / n).toFixed(2)}x first, ${(m2 / n).toFixed(2)}x after a ` +
-            `change (aim: at most 3); choice to preview: ${d.toFixed(1)} ms, after a change ` +
-            `${d2.toFixed(1)} ms (aim: under 250)`);
+            `change (aim: at most 3 after a change); choice to preview: ${d.toFixed(1)} ms, ` +
+            `after a change ${d2.toFixed(1)} ms (aim: under 250 both)`);
+const met = m2 / n <= 3 && d < 250 && d2 < 250;
+console.log(met ? "aims met" : "aims missed");

@@ -9,10 +9,6 @@ const hoopjoinList = (() => {
   let onChange = () => {};
   let nextKey = 1;
 
-  function formatBytes(n) {
-    return n < 1024 ? `${n} bytes` : n < 1048576 ? `${(n / 1024).toFixed(1)} KB`
-                                                 : `${(n / 1048576).toFixed(1)} MB`;
-  }
 
   // A name another file of other bytes already has gets a number, as a
   // second file of that name on a disk would.
@@ -78,9 +74,12 @@ const hoopjoinList = (() => {
   // The facts and faults of one item, from what the tool found.
   function describe(item, d) {
     const f = d.found;
-    item.querySelector(".facts").textContent = f ? f.facts.join(", ") : formatBytes(d.blob.size);
+    const [, facts, faults] = item.children;
+    // Until the tool has read it: what its name says. (A chosen file's size
+    // would cost the page a question to the system for each file.)
+    facts.textContent = f ? f.facts.join(", ") : `${hoopjoinReport.formatOf(d.name)}, being read\u2026`;
     item.classList.toggle("left-out", Boolean(f && f.leftOut));
-    item.querySelector(".faults").replaceChildren(...(f ? f.faults : []).map((fault) => {
+    faults.replaceChildren(...(f ? f.faults : []).map((fault) => {
       const line = document.createElement("span");
       line.className = "fault";
       line.textContent = fault;
@@ -88,43 +87,41 @@ const hoopjoinList = (() => {
     }));
   }
 
+  // One item, cloned for each design: quicker than building each anew,
+  // which counts with hundreds of designs.
+  const template = document.createElement("li");
+  template.tabIndex = -1;
+  template.innerHTML = '<bdi class="name"></bdi><span class="facts"></span>' +
+      '<span class="faults"></span><div class="actions">' +
+      '<button type="button" data-action="up">\u2191 Up</button>' +
+      '<button type="button" data-action="down">\u2193 Down</button>' +
+      '<button type="button" data-action="turn"></button>' +
+      '<button type="button" data-action="mirror">\u21c6 Mirror</button>' +
+      '<button type="button" data-action="again">Add again</button>' +
+      '<button type="button" data-action="remove">Remove</button></div>';
+  const labels = { up: "Move up", down: "Move down", mirror: "Mirror", again: "Add again",
+                   remove: "Remove" };
+
   function render() {
     const list = $("list");
     const items = designs.map((d, i) => {
-      const item = document.createElement("li");
-      item.tabIndex = -1;
-      const name = document.createElement("bdi");
-      name.className = "name";
-      name.textContent = d.name;
-      const facts = document.createElement("span");
-      facts.className = "facts";
-      const faults = document.createElement("span");
-      faults.className = "faults";
-      item.append(name, facts, faults);
+      const item = template.cloneNode(true);
+      item.dataset.index = String(i);
+      item.firstChild.textContent = d.name;
       describe(item, d);
-      const actions = document.createElement("div");
-      actions.className = "actions";
-      const button = (action, text, label, disabled, pressed) => {
-        const b = document.createElement("button");
-        b.type = "button";
-        b.dataset.action = action;
-        b.textContent = text;
+      for (const b of item.lastChild.children) {
+        const action = b.dataset.action;
+        const label = action === "turn" ? `Turn a quarter, now ${d.turn * 90} degrees`
+                                        : labels[action];
         b.setAttribute("aria-label", `${label}: ${d.name}`);
-        b.disabled = disabled;
-        if (pressed !== undefined) {
-          b.setAttribute("aria-pressed", String(pressed));
+        if (action === "turn") {
+          b.textContent = `\u21bb Turn (${d.turn * 90}\u00b0)`;
+        } else if (action === "mirror") {
+          b.setAttribute("aria-pressed", String(d.mirror));
         }
-        b.addEventListener("click", () => act(action, i));
-        actions.append(b);
-      };
-      button("up", "\u2191 Up", "Move up", i === 0);
-      button("down", "\u2193 Down", "Move down", i === designs.length - 1);
-      button("turn", `\u21bb Turn (${d.turn * 90}\u00b0)`, `Turn a quarter, now ${d.turn * 90} degrees`,
-             false);
-      button("mirror", "\u21c6 Mirror", "Mirror", false, d.mirror);
-      button("again", "Add again", "Add again", false);
-      button("remove", "Remove", "Remove", false);
-      item.append(actions);
+        b.disabled = (action === "up" && i === 0) ||
+                     (action === "down" && i === designs.length - 1);
+      }
       return item;
     });
     list.replaceChildren(...items);
@@ -146,6 +143,13 @@ const hoopjoinList = (() => {
   return {
     init(changed) {
       onChange = changed;
+      // One listener for every button of the list.
+      $("list").addEventListener("click", (e) => {
+        const b = e.target.closest("button[data-action]");
+        if (b && !b.disabled) {
+          act(b.dataset.action, Number(b.closest("li").dataset.index));
+        }
+      });
       render();
     },
     add,

@@ -4,7 +4,13 @@
 "use strict";
 
 const hoopjoinMerges = (() => {
+  // Handing a chosen file to the worker costs the page a moment each (the
+  // browser looks the file up), so hundreds go over in small batches, each
+  // its own task, and each only once to a worker.
+  const batch = 25;
   let url = null, worker = null, busy = false, job = 0, handlers = null;
+  let sent = new Set();
+  let handing = Promise.resolve();
 
   function start() {
     if (url === null) {
@@ -12,6 +18,7 @@ const hoopjoinMerges = (() => {
       url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
     }
     worker = new Worker(url);
+    sent = new Set();
     worker.onmessage = (e) => {
       const m = e.data;
       if (m.type === "progress") {
@@ -33,6 +40,26 @@ const hoopjoinMerges = (() => {
     };
   }
 
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  // Hands the worker the files it lacks, a batch per task.
+  async function handOver(target, files) {
+    const missing = files.filter((f) => !sent.has(f.key));
+    for (let i = 0; i < missing.length; i += batch) {
+      if (target !== worker) {
+        return;
+      }
+      const part = missing.slice(i, i + batch);
+      target.postMessage({ type: "files", files: part.map((f) => ({ key: f.key, blob: f.blob })) });
+      for (const f of part) {
+        sent.add(f.key);
+      }
+      if (i + batch < missing.length) {
+        await nextTask();
+      }
+    }
+  }
+
   // Runs `request` (files and arguments); `on` gets progress, result, failed.
   function run(request, on) {
     if (busy) {
@@ -44,7 +71,14 @@ const hoopjoinMerges = (() => {
     }
     handlers = on;
     busy = true;
-    worker.postMessage({ ...request, id: ++job });
+    const id = ++job;
+    const target = worker;
+    const files = request.files.map((f) => ({ key: f.key, name: f.name }));
+    handing = handing.then(() => handOver(target, request.files)).then(() => {
+      if (id === job && target === worker) {
+        target.postMessage({ ...request, type: "merge", files, id });
+      }
+    });
   }
 
   // The tool takes a moment to load: it starts with the page.

@@ -231,13 +231,15 @@
       const url = URL.createObjectURL(new Blob([h.picture.bytes], { type: "image/svg+xml" }));
       pictureUrls.push(url);
       const img = document.createElement("img");
-      img.src = url;
+      if (!window.__noimg) img.src = url;
       img.alt = "";
+      img.decoding = "async";
       img.dataset.hoop = String(h.number);
       const head = new TextDecoder().decode(h.picture.bytes.subarray(0, 600));
       const w = /width="([0-9.]+)mm"/.exec(head);
       if (w) {
-        img.style.width = `${w[1]}mm`;
+        // Its real size, for print; on screen it fits the window.
+        img.style.setProperty("--real-width", `${w[1]}mm`);
       }
       images.push(img);
     }

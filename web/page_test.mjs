@@ -422,12 +422,13 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.equal(await page.$eval("input#files", (e) => e.offsetParent === null), true);
       assert.equal(await text("#choose"), "Choose design files\u2026");
       // Printed, the picture is at real size.
-      const expected = await page.$eval("#preview img", (e) => e.style.width);
+      const expected = await page.$eval("#preview img",
+                                        (e) => e.style.getPropertyValue("--real-width"));
       assert.match(expected, /^[0-9.]+mm$/);
       const printRule = await page.evaluate(() => [...document.styleSheets[0].cssRules]
           .filter((r) => r.media && r.media.mediaText === "print")
           .map((r) => r.cssText).join(" "));
-      assert.match(printRule, /#preview img \{[^}]*max-width: none/);
+      assert.match(printRule, /#preview img \{[^}]*width: var\(--real-width\);[^}]*max-width: none/);
       if (kind.cdp) {
         await page.emulateMediaType("print");
         const px = await page.$eval("#preview img", (e) => e.getBoundingClientRect().width);

@@ -18,7 +18,8 @@ const ready = createHoopjoin().then((tool) => ({
   size: tool.cwrap("hj_file_size", "number", ["string"]),
 }));
 
-// The designs' bytes by the page's key, read once from the files chosen.
+// The files the page chose, by its key, and their bytes, read once.
+const blobs = new Map();
 const bytesOf = new Map();
 // The names in the tool's files and the bytes behind each.
 const stored = new Map();
@@ -26,7 +27,7 @@ const encoder = new TextEncoder();
 
 async function bytes(file) {
   if (!bytesOf.has(file.key)) {
-    bytesOf.set(file.key, new Uint8Array(await file.blob.arrayBuffer()));
+    bytesOf.set(file.key, new Uint8Array(await blobs.get(file.key).arrayBuffer()));
   }
   return bytesOf.get(file.key);
 }
@@ -86,6 +87,12 @@ function takeOutputs(api, names) {
 let queue = Promise.resolve();
 let latest = 0;
 self.onmessage = (event) => {
+  if (event.data.type === "files") {
+    for (const f of event.data.files) {
+      blobs.set(f.key, f.blob);
+    }
+    return;
+  }
   latest = event.data.id;
   queue = queue.then(() => handle(event.data));
 };
@@ -99,8 +106,11 @@ async function handle(job) {
       stored.delete(name);
     }
   }
+  // Bytes of files no longer chosen are let go; the file stays known, in
+  // case it comes back (a removal undone by choosing it again is a new key).
+  const keys = new Set(job.files.map((f) => f.key));
   for (const key of [...bytesOf.keys()]) {
-    if (!job.files.some((f) => f.key === key)) {
+    if (!keys.has(key)) {
       bytesOf.delete(key);
     }
   }
