@@ -67,6 +67,13 @@ bool placement_in_range(const Run &run, const BoundingBox &box, bool new_hoop = 
 Offsets planned_offsets(const Run &run, const BoundingBox &box, bool new_hoop = false);
 Offsets place_design(Run &run, const BoundingBox &box);
 
+// The box moved by the offsets; the placement check keeps it in range.
+inline BoundingBox shifted(const BoundingBox &b, Offsets o) {
+    return BoundingBox{
+        static_cast<std::int32_t>(b.min_x + o.dx), static_cast<std::int32_t>(b.min_y + o.dy),
+        static_cast<std::int32_t>(b.max_x + o.dx), static_cast<std::int32_t>(b.max_y + o.dy)};
+}
+
 // The box round every placed design, and how many there are; all zero when
 // none is placed.
 struct LayoutExtent {

@@ -197,10 +197,7 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     }
     MergedDesign merged{d.path, placed, {}, records_written(run.output), 0, run.designs_met - 1, 0};
     if (placed) {
-        merged.box = BoundingBox{static_cast<std::int32_t>(extent.box.min_x + offsets.dx),
-                                 static_cast<std::int32_t>(extent.box.min_y + offsets.dy),
-                                 static_cast<std::int32_t>(extent.box.max_x + offsets.dx),
-                                 static_cast<std::int32_t>(extent.box.max_y + offsets.dy)};
+        merged.box = shifted(extent.box, offsets);
     }
     if (reader.restart(d)) {
         copy_records(run, d, reader, palette, offsets, entry);

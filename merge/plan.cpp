@@ -193,6 +193,28 @@ struct Plan {
     }
 };
 
+// Calls visit(at, record) for the staged records from `first` up to `end`,
+// read back a block at a time, until it returns false; false when they
+// cannot be read back.
+template <class Visit>
+bool each_staged(Run &run, std::uint64_t first, std::uint64_t end, Visit visit) {
+    unsigned char *buf = run.input_buffer.get();
+    constexpr std::size_t per_read = io_block_size / pcs::record_size;
+    for (std::uint64_t at = first; at < end;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(per_read, end - at));
+        if (read_staged(run, at, buf, want) != want) {
+            return false;
+        }
+        for (std::size_t k = 0; k < want; ++k, ++at) {
+            if (!visit(at, decode_record(buf + k * pcs::record_size))) {
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
 // Splits the staged records into colour blocks: a new one at each design
 // and at each change to another colour; a change to the same colour stays
 // inside its block as the stop it is.
@@ -201,8 +223,6 @@ bool find_blocks(Run &run, Plan &plan, std::uint64_t records) {
     if (designs.empty()) {
         return records == 0;
     }
-    unsigned char *buf = run.input_buffer.get();
-    const std::size_t per_read = io_block_size / pcs::record_size;
     std::size_t design = 0;
     int key = plan.key_of(0, nullptr);
     bool open = false, sewn = false;
@@ -214,52 +234,44 @@ bool find_blocks(Run &run, Plan &plan, std::uint64_t records) {
             open = false;
         }
     };
-    for (std::uint64_t at = 0; at < records;) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(per_read, records - at));
-        const std::size_t got = read_staged(run, at, buf, want);
-        if (got != want) {
-            return false;
+    const bool read = each_staged(run, 0, records, [&](std::uint64_t at, const StitchRecord &r) {
+        while (design + 1 < designs.size() && designs[design + 1].first_record <= at) {
+            ++design;
         }
-        for (std::size_t k = 0; k < got; ++k, ++at) {
-            while (design + 1 < designs.size() && designs[design + 1].first_record <= at) {
-                ++design;
-            }
-            if (at == designs[design].first_record) {
+        if (at == designs[design].first_record) {
+            close(at);
+            block = Block{at, at, key, design, false, 0, 0, 0, 0, 0, false};
+            open = true;
+            sewn = false;
+        }
+        if (r.command == pcs::command_colour_change) {
+            const int changed = plan.key_of(r.x, plan.wanted_at(at));
+            if (!sewn) {
+                block.key = changed;
+                block.first = at + 1;
+            } else if (changed != key) {
                 close(at);
-                block = Block{at, at, key, design, false, 0, 0, 0, 0, 0, false};
+                block = Block{at + 1, at + 1, changed, design, false, 0, 0, 0, 0, 0, true};
                 open = true;
                 sewn = false;
+            } else {
+                ++block.changes;
             }
-            const StitchRecord r = decode_record(buf + k * pcs::record_size);
-            if (r.command == pcs::command_colour_change) {
-                const int changed = plan.key_of(r.x, plan.wanted_at(at));
-                if (!sewn) {
-                    block.key = changed;
-                    block.first = at + 1;
-                } else if (changed != key) {
-                    close(at);
-                    block = Block{at + 1, at + 1, changed, design, false, 0, 0, 0, 0, 0, true};
-                    open = true;
-                    sewn = false;
-                } else {
-                    ++block.changes;
-                }
-                key = changed;
-                continue;
-            }
-            if (!sewn) {
-                block.starts_with_stitch = r.command != pcs::command_jump;
-                block.first_x = r.x;
-                block.first_y = r.y;
-                sewn = true;
-            }
-            block.last_x = r.x;
-            block.last_y = r.y;
+            key = changed;
+            return true;
         }
-    }
+        if (!sewn) {
+            block.starts_with_stitch = r.command != pcs::command_jump;
+            block.first_x = r.x;
+            block.first_y = r.y;
+            sewn = true;
+        }
+        block.last_x = r.x;
+        block.last_y = r.y;
+        return true;
+    });
     close(records);
-    return true;
+    return read;
 }
 
 // Designs whose boxes overlap are one unit, sewn in the plain order: a
@@ -362,8 +374,6 @@ Cost cost_of(const Plan &plan, const std::vector<std::size_t> &sequence, std::ui
 
 bool sew(Run &run, const Plan &plan, const std::vector<std::size_t> &sequence) {
     OutputState &out = run.output;
-    unsigned char *buf = run.input_buffer.get();
-    const std::size_t per_read = io_block_size / pcs::record_size;
     int key = 0;
     const Block *before = nullptr;
     for (std::size_t b : sequence) {
@@ -381,14 +391,8 @@ bool sew(Run &run, const Plan &plan, const std::vector<std::size_t> &sequence) {
         if (jump_needed(block, before, out.needle_x, out.needle_y)) {
             write_stitch(run, block.first_x, block.first_y, pcs::command_jump);
         }
-        for (std::uint64_t at = block.first; at < block.end && !out.failed;) {
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(per_read, block.end - at));
-            if (read_staged(run, at, buf, want) != want) {
-                return false;
-            }
-            for (std::size_t k = 0; k < want; ++k, ++at) {
-                const StitchRecord r = decode_record(buf + k * pcs::record_size);
+        const bool read =
+            each_staged(run, block.first, block.end, [&](std::uint64_t at, const StitchRecord &r) {
                 if (r.command == pcs::command_colour_change) {
                     if (const PaletteEntry *w = plan.wanted_at(at)) {
                         out.wanted.push_back(WantedColour{records_written(out), *w});
@@ -397,7 +401,10 @@ bool sew(Run &run, const Plan &plan, const std::vector<std::size_t> &sequence) {
                 } else {
                     write_stitch_fast(run, r.x, r.y, r.command);
                 }
-            }
+                return !out.failed;
+            });
+        if (!read) {
+            return false;
         }
         out.needle_x = block.last_x;
         out.needle_y = block.last_y;

@@ -59,8 +59,6 @@ void encode_palette(const OutputState &out, unsigned char *p) {
     }
 }
 
-// Creates the output at its first record and writes the header; the palette
-// and the stitch count in it are filled in again when the run finishes.
 // A further hoop's file never takes the place of a design the run read.
 bool may_write(Run &run) {
     return run.output.hoop == 1 || !names_a_design_of_the_run(run, run.output.name);
@@ -74,6 +72,8 @@ unsigned char hoop_byte(const Options &o) {
                : pcs::hoop_large;
 }
 
+// Creates the output at its first record and writes the header; the palette
+// and the stitch count in it are filled in again when the run finishes.
 bool ensure_output(Run &run) {
     OutputState &out = run.output;
     if (out.open) {
@@ -258,10 +258,7 @@ bool finish_output(Run &run) {
         }
     }
     for (MergedDesign &d : hoop.designs) {
-        d.box = BoundingBox{static_cast<std::int32_t>(d.box.min_x + shift.dx),
-                            static_cast<std::int32_t>(d.box.min_y + shift.dy),
-                            static_cast<std::int32_t>(d.box.max_x + shift.dx),
-                            static_cast<std::int32_t>(d.box.max_y + shift.dy)};
+        d.box = shifted(d.box, shift);
     }
     run.hoops.push_back(std::move(hoop));
     run.merged.clear();

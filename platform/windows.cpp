@@ -89,6 +89,25 @@ std::wstring directory_of(const std::wstring &path) {
     return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
 }
 
+// A new file of the tool's own in `dir`, named `.hoopjoin-PID`, `kind` and a
+// number that no file there has; its name, shorter than `longest`, in *path.
+HANDLE create_temp(const std::wstring &dir, const wchar_t *kind, DWORD attributes,
+                   std::size_t longest, std::wstring *path) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        *path = dir + L"\\.hoopjoin-" + std::to_wstring(GetCurrentProcessId()) + kind +
+                std::to_wstring(attempt);
+        if (path->size() >= longest) {
+            return INVALID_HANDLE_VALUE;
+        }
+        HANDLE h = CreateFileW(path->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               attributes, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+            return h;
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info) {
     HANDLE h =
         CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -158,26 +177,16 @@ struct WindowsStorage final : Storage {
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
             return false;
         }
-        const std::wstring dir = directory_of(target);
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            std::wstring temp = dir + L"\\.hoopjoin-" + std::to_wstring(GetCurrentProcessId()) +
-                                L"-" + std::to_wstring(attempt);
-            if (temp.size() >= sizeof pending_temp / sizeof pending_temp[0]) {
-                return false;
-            }
-            out = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (out != INVALID_HANDLE_VALUE) {
-                temp.copy(pending_temp, temp.size());
-                pending_temp[temp.size()] = L'\0';
-                SetConsoleCtrlHandler(remove_pending_output, TRUE);
-                return true;
-            }
-            if (GetLastError() != ERROR_FILE_EXISTS) {
-                return false;
-            }
+        std::wstring temp;
+        out = create_temp(directory_of(target), L"-", FILE_ATTRIBUTE_NORMAL,
+                          sizeof pending_temp / sizeof pending_temp[0], &temp);
+        if (out == INVALID_HANDLE_VALUE) {
+            return false;
         }
-        return false;
+        temp.copy(pending_temp, temp.size());
+        pending_temp[temp.size()] = L'\0';
+        SetConsoleCtrlHandler(remove_pending_output, TRUE);
+        return true;
     }
 
     bool write_output(const unsigned char *data, std::size_t n) override {
@@ -202,23 +211,12 @@ struct WindowsStorage final : Storage {
         if (final_name[0] == '\0') {
             return false;
         }
-        const std::wstring dir = directory_of(wide(final_name));
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            const std::wstring temp = dir + L"\\.hoopjoin-" +
-                                      std::to_wstring(GetCurrentProcessId()) + L"-s" +
-                                      std::to_wstring(attempt);
-            // Deleted when closed, also when the process ends in any way.
-            scratch = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-            if (scratch != INVALID_HANDLE_VALUE) {
-                return true;
-            }
-            if (GetLastError() != ERROR_FILE_EXISTS) {
-                return false;
-            }
-        }
-        return false;
+        // Deleted when closed, also when the process ends in any way.
+        std::wstring temp;
+        scratch =
+            create_temp(directory_of(wide(final_name)), L"-s",
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, SIZE_MAX, &temp);
+        return scratch != INVALID_HANDLE_VALUE;
     }
 
     bool write_scratch(const unsigned char *data, std::size_t n) override {

@@ -1,8 +1,24 @@
 #include "preview/stitch_plan.h"
 
+#include <algorithm>
+
 #include "merge/layout.h"
 
 namespace preview {
+
+bool read_merged_header(InputStream &in, MergedHeader &header) {
+    unsigned char bytes[pcs::merged_header_size];
+    if (!read_exact(in, bytes, sizeof bytes)) {
+        return false;
+    }
+    for (int i = 0; i < pcs::palette_size; ++i) {
+        std::copy(bytes + pcs::palette_offset + i * pcs::palette_entry_size,
+                  bytes + pcs::palette_offset + (i + 1) * pcs::palette_entry_size,
+                  header.palette[i].bytes);
+    }
+    header.stitches = read_u16le(bytes + pcs::merged_count_offset);
+    return true;
+}
 
 int changed_colour(const StitchRecord &r, int colour) {
     return (r.x >= 0 && r.x < pcs::palette_size) ? r.x : colour;

@@ -78,6 +78,14 @@ template <class Visit> bool each_record(InputStream &in, std::uint32_t stitches,
     return true;
 }
 
+// A merged file's header: its palette and its stitch count.
+struct MergedHeader {
+    PaletteEntry palette[pcs::palette_size];
+    std::uint32_t stitches;
+};
+// Reads it from the file's start; false when the file is shorter.
+bool read_merged_header(InputStream &in, MergedHeader &header);
+
 // The colour a colour-change record selects; a bad index keeps the colour.
 int changed_colour(const StitchRecord &r, int colour);
 

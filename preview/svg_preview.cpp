@@ -18,17 +18,12 @@ namespace preview {
 namespace {
 
 bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops) {
-    unsigned char header[pcs::merged_header_size];
-    if (!read_exact(in, header, sizeof header)) {
+    MergedHeader header;
+    if (!read_merged_header(in, header)) {
         return false;
     }
-    PaletteEntry palette[pcs::palette_size];
-    for (int i = 0; i < pcs::palette_size; ++i) {
-        std::copy(header + pcs::palette_offset + i * pcs::palette_entry_size,
-                  header + pcs::palette_offset + (i + 1) * pcs::palette_entry_size,
-                  palette[i].bytes);
-    }
-    const std::uint32_t stitches = read_u16le(header + pcs::merged_count_offset);
+    const PaletteEntry *palette = header.palette;
+    const std::uint32_t stitches = header.stitches;
     Summary s;
     if (!summarise(hoop, in, stitches, s)) {
         return false;
@@ -134,19 +129,13 @@ bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows) {
         return false;
     }
     InputStream in{run.storage, handle, run.input_buffer.get()};
-    unsigned char header[pcs::merged_header_size];
-    bool ok = read_exact(in, header, sizeof header);
+    preview::MergedHeader header;
+    bool ok = preview::read_merged_header(in, header);
     if (ok) {
-        PaletteEntry palette[pcs::palette_size];
-        for (int i = 0; i < pcs::palette_size; ++i) {
-            std::copy(header + pcs::palette_offset + i * pcs::palette_entry_size,
-                      header + pcs::palette_offset + (i + 1) * pcs::palette_entry_size,
-                      palette[i].bytes);
-        }
         ok = preview::each_stop(
-            hoop, in, read_u16le(header + pcs::merged_count_offset),
+            hoop, in, header.stitches,
             [&](const preview::Stop &s) {
-                rows.push_back(StopRow{s.colour, palette[s.colour], s.wanted, s.design,
+                rows.push_back(StopRow{s.colour, header.palette[s.colour], s.wanted, s.design,
                                        s.other_designs, s.stitches});
             },
             [](const StitchRecord &, int) {});

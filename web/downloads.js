@@ -5,7 +5,6 @@
 
 const hoopjoinDownloads = (() => {
   const $ = (id) => document.getElementById(id);
-  let files = [];
 
   function save(name, bytes, type) {
     const url = URL.createObjectURL(new Blob([bytes], { type }));
@@ -29,15 +28,11 @@ const hoopjoinDownloads = (() => {
 
   // `hoops`: [{ number, design: {name, bytes}, picture: {name, bytes} }].
   function show(hoops) {
-    files = hoops;
-    const bar = $("downloads");
-    for (const extra of [...bar.querySelectorAll("button[data-hoop]")]) {
-      extra.remove();
-    }
+    waiting(false);
     if (hoops.length === 0) {
-      waiting(false);
       return;
     }
+    const bar = $("downloads");
     const first = hoops[0];
     const several = hoops.length > 1;
     button("download", `Download ${first.design.name}`,
@@ -63,7 +58,6 @@ const hoopjoinDownloads = (() => {
 
   // Nothing to download while a merge is pending or nothing was merged.
   function waiting(pending) {
-    files = [];
     for (const b of $("downloads").querySelectorAll("button")) {
       b.disabled = true;
     }

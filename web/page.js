@@ -57,11 +57,7 @@
     hoopjoinDownloads.waiting(false);
     $("summary").textContent = summary;
     $("fit").textContent = "";
-    for (const url of pictureUrls) {
-      URL.revokeObjectURL(url);
-    }
-    pictureUrls = [];
-    $("preview").replaceChildren();
+    showPictures([]);
     $("preview").setAttribute("aria-label", "No picture yet");
     $("thread-order").tBodies[0].replaceChildren();
     $("progress-box").hidden = true;

@@ -2,7 +2,6 @@
 // and the tool's own command-line entry run over them.
 #include <emscripten/emscripten.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +12,7 @@
 #include "merge/layout.h"
 #include "merge/merge.h"
 #include "preview/svg_preview.h"
+#include "preview/svg_text.h"
 
 namespace {
 
@@ -25,27 +25,22 @@ std::string report_text;
 std::string result_text;
 
 // Each design as the run meets it, to the page that waits for the merge.
+// (Its body is JavaScript, which the C++ formatter would break.)
+// clang-format off
 EM_JS(void, post_progress, (unsigned number, const char *path), {
     if (typeof postMessage === "function") {
-        postMessage({type : "progress", number : number, name : UTF8ToString(path)});
+        postMessage({ type: "progress", number: number, name: UTF8ToString(path) });
     }
 });
+// clang-format on
 
 void on_design(void *, std::uint32_t number, const char *path) {
     post_progress(number, path);
 }
 
-std::string hex_of(const PaletteEntry &e) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", e.bytes[0], e.bytes[1], e.bytes[2]);
-    return text;
-}
-
-std::string millimetres(std::int64_t units) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(units) / pcs::units_per_mm);
-    return text;
-}
+// As the picture writes them: "#c81e28", "57.1".
+using preview::colour_of;
+using preview::millimetres;
 
 void line(std::string &out, std::initializer_list<std::string> fields) {
     bool first = true;
@@ -71,18 +66,18 @@ std::string describe(Run &run) {
                    millimetres(std::int64_t{e.box.max_y} - e.box.min_y),
                    millimetres(hoop.hoop_width), millimetres(hoop.hoop_height)});
         for (const MergedDesign &d : hoop.designs) {
-            line(out, {"design", std::to_string(d.ordinal), n,
-                       millimetres(std::int64_t{d.box.max_x} - d.box.min_x),
-                       millimetres(std::int64_t{d.box.max_y} - d.box.min_y),
-                       std::to_string(d.colours)});
+            line(out,
+                 {"design", std::to_string(d.ordinal), n,
+                  millimetres(std::int64_t{d.box.max_x} - d.box.min_x),
+                  millimetres(std::int64_t{d.box.max_y} - d.box.min_y), std::to_string(d.colours)});
         }
         std::vector<StopRow> stops;
         list_stops(run, hoop, stops);
         for (const StopRow &s : stops) {
-            line(out, {"stop", n, std::to_string(s.colour), hex_of(s.entry),
+            line(out, {"stop", n, std::to_string(s.colour), colour_of(s.entry),
                        s.design != nullptr ? std::to_string(s.design->ordinal) : "-",
                        std::to_string(s.other_designs), std::to_string(s.stitches),
-                       s.wanted != nullptr ? hex_of(*s.wanted) : "-"});
+                       s.wanted != nullptr ? colour_of(*s.wanted) : "-"});
         }
     }
     for (const Run::SortCount &c : run.sort_counts) {
@@ -155,6 +150,5 @@ EMSCRIPTEN_KEEPALIVE std::size_t hj_file_size(const char *name) {
     auto it = files()->files.find(name);
     return it == files()->files.end() ? 0 : it->second.size();
 }
-
 
 } // extern "C"
