@@ -1,6 +1,8 @@
 // The command line, read once from left to right: options change what follows
 // them, every other argument is merged the moment it is met.
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "cli/options.h"
 #include "merge/merge.h"
@@ -103,15 +105,32 @@ int usage_fault(Run &run) {
     return fail(run);
 }
 
+// "5x7": the size as inches, and as the millimetres the same hoop has.
+void hint_hoop_units(Run &run, const char *value) {
+    const char *x = std::strpbrk(value, "xX");
+    const double w = std::strtod(value, nullptr), h = std::strtod(x + 1, nullptr);
+    report(run.console,
+           "A hoop is larger than %s mm: write %sin for inches, or %.0fx%.0f for the same hoop "
+           "in millimetres\n",
+           value, value, w * 25.4, h * 25.4);
+}
+
 // Options that begin with "--" and act on the designs after them; false
 // after a usage fault's message.
 bool apply_long_option(Run &run, const char *arg) {
     Options &o = run.options;
     if (const char *value = long_value(arg, "--hoop=")) {
-        if (!parse_hoop(value, &o.hoop_width, &o.hoop_height)) {
+        const HoopSize size = parse_hoop(value, &o.hoop_width, &o.hoop_height);
+        if (size != HoopSize::ok) {
             report(run.console, "Bad hoop size: %s\n", value);
+            if (size == HoopSize::without_unit) {
+                hint_hoop_units(run, value);
+            }
             return false;
         }
+        const OutputState &out = run.output;
+        run.hoop_changed =
+            out.hoop_fixed && (o.hoop_width != out.hoop_width || o.hoop_height != out.hoop_height);
     } else if (const char *turn = long_value(arg, "--rotate=")) {
         static const char *const degrees[] = {"0", "90", "180", "270"};
         int quarters = -1;
@@ -131,6 +150,53 @@ bool apply_long_option(Run &run, const char *arg) {
         o.mirror = false;
     }
     return true;
+}
+
+// Every design the command line names is guarded from the start, so that
+// no merged file or picture takes the place of one named later.
+void guard_designs(Run &run, int argc, const char *const *argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (value_in_next_argument(argv[i])) {
+            ++i;
+        } else if (argv[i][0] != '-') {
+            guard_name(run.designs, *run.storage, argv[i]);
+        }
+    }
+}
+
+// Files named as this run's further hoops or pictures would be, beyond the
+// last one written: left from an earlier run, and easily taken for new.
+void report_left_over(Run &run, const char *preview) {
+    if (run.hoops.empty()) {
+        return;
+    }
+    std::string names;
+    const auto look = [&](const char *first, const char *extension) {
+        for (int n = static_cast<int>(run.hoops.size()) + 1;; ++n) {
+            const std::string name = numbered_name(first, n, extension);
+            if (run.storage->identify(name.c_str()).file.empty()) {
+                return;
+            }
+            if (!names_a_design_of_the_run(run, name.c_str())) {
+                names += names.empty() ? "" : ", ";
+                names += name;
+            }
+        }
+    };
+    look(run.hoops.front().name, ".pcs");
+    if (preview != nullptr) {
+        look(preview, ".svg");
+    }
+    if (!names.empty()) {
+        report(run.console, "Left from an earlier run, not written by this one: %s\n",
+               names.c_str());
+    }
+}
+
+// The pictures of the hoops finished so far; a run that failed still leaves
+// those of the files it wrote.
+bool write_pictures(Run &run, const char *preview, bool complete) {
+    return preview == nullptr || run.hoops.empty() || write_previews(run, preview, complete);
 }
 
 } // namespace
@@ -153,12 +219,19 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
     run.options.center = long_options.center;
     run.options.color_sort = long_options.color_sort;
     run.output.staged = long_options.color_sort;
+    guard_designs(run, argc, argv);
+    const char *preview = long_options.preview;
+    const auto failed_output = [&] {
+        fail(run);
+        write_pictures(run, preview, false);
+        return 1;
+    };
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-') {
             process_design(run, arg);
             if (run.output.failed) {
-                return fail(run);
+                return failed_output();
             }
             continue;
         }
@@ -196,11 +269,15 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         (letter == 'w' ? run.options.hoop_width : run.options.design_space) = length;
     }
     if (!sew_in_planned_order(run)) {
-        return fail(run);
+        return failed_output();
     }
     for (const Run::SortCount &c : run.sort_counts) {
         report(run.console, "Color sort: %d color changes instead of %d\n",
                static_cast<int>(c.sorted), static_cast<int>(c.plain));
+        if (c.kept_plain != nullptr) {
+            report(run.console, "Color sort: hoop %d is sewn in the order given: %s\n", c.hoop,
+                   c.kept_plain);
+        }
     }
     const Options &o = run.options;
     report(run.console, "o=%s, w=%ld, s=%ld f=%c\n", o.output_name, static_cast<long>(o.hoop_width),
@@ -209,11 +286,15 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         return usage_fault(run);
     }
     if (!finish_output(run)) {
+        return failed_output();
+    }
+    if (run.hoops.empty()) {
+        report(run.console, "No design was placed: no file written\n");
         return 1;
     }
-    if (long_options.preview != nullptr && !run.hoops.empty() &&
-        !write_previews(run, long_options.preview)) {
+    if (!write_pictures(run, preview, true)) {
         return 1;
     }
+    report_left_over(run, preview);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Length values with their units, and the usage text.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "cli/options.h"
@@ -76,28 +77,57 @@ bool parse_length(const char *text, std::int32_t *length) {
     return true;
 }
 
-bool parse_hoop(const char *text, std::int32_t *width, std::int32_t *height) {
-    const char *x = text;
-    while (*x != '\0' && *x != 'x' && *x != 'X') {
-        ++x;
+namespace {
+
+// One side of a hoop size: one number, with at most one unit after it.
+struct HoopSide {
+    std::string number, unit;
+};
+
+bool read_side(const std::string &text, HoopSide &side) {
+    std::size_t i = 0, digits = 0, points = 0;
+    for (; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'); ++i) {
+        (text[i] == '.' ? points : digits) += 1;
     }
-    if (*x == '\0') {
-        return false;
+    side.number = text.substr(0, i);
+    side.unit = text.substr(i);
+    return digits > 0 && points <= 1 &&
+           (side.unit.empty() || (known_unit(side.unit.c_str()) && !side.unit.empty()));
+}
+
+} // namespace
+
+HoopSize parse_hoop(const char *text, std::int32_t *width, std::int32_t *height) {
+    const std::string all = text;
+    const std::size_t x = all.find_first_of("xX");
+    if (x == std::string::npos || all.find_first_of("xX", x + 1) != std::string::npos) {
+        return HoopSize::bad;
     }
-    std::string w(text, x);
-    const char *h = x + 1;
-    const char *h_unit = suffix_of(h);
-    if (*suffix_of(w.c_str()) == '\0') {
-        w += h_unit;
+    HoopSide w, h;
+    if (!read_side(all.substr(0, x), w) || !read_side(all.substr(x + 1), h)) {
+        return HoopSize::bad;
+    }
+    // A unit given on one side only is the unit of both.
+    if (w.unit.empty()) {
+        w.unit = h.unit;
+    }
+    if (h.unit.empty()) {
+        h.unit = w.unit;
     }
     std::int32_t wu = 0, hu = 0;
-    if (!known_unit(suffix_of(w.c_str())) || !known_unit(h_unit) || !parse_length(w.c_str(), &wu) ||
-        !parse_length(h, &hu) || wu <= 0 || hu <= 0) {
-        return false;
+    if (!parse_length((w.number + w.unit).c_str(), &wu) ||
+        !parse_length((h.number + h.unit).c_str(), &hu) || wu <= 0 || hu <= 0) {
+        return HoopSize::bad;
+    }
+    // No hoop is 20 mm or less on both sides: such numbers are inches or
+    // centimetres written without their unit.
+    constexpr std::int32_t smallest_side = 20 * 1536;
+    if (w.unit.empty() && wu <= smallest_side && hu <= smallest_side) {
+        return HoopSize::without_unit;
     }
     *width = wu;
     *height = hu;
-    return true;
+    return HoopSize::ok;
 }
 
 void print_usage(Run &run) {

@@ -9,9 +9,12 @@
 // Converts a -w or -s value to design units. False when the result does not
 // fit a signed 32-bit length.
 bool parse_length(const char *text, std::int32_t *length);
-// Reads a hoop's sewing field, "WxH": two lengths above 0 with a known unit
-// or none; a unit written only after H applies to both. False otherwise.
-bool parse_hoop(const char *text, std::int32_t *width, std::int32_t *height);
+// Reads a hoop's sewing field, "WxH": two numbers above 0, each with one
+// known unit or none; a unit written on one side only applies to both. A
+// size without any unit is millimetres, and is refused when both sides are
+// 20 or less, as no hoop is that small.
+enum class HoopSize { ok, bad, without_unit };
+HoopSize parse_hoop(const char *text, std::int32_t *width, std::int32_t *height);
 
 void print_usage(Run &run);
 

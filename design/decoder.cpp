@@ -46,7 +46,11 @@ void Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
     palette_fixed = true;
     d.palette = palette.data();
     d.palette_count = static_cast<int>(palette.size());
-    report(*d.console, "Stitches=%d\n", static_cast<int>(counted));
+    if (d.past_limit) {
+        report(*d.console, "Stitches=more than %d\n", static_cast<int>(pcs::stitch_limit));
+    } else {
+        report(*d.console, "Stitches=%d\n", static_cast<int>(counted));
+    }
     if (ended_early) {
         report(*d.console, "%s ends early, after %d stitches\n", d.path, static_cast<int>(counted));
     }

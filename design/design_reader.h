@@ -25,6 +25,9 @@ struct DesignFile {
     std::uint32_t stitches = std::numeric_limits<std::uint32_t>::max();
     // A position that no PCS record can hold: the design is skipped.
     bool out_of_range = false;
+    // The first pass stopped past the most stitches a merged file holds:
+    // the design is skipped, and the rest of it is not read.
+    bool past_limit = false;
 };
 
 struct DesignReader {
@@ -44,6 +47,13 @@ struct DesignReader {
     virtual bool restart(DesignFile &d) = 0;
 };
 
-// The reader for a design file, chosen by the end of its name; PCS for
-// every name that is not one of the other formats.
-std::unique_ptr<DesignReader> reader_for(const char *path);
+// The bytes reader_for looks at first.
+constexpr std::size_t design_head_size = 16;
+
+// The reader for a design file, chosen by the end of its name (PCS for every
+// name that is not one of the other formats) and by its first bytes: a
+// format's own signature overrides a name that has none. Null for a file
+// named as a format without a signature that begins as a picture, a
+// document, an archive or a web page: it is no design.
+std::unique_ptr<DesignReader> reader_for(const char *path, const unsigned char *head,
+                                         std::size_t n);

@@ -119,6 +119,65 @@ void MemoryStorage::discard_scratch() {
     scratch.clear();
 }
 
-bool MemoryStorage::same_file(const char *a, const char *b) {
-    return std::strcmp(a, b) == 0 && files.count(a) != 0;
+namespace {
+
+// "./a", "x/../a" and "a" are one name.
+std::string normal_name(const char *path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char *p = path;; ++p) {
+        if (*p == '/' || *p == '\\' || *p == '\0') {
+            if (part == "..") {
+                if (!parts.empty() && parts.back() != "..") {
+                    parts.pop_back();
+                } else {
+                    parts.push_back(part);
+                }
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            part.clear();
+            if (*p == '\0') {
+                break;
+            }
+        } else {
+            part += *p;
+        }
+    }
+    std::string name;
+    for (const std::string &p : parts) {
+        name += name.empty() ? "" : "/";
+        name += p;
+    }
+    return name;
+}
+
+std::string folded(std::string s) {
+    for (char &c : s) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return s;
+}
+
+} // namespace
+
+FileIdentity MemoryStorage::identify(const char *path) {
+    FileIdentity id;
+    const std::string name = normal_name(path);
+    if (files.count(path) != 0) {
+        id.file = ignores_case ? folded(name) : name;
+    } else if (ignores_case) {
+        for (const auto &f : files) {
+            if (folded(normal_name(f.first.c_str())) == folded(name)) {
+                id.file = folded(name);
+            }
+        }
+    }
+    id.place = name;
+    id.folded = folded(name);
+    return id;
+}
+
+bool MemoryStorage::same_in_folder(const char *, const char *) {
+    return ignores_case;
 }

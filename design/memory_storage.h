@@ -15,6 +15,9 @@ struct MemoryStorage final : Storage {
     std::set<std::string> locked;
     // The output fails once it would grow past this many bytes.
     std::size_t write_limit = static_cast<std::size_t>(-1);
+    // Names that differ only in case are one file, as on a folder that
+    // ignores case.
+    bool ignores_case = false;
 
     struct OpenInput {
         const std::string *data;
@@ -44,5 +47,6 @@ struct MemoryStorage final : Storage {
     bool write_scratch(const unsigned char *data, std::size_t n) override;
     std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override;
     void discard_scratch() override;
-    bool same_file(const char *a, const char *b) override;
+    FileIdentity identify(const char *path) override;
+    bool same_in_folder(const char *a, const char *b) override;
 };

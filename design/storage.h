@@ -4,6 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+// What tells two names of one file apart from names of two files: keys to
+// compare, each empty where it cannot be known.
+struct FileIdentity {
+    std::string file;   // the existing file itself, however it is reached
+    std::string place;  // its folder and its name as spelt
+    std::string folded; // its folder and its name with letters folded to lower case
+};
 
 struct Storage {
     virtual ~Storage() = default;
@@ -38,8 +47,10 @@ struct Storage {
                                         std::size_t n) = 0;
     virtual void discard_scratch() = 0;
 
-    // True when both names lead to the same existing file.
-    virtual bool same_file(const char *a, const char *b) = 0;
+    virtual FileIdentity identify(const char *path) = 0;
+    // For two names whose places differ only in the case of their letters:
+    // true when their folder takes both spellings as one file.
+    virtual bool same_in_folder(const char *a, const char *b) = 0;
 };
 
 // The real file system of the machine the tool runs on.

@@ -1,7 +1,9 @@
 // Merging one design file: two passes over its records, whatever its
 // format, the first for its extent and the second to place and copy it.
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "design/design_reader.h"
 #include "merge/layout.h"
@@ -42,9 +44,12 @@ void report_bad_record(Run &run, const StitchRecord &r) {
 FirstPass measure(Run &run, DesignFile &d, DesignReader &reader) {
     FirstPass result;
     const unsigned char *p, *end;
-    while (result.counted < d.stitches && reader.next_records(d, &p, &end)) {
+    // A design over the limit by itself is left out: the rest of it is not read.
+    while (result.counted < d.stitches && result.stitch_records <= pcs::stitch_limit &&
+           reader.next_records(d, &p, &end)) {
         reader.used_up_to(d, scan_extent(run, result, p, end, d.stitches));
     }
+    d.past_limit = result.stitch_records > pcs::stitch_limit;
     return result;
 }
 
@@ -132,7 +137,7 @@ void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &
 // Finishes the merged file and starts the next hoop's, which the design
 // about to be placed opens; false when the finished file could not be
 // written.
-bool start_new_hoop(Run &run) {
+bool start_new_hoop(Run &run, const char *design) {
     if (!sew_in_planned_order(run) || !finish_output(run)) {
         return false;
     }
@@ -141,8 +146,33 @@ bool start_new_hoop(Run &run) {
     run.hoop_names.push_back(hoop_file_name(first.name, number));
     reset_output(run, number, run.hoop_names.back().c_str());
     run.layout = LayoutState{};
-    report(run.console, "Hoop %d: %s\n", number, run.output.name);
+    report(run.console, "Hoop %d: %s begins with %s\n", number, run.output.name, design);
     return true;
+}
+
+// Tenths of a millimetre, rounded up for a design and down for a hoop, so that
+// a design a hair too large never reads as the hoop's own size.
+std::string millimetres_text(std::int64_t units, bool round_up) {
+    const std::int64_t per = pcs::units_per_mm;
+    const std::int64_t tenths = (units * 10 + (round_up ? per - 1 : 0)) / per;
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%lld", static_cast<long long>(tenths / 10),
+                  static_cast<long long>(tenths % 10));
+    return text;
+}
+
+// A design left out: its size and the hoop's, and whether a quarter turn
+// would make it fit.
+void report_too_large(Run &run, const char *path, const BoundingBox &box) {
+    const std::int64_t w = std::int64_t{box.max_x} - box.min_x;
+    const std::int64_t h = std::int64_t{box.max_y} - box.min_y;
+    const Options &o = run.options;
+    const bool turned_fits = h <= o.hoop_width && w <= o.hoop_height;
+    report(run.console, "%s is larger than the hoop: %s x %s mm in a %s x %s mm hoop%s\n", path,
+           millimetres_text(w, true).c_str(), millimetres_text(h, true).c_str(),
+           millimetres_text(o.hoop_width, false).c_str(),
+           millimetres_text(o.hoop_height, false).c_str(),
+           turned_fits ? "; it fits turned by 90 degrees (--rotate=90)" : "");
 }
 
 // Reads, checks, places and copies one opened design.
@@ -157,14 +187,29 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     const bool in_range = !d.out_of_range && !extent.out_of_range;
     const HoopFit fit = placed && in_range ? hoop_fit(run, extent.box) : HoopFit::here;
     if (fit == HoopFit::too_large) {
-        report(run.console, "%s is larger than the hoop\n", d.path);
+        report_too_large(run, d.path, extent.box);
         return;
     }
-    const bool new_hoop = fit == HoopFit::new_hoop;
-    const Offsets offsets = placed ? planned_offsets(run, extent.box, new_hoop) : Offsets{};
-    const EntryJump entry = placed && !new_hoop ? entry_jump(run, extent, offsets) : EntryJump{};
-    const std::uint64_t stitches_before = new_hoop ? 0 : run.output.stitch_count;
-    if (stitches_before + extent.stitch_records + (entry.needed ? 1 : 0) > pcs::stitch_limit) {
+    if (extent.stitch_records > pcs::stitch_limit) {
+        report(run.console, "%s skipped: more than 65535 stitches by itself\n", d.path);
+        return;
+    }
+    // A file holds designs of one hoop, and with a hoop height in force a
+    // design that would take its file past the limit opens the next one.
+    const bool holds_designs = !run.merged.empty();
+    bool new_hoop = fit == HoopFit::new_hoop || (placed && holds_designs && run.hoop_changed);
+    Offsets offsets = placed ? planned_offsets(run, extent.box, new_hoop) : Offsets{};
+    EntryJump entry = placed && !new_hoop ? entry_jump(run, extent, offsets) : EntryJump{};
+    const auto over_limit = [&] {
+        const std::uint64_t before = new_hoop ? 0 : run.output.stitch_count;
+        return before + extent.stitch_records + (entry.needed ? 1 : 0) > pcs::stitch_limit;
+    };
+    if (over_limit() && placed && holds_designs && run.options.hoop_height > 0) {
+        new_hoop = true;
+        offsets = planned_offsets(run, extent.box, true);
+        entry = EntryJump{};
+    }
+    if (over_limit()) {
         report(run.console, "%s skipped: more than 65535 stitches in all\n", d.path);
         return;
     }
@@ -190,9 +235,11 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
             report(run.console, "%s skipped: coordinates out of range\n", d.path);
             return;
         }
-        if (new_hoop && !start_new_hoop(run)) {
+        if (new_hoop && !start_new_hoop(run, d.path)) {
             return;
         }
+        run.hoop_changed = false;
+        fix_hoop(run);
         place_design(run, extent.box);
     }
     MergedDesign merged{d.path, placed, {}, records_written(run.output), 0, run.designs_met - 1, 0};
@@ -259,18 +306,22 @@ void process_design(Run &run, const char *path) {
         report(run.console, "Cannot open %s\n", path);
         return;
     }
-    ++run.files_opened;
-    run.designs_read.push_back(path);
     DesignFile d{path, &run.console, InputStream{run.storage, handle, run.input_buffer.get()}};
-    merge_design(run, d, *reader_for(path));
+    fill_to(d.in, design_head_size);
+    const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
+    if (reader == nullptr) {
+        report(run.console, "%s is not an embroidery design\n", path);
+        run.storage->close_input(handle);
+        return;
+    }
+    ++run.files_opened;
+    if (run.designs.names.count(path) == 0) {
+        guard_name(run.designs, *run.storage, path);
+    }
+    merge_design(run, d, *reader);
     run.storage->close_input(handle);
 }
 
 bool names_a_design_of_the_run(Run &run, const char *path) {
-    for (const char *design : run.designs_read) {
-        if (std::strcmp(path, design) == 0 || run.storage->same_file(path, design)) {
-            return true;
-        }
-    }
-    return false;
+    return is_guarded(run.designs, *run.storage, path);
 }

@@ -11,6 +11,7 @@
 #include "design/pcs_format.h"
 #include "design/report.h"
 #include "design/storage.h"
+#include "merge/guarded_names.h"
 
 // The run's options, as the command line sets them.
 struct Options {
@@ -74,6 +75,10 @@ struct OutputState {
     // The records go to a scratch file first, to be sewn in another order.
     bool staged = false;
     unsigned char hoop_byte = 0; // fixed when the file is created
+    // The hoop it is filled for, fixed by its first design; height 0 when
+    // the hoop is a width only.
+    bool hoop_fixed = false;
+    std::int32_t hoop_width = 0, hoop_height = 0;
     PaletteEntry merged_palette[pcs::palette_size] = {};
     std::int32_t palette_count = 0;
     std::int32_t current_color = 0;
@@ -83,6 +88,9 @@ struct OutputState {
     std::int32_t stitch_count = 0;
     // Colour-change records written; with stitch_count, the records so far.
     std::uint64_t colour_changes = 0;
+    // Of them, those before the first stitch: they select the first thread
+    // and are no thread change.
+    std::uint64_t selections = 0;
     // Where the last stitch or jump record written left the needle.
     std::int32_t needle_x = 0, needle_y = 0;
     // At most one per stitch record, as a change is written only before one.
@@ -109,6 +117,10 @@ inline std::uint64_t records_written(const OutputState &out) {
     return static_cast<std::uint64_t>(out.stitch_count) + out.colour_changes;
 }
 
+inline std::uint64_t thread_changes(const OutputState &out) {
+    return out.colour_changes - out.selections;
+}
+
 // A merged file that took its final name, and what the picture shows of it.
 struct HoopFile {
     const char *name;
@@ -119,7 +131,8 @@ struct HoopFile {
     // The hoop in force when it was finished; height 0 when none was given.
     std::int32_t hoop_width, hoop_height;
     std::int32_t stitches = 0, palette_count = 0;
-    std::uint64_t colour_changes = 0;
+    // The times the machine stops for another thread.
+    std::uint64_t thread_changes = 0;
 };
 
 // Everything one run of the tool owns, from the first argument to the exit.
@@ -129,12 +142,16 @@ struct Run {
     std::int32_t files_opened = 0;
     std::uint32_t designs_met = 0; // design arguments handled, opened or not
     LayoutState layout;
+    // The hoop in force changed while the merged file held designs: the next
+    // design placed starts a new file.
+    bool hoop_changed = false;
     OutputState output;
     Storage *storage;
     Report console;
-    // Every design path opened in the run, so that nothing the user named is
-    // ever written over by a picture or a further hoop's file.
-    std::vector<const char *> designs_read;
+    // Every design the command line names, and every merged file written:
+    // nothing the user named is ever written over by a merged file or a
+    // picture, nor a merged file by a picture.
+    GuardedNames designs, outputs;
     // The designs of the merged file being written.
     std::vector<MergedDesign> merged;
     // The finished files, in hoop order.
@@ -144,9 +161,16 @@ struct Run {
     // With colour sorting, each file's colour changes: sorted, and plain.
     struct SortCount {
         std::uint64_t sorted, plain;
+        int hoop;
+        // Why the plain order was kept; null when the sorted one is sewn.
+        const char *kept_plain = nullptr;
     };
     std::vector<SortCount> sort_counts;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
+    // Staged records are read back through a block of their own: a hoop is
+    // sorted between the two passes over the design that opens the next one,
+    // whose records the input block still holds.
+    std::unique_ptr<unsigned char[]> staged_buffer;
     // Told of each design as it is met (its number from 1, and its path), for
     // a caller that shows how far a long run has come.
     void (*progress)(void *context, std::uint32_t number, const char *path) = nullptr;
@@ -169,5 +193,5 @@ struct FirstPass {
 const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char *p,
                                  const unsigned char *end, std::uint32_t stitches);
 
-// True when the path names a design the run read, by its name or another.
+// True when the path names a design of the run, by its name or another.
 bool names_a_design_of_the_run(Run &run, const char *path);

@@ -198,7 +198,10 @@ struct Plan {
 // cannot be read back.
 template <class Visit>
 bool each_staged(Run &run, std::uint64_t first, std::uint64_t end, Visit visit) {
-    unsigned char *buf = run.input_buffer.get();
+    if (run.staged_buffer == nullptr) {
+        run.staged_buffer.reset(new unsigned char[io_block_size]);
+    }
+    unsigned char *buf = run.staged_buffer.get();
     constexpr std::size_t per_read = io_block_size / pcs::record_size;
     for (std::uint64_t at = first; at < end;) {
         const std::size_t want =
@@ -362,7 +365,8 @@ Cost cost_of(const Plan &plan, const std::vector<std::size_t> &sequence, std::ui
     std::int32_t x = 0, y = 0;
     for (std::size_t b : sequence) {
         const Block &block = plan.blocks[b];
-        c.changes += (block.key != key) + block.changes;
+        // Selecting the first block's thread is no thread change.
+        c.changes += (before != nullptr && block.key != key) + block.changes;
         c.stitches += jump_needed(block, before, x, y);
         key = block.key;
         x = block.last_x;
@@ -504,7 +508,7 @@ bool sew_in_planned_order(Run &run) {
         return !out.failed;
     }
     const std::uint64_t records = records_written(out);
-    const std::uint64_t plain_changes = out.colour_changes;
+    const std::uint64_t plain_changes = thread_changes(out);
     const std::uint64_t plain_stitches = static_cast<std::uint64_t>(out.stitch_count);
     const std::vector<WantedColour> staged_wanted = std::move(out.wanted);
     if (!unstage_output(run)) {
@@ -519,8 +523,13 @@ bool sew_in_planned_order(Run &run) {
     }
     std::vector<std::size_t> sequence = planned_order(run, plan);
     const Cost sorted = cost_of(plan, sequence, plain_stitches);
-    if (sorted.changes > plain_changes || sorted.stitches > pcs::stitch_limit) {
-        // Sewn as the plain merge sews it, which is never worse.
+    // Sewn as the plain merge sews it when sorting gains nothing: its
+    // jumps would only add threads to cut.
+    const char *kept_plain = sorted.stitches > pcs::stitch_limit
+                                 ? "its jumps would take it past 65535 stitches"
+                             : sorted.changes >= plain_changes ? "sorting saves no thread change"
+                                                               : nullptr;
+    if (kept_plain != nullptr) {
         sequence.resize(plan.blocks.size());
         std::iota(sequence.begin(), sequence.end(), 0);
     }
@@ -531,6 +540,7 @@ bool sew_in_planned_order(Run &run) {
         }
         return false;
     }
-    run.sort_counts.push_back(Run::SortCount{out.colour_changes, plain_changes});
+    run.sort_counts.push_back(
+        Run::SortCount{thread_changes(out), plain_changes, out.hoop, kept_plain});
     return true;
 }

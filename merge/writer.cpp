@@ -59,9 +59,9 @@ void encode_palette(const OutputState &out, unsigned char *p) {
     }
 }
 
-// A further hoop's file never takes the place of a design the run read.
+// A merged file never takes the place of a design of the run.
 bool may_write(Run &run) {
-    return run.output.hoop == 1 || !names_a_design_of_the_run(run, run.output.name);
+    return !names_a_design_of_the_run(run, run.output.name);
 }
 
 // A machine with only the small hoop takes a design marked for it.
@@ -82,9 +82,7 @@ bool ensure_output(Run &run) {
     if (out.name == nullptr) {
         out.name = run.options.output_name;
     }
-    if (out.hoop_byte == 0) {
-        out.hoop_byte = hoop_byte(run.options);
-    }
+    fix_hoop(run);
     if (out.staged) {
         // Only records go to the scratch file; the header comes when the
         // output is created.
@@ -113,6 +111,7 @@ void write_color_change(Run &run, int index) {
     if (ensure_output(run)) {
         put_record(run, StitchRecord{index, 0, pcs::command_colour_change});
         ++run.output.colour_changes;
+        run.output.selections += run.output.stitch_count == 0;
     }
 }
 
@@ -241,16 +240,17 @@ bool finish_output(Run &run) {
     }
     out.open = false;
     run.storage->discard_scratch();
+    guard_name(run.outputs, *run.storage, out.name);
     HoopFile hoop{out.name,
                   out.hoop,
                   std::move(run.merged),
                   std::move(out.spans),
                   std::move(out.wanted),
-                  run.options.hoop_width,
-                  run.options.hoop_height};
+                  out.hoop_width,
+                  out.hoop_height};
     hoop.stitches = out.stitch_count;
     hoop.palette_count = out.palette_count;
-    hoop.colour_changes = out.colour_changes;
+    hoop.thread_changes = thread_changes(out);
     if (hoop.spans.empty()) {
         for (std::size_t k = 0; k < hoop.designs.size(); ++k) {
             hoop.spans.push_back(
@@ -274,6 +274,7 @@ bool unstage_output(Run &run) {
     out.open = false;
     out.stitch_count = 0;
     out.colour_changes = 0;
+    out.selections = 0;
     out.current_color = 0;
     out.substitute_in_force = false;
     out.needle_x = out.needle_y = 0;
@@ -285,6 +286,16 @@ std::size_t read_staged(Run &run, std::uint64_t first, unsigned char *buf, std::
     const std::size_t got =
         run.storage->read_scratch_at(first * pcs::record_size, buf, records * pcs::record_size);
     return got / pcs::record_size;
+}
+
+void fix_hoop(Run &run) {
+    OutputState &out = run.output;
+    if (!out.hoop_fixed) {
+        out.hoop_fixed = true;
+        out.hoop_byte = hoop_byte(run.options);
+        out.hoop_width = run.options.hoop_width;
+        out.hoop_height = run.options.hoop_height;
+    }
 }
 
 void reset_output(Run &run, int number, const char *name) {

@@ -37,6 +37,8 @@ std::string numbered_name(const char *first, int number, const char *extension);
 inline std::string hoop_file_name(const char *first, int number) {
     return numbered_name(first, number, ".pcs");
 }
+// Fixes the hoop in force as the one the merged file is filled for.
+void fix_hoop(Run &run);
 // Removes an unfinished output on a run that ends without one.
 void abandon_output(Run &run);
 
@@ -61,6 +63,7 @@ inline void use_color_fast(Run &run, int index, Change change = Change::when_new
         out.current_color = index;
         out.substitute_in_force = false;
         ++out.colour_changes;
+        out.selections += out.stitch_count == 0;
         return;
     }
     use_color(run, index, change);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,12 +17,17 @@
 
 namespace {
 
-// The unfinished output, kept where a signal handler can remove it.
+// The unfinished output, and the scratch file until it leaves its folder,
+// kept where a signal handler can remove them.
 char pending_temp[PATH_MAX + 32];
+char pending_scratch[PATH_MAX + 32];
 
 extern "C" void remove_pending_output(int sig) {
     if (pending_temp[0] != '\0') {
         unlink(pending_temp);
+    }
+    if (pending_scratch[0] != '\0') {
+        unlink(pending_scratch);
     }
     signal(sig, SIG_DFL);
     raise(sig);
@@ -73,6 +79,18 @@ std::string directory_of(const std::string &path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string identity_of(const struct stat &st) {
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
+std::string folded(std::string s) {
+    for (char &c : s) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return s;
 }
 
 std::size_t read_at(int fd, std::uint64_t offset, unsigned char *buf, std::size_t n) {
@@ -195,14 +213,19 @@ struct DiskStorage final : Storage {
             return false;
         }
         std::string temp = directory_of(resolve_target(final_name)) + "/.hoopjoin-XXXXXX";
-        scratch_fd = mkstemp(temp.data());
-        if (scratch_fd < 0) {
+        if (temp.size() >= sizeof pending_scratch) {
             return false;
         }
-        // Out of the folder at once: the open file is all there is, and it
-        // goes with the run however the run ends.
-        unlink(temp.c_str());
-        return true;
+        std::memcpy(pending_scratch, temp.c_str(), temp.size() + 1);
+        watch_signals();
+        scratch_fd = mkstemp(pending_scratch);
+        if (scratch_fd >= 0) {
+            // Out of the folder at once: the open file is all there is, and
+            // it goes with the run however the run ends.
+            unlink(pending_scratch);
+        }
+        pending_scratch[0] = '\0';
+        return scratch_fd >= 0;
     }
 
     bool write_scratch(const unsigned char *data, std::size_t n) override {
@@ -234,10 +257,42 @@ struct DiskStorage final : Storage {
         return true;
     }
 
-    bool same_file(const char *a, const char *b) override {
-        struct stat sa, sb;
-        return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-               sa.st_ino == sb.st_ino;
+    FileIdentity identify(const char *path) override {
+        FileIdentity id;
+        struct stat st;
+        if (stat(path, &st) == 0) {
+            id.file = identity_of(st);
+        }
+        const std::string name = path;
+        const std::size_t slash = name.rfind('/');
+        const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+        if (!base.empty() && base != "." && base != ".." &&
+            stat(directory_of(name).c_str(), &st) == 0) {
+            id.place = identity_of(st) + "/" + base;
+            id.folded = identity_of(st) + "/" + folded(base);
+        }
+        return id;
+    }
+
+    // A folder that keeps case lists each spelling it holds; one that
+    // ignores case lists only the spelling the file was made with.
+    bool same_in_folder(const char *a, const char *b) override {
+        const std::string first = a, second = b;
+        const auto base = [](const std::string &p) {
+            const std::size_t slash = p.rfind('/');
+            return slash == std::string::npos ? p : p.substr(slash + 1);
+        };
+        DIR *dir = opendir(directory_of(first).c_str());
+        if (dir == nullptr) {
+            return true;
+        }
+        bool has_first = false, has_second = false;
+        while (const dirent *e = readdir(dir)) {
+            has_first = has_first || base(first) == e->d_name;
+            has_second = has_second || base(second) == e->d_name;
+        }
+        closedir(dir);
+        return !(has_first && has_second);
     }
 
     void discard_output() override {

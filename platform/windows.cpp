@@ -120,6 +120,18 @@ bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info) {
     return ok;
 }
 
+std::string identity_of(const BY_HANDLE_FILE_INFORMATION &info) {
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+           ":" + std::to_string(info.nFileIndexLow);
+}
+
+std::string folded(std::string s) {
+    for (char &c : s) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return s;
+}
+
 struct WindowsStorage final : Storage {
     std::vector<HANDLE> inputs;
     HANDLE out = INVALID_HANDLE_VALUE;
@@ -250,12 +262,25 @@ struct WindowsStorage final : Storage {
         return true;
     }
 
-    bool same_file(const char *a, const char *b) override {
-        BY_HANDLE_FILE_INFORMATION ia, ib;
-        return file_identity(a, &ia) && file_identity(b, &ib) &&
-               ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-               ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    FileIdentity identify(const char *path) override {
+        FileIdentity id;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (file_identity(path, &info)) {
+            id.file = identity_of(info);
+        }
+        const std::string name = path;
+        const std::size_t slash = name.find_last_of("/\\:");
+        const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+        std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+        if (!base.empty() && base != "." && base != ".." && file_identity(folder.c_str(), &info)) {
+            id.place = identity_of(info) + "/" + base;
+            id.folded = identity_of(info) + "/" + folded(base);
+        }
+        return id;
     }
+
+    // Windows folders take names that differ only in case as one.
+    bool same_in_folder(const char *, const char *) override { return true; }
 
     void discard_output() override {
         if (out != INVALID_HANDLE_VALUE) {

@@ -24,7 +24,8 @@ struct Stop {
     const PaletteEntry *wanted = nullptr;
     // Other designs it sews in, as when colours are gathered across designs.
     std::uint32_t other_designs = 0;
-    // It starts at a colour change, not at the start of the file.
+    // It starts at a thread change: a colour change after the file's first
+    // stitch. One before it only selects the first thread.
     bool changed = false;
 };
 
@@ -101,7 +102,7 @@ bool each_stop(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Vi
     std::uint64_t record = 0;
     Stop stop{0, 0, finder.owner(0), nullptr, 0, false};
     const MergedDesign *last = stop.design;
-    bool first = true;
+    bool first = true, sewn_any = false;
     const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
         if (r.command == pcs::command_colour_change) {
             if (!first || stop.stitches > 0) {
@@ -112,7 +113,7 @@ bool each_stop(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Vi
                         finder.owner(record),
                         wanted.at(record),
                         0,
-                        true};
+                        sewn_any};
             last = stop.design;
             first = false;
         } else {
@@ -126,6 +127,7 @@ bool each_stop(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Vi
                 last = owner;
             }
             ++stop.stitches;
+            sewn_any = true;
             sewn(r, stop.colour);
         }
         ++record;
@@ -141,7 +143,7 @@ struct Summary {
     int used_order[pcs::palette_size];
     int used = 0;
     std::uint64_t stops = 0;
-    std::uint64_t changes = 0;       // colour-change records: thread changes
+    std::uint64_t changes = 0;       // thread changes: stops after the first
     std::uint64_t listed_wanted = 0; // listed stops that show another thread
     bool have_stitch = false;
     std::int64_t first_x = 0, first_y = 0, last_x = 0, last_y = 0;

@@ -78,15 +78,10 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops) {
 // A picture never takes the place of a merged file, nor of a design the run
 // read: either would be lost.
 bool names_a_file_of_the_run(Run &run, const char *path) {
-    for (const HoopFile &hoop : run.hoops) {
-        if (std::strcmp(path, hoop.name) == 0 || run.storage->same_file(path, hoop.name)) {
-            return true;
-        }
-    }
-    return names_a_design_of_the_run(run, path);
+    return is_guarded(run.outputs, *run.storage, path) || names_a_design_of_the_run(run, path);
 }
 
-bool write_preview(Run &run, const HoopFile &hoop, const char *path) {
+bool write_preview(Run &run, const HoopFile &hoop, const char *path, int hoops) {
     int handle = -1;
     if (names_a_file_of_the_run(run, path) || !run.storage->open_input(hoop.name, &handle)) {
         report(run.console, "Cannot create file: %s\n", path);
@@ -96,8 +91,7 @@ bool write_preview(Run &run, const HoopFile &hoop, const char *path) {
     if (ok) {
         SvgOut svg{run, {}};
         InputStream in{run.storage, handle, run.input_buffer.get()};
-        ok = write_svg(svg, in, hoop, static_cast<int>(run.hoops.size())) &&
-             run.storage->commit_output();
+        ok = write_svg(svg, in, hoop, hoops) && run.storage->commit_output();
         if (!ok) {
             run.storage->discard_output();
         }
@@ -112,11 +106,13 @@ bool write_preview(Run &run, const HoopFile &hoop, const char *path) {
 } // namespace
 } // namespace preview
 
-bool write_previews(Run &run, const char *path) {
+bool write_previews(Run &run, const char *path, bool complete) {
+    // Of a run that stopped, the number of hoops is not known.
+    const int hoops = complete ? static_cast<int>(run.hoops.size()) : 0;
     for (const HoopFile &hoop : run.hoops) {
         const std::string name =
             hoop.number == 1 ? std::string(path) : numbered_name(path, hoop.number, ".svg");
-        if (!preview::write_preview(run, hoop, name.c_str())) {
+        if (!preview::write_preview(run, hoop, name.c_str(), hoops)) {
             return false;
         }
     }

@@ -9,8 +9,9 @@
 
 // Writes one picture per merged file of the run: `path` for the first,
 // with "-N" before ".svg" (or after the name) for hoop N. False, after
-// "Cannot create file", when a picture cannot be written.
-bool write_previews(Run &run, const char *path);
+// "Cannot create file", when a picture cannot be written. `complete`: the
+// run made all its files, so each picture can say how many there are.
+bool write_previews(Run &run, const char *path, bool complete = true);
 
 // One stop of a merged file's thread order, for a list beside the picture.
 struct StopRow {

@@ -42,13 +42,16 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     svg.format("<text class=\"summary\" x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-size=\"%" PRId64
                "\" font-weight=\"bold\">",
                x, y + heading_font, heading_font);
-    svg.format("Layout %s \xC3\x97 %s mm \xC2\xB7 %d design%s \xC2\xB7 %" PRIu32
-               " stitches \xC2\xB7 %" PRIu64 " colour stop%s",
+    svg.format("Layout %s \xC3\x97 %s mm \xC2\xB7 %d design%s \xC2\xB7 %s"
+               " stitches \xC2\xB7 %s thread change%s",
                millimetres(std::int64_t{l.max_x} - l.min_x).c_str(),
                millimetres(std::int64_t{l.max_y} - l.min_y).c_str(), s.designs,
-               s.designs == 1 ? "" : "s", stitches, s.stops, s.stops == 1 ? "" : "s");
+               s.designs == 1 ? "" : "s", grouped(stitches).c_str(), grouped(s.changes).c_str(),
+               s.changes == 1 ? "" : "s");
     if (hoops > 1) {
         svg.format(" \xC2\xB7 hoop %d of %d", hoop.number, hoops);
+    } else if (hoops == 0) {
+        svg.format(" \xC2\xB7 hoop %d", hoop.number);
     }
     svg.text("</text>\n");
     y += row_height + mm;
@@ -141,7 +144,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     if (s.stops > listed_stops_limit) {
         ty += row_height;
         svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">\xE2\x80\xA6 and %" PRIu64
-                   " more colour stops</text>\n",
+                   " more threads in this order</text>\n",
                    tx, ty + text_font, s.stops - listed_stops_limit);
     }
     svg.text("</g>\n");

@@ -128,13 +128,12 @@ int decode_status(int status) {
 
 } // namespace
 
-int spawn(const std::string &dir, const std::vector<std::string> &args) {
+int spawn(const std::string &dir, const std::vector<std::string> &args, int out_fd) {
     std::vector<std::string> command = command_for(args);
     std::vector<char *> argv = argv_of(command);
     pid_t pid = fork();
     if (pid == 0) {
-        int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, 1);
+        dup2(out_fd >= 0 ? out_fd : open("/dev/null", O_WRONLY), 1);
         if (chdir(dir.c_str()) != 0) {
             _exit(126);
         }

@@ -39,8 +39,9 @@ struct Limits {
 
 Result run(const std::string &dir, const std::vector<std::string> &args, Limits limits = {});
 
-// Starts the binary with its output thrown away, for tests that signal it.
-int spawn(const std::string &dir, const std::vector<std::string> &args);
+// Starts the binary, its report into out_fd or thrown away, for tests that
+// signal it.
+int spawn(const std::string &dir, const std::vector<std::string> &args, int out_fd = -1);
 // Waits for a spawned run; its exit status, or 128 + signal.
 int wait_for(int pid);
 

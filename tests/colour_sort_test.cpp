@@ -28,11 +28,19 @@ std::vector<StitchRecord> records_of(const std::string &file) {
     return out;
 }
 
+// The times the machine stops for another thread: a change before the first
+// stitch only selects the thread to begin with.
 std::size_t colour_changes(const std::vector<StitchRecord> &records) {
-    return static_cast<std::size_t>(
-        std::count_if(records.begin(), records.end(), [](const StitchRecord &r) {
-            return r.command == pcs::command_colour_change;
-        }));
+    std::size_t changes = 0;
+    bool sewn = false;
+    for (const StitchRecord &r : records) {
+        if (r.command != pcs::command_colour_change) {
+            sewn = true;
+        } else if (sewn) {
+            ++changes;
+        }
+    }
+    return changes;
 }
 
 // A design of colour blocks, one stitch row each at its own height, so that
@@ -69,8 +77,12 @@ Sorted merge_both(const std::vector<Design> &designs, const std::vector<std::str
 // The report of the plain merge with the colour sort's line before the summary.
 std::string with_sort_line(const std::string &plain, std::size_t sorted, std::size_t was) {
     const std::size_t summary = plain.rfind("o=");
+    const std::string kept =
+        sorted == was ? "Color sort: hoop 1 is sewn in the order given: sorting saves no thread "
+                        "change\n"
+                      : "";
     return plain.substr(0, summary) + "Color sort: " + std::to_string(sorted) +
-           " color changes instead of " + std::to_string(was) + "\n" + plain.substr(summary);
+           " color changes instead of " + std::to_string(was) + "\n" + kept + plain.substr(summary);
 }
 
 struct SortCase {
@@ -98,6 +110,11 @@ TEST(ColourSort, GathersColoursAcrossDesignsThatDoNotOverlap) {
         {"the same designs apart", {{0, 1}, {0, 1}}, {"-s", "5"}, 1, 3},
         {"stops stay within their design's block", {{0, 0, 1}, {0, 0, 1}}, {"-s", "2"}, 3, 5},
         {"one design alone keeps its order", {{0, 1, 0, 2}}, {}, 3, 3},
+        {"a file that begins with entry 2: selecting it is no thread change",
+         {{2, 0}, {2, 0}},
+         {"-s", "2"},
+         1,
+         3},
     };
     for (const SortCase &c : cases) {
         std::vector<Design> designs;
@@ -173,7 +190,7 @@ TEST(ColourSort, AFullPaletteKeepsTheWantedThreadApart) {
 // The fewest colour changes that sew every design's colours in its order,
 // by trying every interleaving. Blocks of one colour in a row within a design
 // are one block with a stop in it, which costs its change wherever it is
-// sewn; the merge starts in the first design's first colour.
+// sewn; the first thread is chosen freely.
 std::size_t fewest_by_search(const std::vector<std::vector<int>> &designs) {
     std::vector<std::vector<int>> runs;
     std::size_t stops = 0;
@@ -202,14 +219,15 @@ std::size_t fewest_by_search(const std::vector<std::vector<int>> &designs) {
             }
             std::vector<std::size_t> next = at;
             const int c = runs[d][next[d]++];
-            const std::size_t cost = (c != colour) + best(next, c);
+            const std::size_t cost = (colour >= 0 && c != colour) + best(next, c);
             result = first ? cost : std::min(result, cost);
             first = false;
         }
         memo[{at, colour}] = result;
         return result;
     };
-    return best(std::vector<std::size_t>(runs.size(), 0), designs[0][0]) + stops;
+    // The first thread is chosen, not changed to.
+    return best(std::vector<std::size_t>(runs.size(), 0), -1) + stops;
 }
 
 TEST(ColourSort, SmallRandomMergesAreOptimalAndLoseNoStitch) {

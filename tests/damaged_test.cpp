@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "binary_runner.h"
 #include "pcs_fixture.h"
 
@@ -149,8 +152,9 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
             dir.write(name, bytes);
         }
         binary::Result r = binary::run(dir.path, c.args);
-        EXPECT_EQ(r.status, 0) << c.name;
-        EXPECT_EQ(r.out, c.out) << c.name;
+        // A run that places nothing writes nothing and says so.
+        EXPECT_EQ(r.status, c.output ? 0 : 1) << c.name;
+        EXPECT_EQ(r.out, c.out + (c.output ? "" : nothing_placed)) << c.name;
         EXPECT_EQ(r.err, "") << c.name;
         const auto files = dir.files();
         EXPECT_EQ(files.size(), c.files.size() + (c.output ? 1 : 0)) << c.name;
@@ -173,16 +177,6 @@ std::string colour_heavy(int stitches) {
     return d.bytes();
 }
 
-// A design that takes long to read and writes little: its colour changes
-// have no stitch after them.
-std::string slow_to_read(int changes) {
-    Design d = design({red, blue}, {stitch(0, 0)});
-    for (int i = 0; i < changes; ++i) {
-        d.records.push_back(color(i % 2));
-    }
-    return d.bytes();
-}
-
 bool has_temp_file(const std::string &dir, std::uintmax_t at_least) {
     for (auto &entry : fs::directory_iterator(dir)) {
         if (entry.path().filename().string().rfind(".hoopjoin-", 0) == 0) {
@@ -199,20 +193,30 @@ TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
     for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
         binary::ScratchDir dir;
         dir.write("first.pcs", colour_heavy(65000));
-        dir.write("big.pcs", slow_to_read(2000000));
+        dir.write("small.pcs", design({red}, {stitch(0, 0)}).bytes());
         dir.write("out.pcs", "old design");
         std::vector<std::string> args{"-o", "out.pcs", "first.pcs"};
-        args.insert(args.end(), 40, "big.pcs");
-        const int pid = binary::spawn(dir.path, args);
-        // Wait until the output is well under way, then stop the run while it
-        // reads on.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!has_temp_file(dir.path, 1 << 20) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        args.insert(args.end(), 3000, "small.pcs");
+        // The report goes into a pipe the test stops reading: far more report
+        // than the pipe holds, so the run waits on it, its output under way,
+        // until it is stopped.
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        fcntl(report[1], F_SETPIPE_SZ, 4096);
+        const int pid = binary::spawn(dir.path, args, report[1]);
+        close(report[1]);
+        std::string seen;
+        char chunk[256];
+        while (seen.find("Read file small.pcs") == std::string::npos) {
+            const ssize_t n = read(report[0], chunk, sizeof chunk);
+            ASSERT_GT(n, 0) << "the run ended before the first design was merged";
+            seen.append(chunk, static_cast<std::size_t>(n));
         }
+        ASSERT_TRUE(has_temp_file(dir.path, 0)) << "signal " << sig;
         kill(pid, sig);
         const int status = binary::wait_for(pid);
-        ASSERT_EQ(status, 128 + sig) << "the run ended before it could be stopped";
+        close(report[0]);
+        EXPECT_EQ(status, 128 + sig);
         EXPECT_EQ(dir.read("out.pcs"), "old design") << "signal " << sig;
         // Only a kill that cannot be caught leaves the unfinished file behind.
         EXPECT_EQ(has_temp_file(dir.path, 0), sig == SIGKILL) << "signal " << sig;

@@ -136,9 +136,12 @@ struct FormatCase {
     std::vector<PaletteEntry> palette;
 };
 
+// A run that places no design says so and fails.
+
 void check(const FormatCase &c) {
     const Merged m = merge_alone(c.file, c.data);
-    EXPECT_EQ(m.report, c.report) << c.name;
+    EXPECT_EQ(m.report, c.report + (c.records.empty() ? nothing_placed : "")) << c.name;
+    EXPECT_EQ(m.status, c.records.empty() ? 1 : 0) << c.name;
     EXPECT_RECORDS(m.records, c.records) << c.name;
     EXPECT_EQ(palette_text(m.palette), palette_text(c.palette)) << c.name;
 }
@@ -717,7 +720,8 @@ TEST(Formats, ExtensionPicksTheReaderInAnyCase) {
     }
     // Any other name is a PCS file, as before.
     const Merged m = merge_alone("d.dst.pcs", writers::dst(shape));
-    EXPECT_EQ(m.report, "Read file d.dst.pcs\nd.dst.pcs is not a valid .pcs file\n" + tail());
+    EXPECT_EQ(m.report, "Read file d.dst.pcs\nd.dst.pcs is not a valid .pcs file\n" + tail() +
+                            nothing_placed);
 }
 
 TEST(Formats, ConvertedDesignsMeetTheLimitsOfPcsDesigns) {
@@ -727,8 +731,10 @@ TEST(Formats, ConvertedDesignsMeetTheLimitsOfPcsDesigns) {
         many += bytes({k % 2 ? 1 : -1, 0});
     }
     Merged m = merge_alone("many.exp", many);
-    EXPECT_EQ(m.report, lines("many.exp", "EXP", 70000) +
-                            "many.exp skipped: more than 65535 stitches in all\n" + tail());
+    // Reading stops at the limit: the rest cannot make it fit.
+    EXPECT_EQ(m.report, "Read file many.exp\nEXP design\nStitches=more than 65535\n"
+                        "many.exp skipped: more than 65535 stitches by itself\n" +
+                            tail() + nothing_placed);
     // 7000 jumps of 204.7 mm reach 1433 m: no PCS record can hold that.
     Shape far;
     for (int k = 1; k <= 7000; ++k) {
@@ -737,7 +743,8 @@ TEST(Formats, ConvertedDesignsMeetTheLimitsOfPcsDesigns) {
     far.threads = {{1, 1, 0, 0, 0}};
     m = merge_alone("far.pec", writers::pec(far));
     EXPECT_EQ(m.report, lines("far.pec", "PEC", 7000) +
-                            "far.pec skipped: coordinates out of range\n" + tail());
+                            "far.pec skipped: coordinates out of range\n" + tail() +
+                            nothing_placed);
 }
 
 } // namespace

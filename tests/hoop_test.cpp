@@ -34,7 +34,15 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
         {"130x180mm", 130 * mm, 180 * mm},
         {"130X180", 130 * mm, 180 * mm},
         {"10x18cm", 100 * mm, 180 * mm},
-        {"10cmx180", 100 * mm, 180 * mm},
+        // A unit on one side is the unit of both: shops say 5x7in.
+        {"10cmx18", 100 * mm, 180 * mm},
+        {"4inx4", 156058, 156058},
+        {"5x7in", 195072, 273101},
+        {"130mmx18cm", 130 * mm, 180 * mm},
+        {"1.5.5x10", 0, 0},
+        {"10 x10", 0, 0},
+        {"10x10mmcm", 0, 0},
+        {"10mm5x10", 0, 0},
         {"", 0, 0},
         {"100", 0, 0},
         {"x100", 0, 0},
@@ -61,6 +69,25 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
         EXPECT_EQ(r.options.hoop_width, c.width) << c.value;
         EXPECT_EQ(r.options.hoop_height, c.height) << c.value;
     }
+    // Numbers a shop gives in inches are refused without a unit, with the way to say them.
+    for (const char *small : {"5x7", "4x4", "20x20"}) {
+        RunResult r = run_tool({{"a.pcs", a.bytes()}}, {std::string("--hoop=") + small, "a.pcs"});
+        EXPECT_EQ(r.status, 1) << small;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+                  "Bad hoop size: " + std::string(small) + "\n")
+            << small;
+        EXPECT_NE(r.out.find("write " + std::string(small) + "in for inches"), std::string::npos)
+            << r.out;
+        EXPECT_FALSE(r.has("pcsout.pcs")) << small;
+    }
+    RunResult shop = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=5x7", "a.pcs"});
+    EXPECT_EQ(shop.out, "Bad hoop size: 5x7\nA hoop is larger than 5x7 mm: write 5x7in for inches, "
+                        "or 127x178 for the same hoop in millimetres\n" +
+                            std::string(usage_text));
+    // One side above 20 is millimetres.
+    RunResult mm_hoop = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=20x21", "a.pcs"});
+    EXPECT_EQ(mm_hoop.status, 0);
+    EXPECT_EQ(mm_hoop.options.hoop_height, 21 * mm);
     // A later -w changes the width only.
     RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=100x120", "-w", "50", "a.pcs"});
     EXPECT_EQ(r.options.hoop_width, 50 * mm);
@@ -76,7 +103,7 @@ TEST(Hoop, DesignReachingAboveTheHeightStartsTheNextHoop) {
     EXPECT_EQ(r.status, 0);
     // The second half reaches exactly 100 mm and fits; low would reach above.
     EXPECT_EQ(r.out, read_lines("half.pcs", 2) + read_lines("half.pcs", 2) +
-                         read_lines("low.pcs", 2) + "Hoop 2: pcsout-2.pcs\n" +
+                         read_lines("low.pcs", 2) + "Hoop 2: pcsout-2.pcs begins with low.pcs\n" +
                          read_lines("half.pcs", 2) + summary("pcsout.pcs", 20 * mm));
     EXPECT_EQ(r.file("pcsout.pcs"),
               merged({red}, {stitch(0, 0), stitch(20 * mm, 50 * mm), stitch(0, 50 * mm, 4),
@@ -121,15 +148,30 @@ TEST(Hoop, DesignLargerThanTheHoopIsLeftOut) {
         {{"wide.pcs", wide.bytes()}, {"tall.pcs", tall.bytes()}, {"fits.pcs", fits.bytes()}},
         {"--hoop=100x100", "wide.pcs", "tall.pcs", "fits.pcs"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, read_lines("wide.pcs", 2) + "wide.pcs is larger than the hoop\n" +
-                         read_lines("tall.pcs", 2) + "tall.pcs is larger than the hoop\n" +
+    // The sizes say why: a design a hair too tall does not read as the hoop's own size.
+    EXPECT_EQ(r.out, read_lines("wide.pcs", 2) +
+                         "wide.pcs is larger than the hoop: 101.0 x 10.0 mm in a 100.0 x 100.0 mm "
+                         "hoop\n" +
+                         read_lines("tall.pcs", 2) +
+                         "tall.pcs is larger than the hoop: 10.0 x 100.1 mm in a 100.0 x 100.0 mm "
+                         "hoop\n" +
                          read_lines("fits.pcs", 2) + summary("pcsout.pcs", 100 * mm));
     EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(100 * mm, 100 * mm)}));
-    // Left out, but opened: a run of only such designs ends with status 0.
+    // A run of only such designs writes nothing, says so and fails.
     RunResult alone = run_tool({{"wide.pcs", wide.bytes()}}, {"--hoop=100x100", "wide.pcs"});
-    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.out, read_lines("wide.pcs", 2) +
+                             "wide.pcs is larger than the hoop: 101.0 x 10.0 mm in a 100.0 x "
+                             "100.0 mm hoop\n" +
+                             summary("pcsout.pcs", 100 * mm) + nothing_placed);
     EXPECT_FALSE(alone.has("pcsout.pcs"));
-    // Turned a quarter, the wide design fits a tall hoop.
+    // Not turned, the wide design is left out with the way to make it fit;
+    // turned a quarter, it fits the tall hoop.
+    RunResult upright = run_tool({{"wide.pcs", wide.bytes()}}, {"--hoop=50x120", "wide.pcs"});
+    EXPECT_NE(upright.out.find("wide.pcs is larger than the hoop: 101.0 x 10.0 mm in a 50.0 x "
+                               "120.0 mm hoop; it fits turned by 90 degrees (--rotate=90)\n"),
+              std::string::npos)
+        << upright.out;
     RunResult turned =
         run_tool({{"wide.pcs", wide.bytes()}}, {"--hoop=50x120", "--rotate=90", "wide.pcs"});
     EXPECT_TRUE(turned.has("pcsout.pcs")) << turned.out;
@@ -246,8 +288,8 @@ TEST(Turn, WorksOnEveryFormatAndKeepsPositionsInRange) {
     // -INT_MIN fits no record: the design is skipped.
     const Design edge = design({red}, {stitch(INT_MIN, 0), stitch(0, 0)});
     RunResult e = run_tool({{"e.pcs", edge.bytes()}}, {"--mirror", "e.pcs"});
-    EXPECT_EQ(e.out,
-              read_lines("e.pcs", 2) + "e.pcs skipped: coordinates out of range\n" + summary());
+    EXPECT_EQ(e.out, read_lines("e.pcs", 2) + "e.pcs skipped: coordinates out of range\n" +
+                         summary() + nothing_placed);
     EXPECT_FALSE(e.has("pcsout.pcs"));
 }
 

@@ -252,9 +252,11 @@ TEST(Reader, RefusesDamagedHeadersAtTheFaultyField) {
 }
 
 TEST(Reader, InvalidFilesStillCountAsOpened) {
+    // Opened, so no usage text; but nothing was placed, so the run fails.
     RunResult r = run_tool({{"bad.pcs", "x"}}, {"bad.pcs"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Read file bad.pcs\nbad.pcs is not a valid .pcs file\n" + default_summary);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Read file bad.pcs\nbad.pcs is not a valid .pcs file\n" + default_summary +
+                         nothing_placed);
     EXPECT_TRUE(r.storage.files.size() == 1);
 }
 
@@ -468,8 +470,8 @@ TEST(Merge, DesignWithoutStitchesLeavesTheLayoutAlone) {
 TEST(Merge, RunWithoutStitchRecordsWritesNoFile) {
     const Design a = design({red, blue}, {color(0), color(1), color(0)});
     RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, read_lines("a.pcs", 0) + default_summary);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, read_lines("a.pcs", 0) + default_summary + nothing_placed);
     EXPECT_FALSE(r.has("pcsout.pcs"));
     EXPECT_FALSE(r.storage.output_open);
 }

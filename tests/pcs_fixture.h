@@ -138,6 +138,9 @@ inline std::string read_lines(const std::string &path, int stitches, bool small_
            " hoop\nStitches=" + std::to_string(stitches) + "\n";
 }
 
+// The line that ends a run in which no design was placed.
+inline const std::string nothing_placed = "No design was placed: no file written\n";
+
 inline const char usage_text[] = "This tool merges several pcs files into a single pcs file.\n"
                                  "Usage:\n"
                                  "  hoopjoin [options] files...\n"

@@ -206,7 +206,7 @@ class PreviewPlan(unittest.TestCase):
                 ("9.", 6, "moon.pcs", 62)])
             summary = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "summary")
             self.assertEqual(summary, "Layout 157.1 \u00d7 123.1 mm \u00b7 5 designs \u00b7 "
-                                      "644 stitches \u00b7 9 colour stops")
+                                      "644 stitches \u00b7 8 thread changes")
             self.assertLessEqual(float(root.get("width")[:-2]), 190)
 
     def test_a_long_thread_order_is_cut_and_says_how_much_is_left(self):
@@ -218,9 +218,10 @@ class PreviewPlan(unittest.TestCase):
             stops = [g for g in root.iter(SVG + "g") if "stop" in (g.get("class") or "").split()]
             self.assertEqual(len(stops), 100)
             texts = [t.text for t in root.iter(SVG + "text")]
-            self.assertIn("\u2026 and 50 more colour stops", texts)
+            self.assertIn("\u2026 and 50 more threads in this order", texts)
             summary = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "summary")
-            self.assertTrue(summary.endswith("150 colour stops"), summary)
+            # The first thread is chosen, not changed to.
+            self.assertTrue(summary.endswith("149 thread changes"), summary)
 
     def thread_order(self, root):
         """Each listed stop as (number, palette entry, design, stitches, wanted line)."""

@@ -61,7 +61,7 @@ std::string describe(Run &run) {
         const LayoutExtent e = layout_extent(hoop.designs);
         const std::string n = std::to_string(hoop.number);
         line(out, {"hoop", n, hoop.name, std::to_string(hoop.stitches),
-                   std::to_string(hoop.palette_count), std::to_string(hoop.colour_changes),
+                   std::to_string(hoop.palette_count), std::to_string(hoop.thread_changes),
                    millimetres(std::int64_t{e.box.max_x} - e.box.min_x),
                    millimetres(std::int64_t{e.box.max_y} - e.box.min_y),
                    millimetres(hoop.hoop_width), millimetres(hoop.hoop_height)});
