@@ -153,7 +153,7 @@ def make_set(name, directory, scale=1):
             p = os.path.join(directory, f"typical{i:02}.pcs")
             STITCHES[p] = write_design(p, 5000, change_every=200)
             paths.append(p)
-    elif name.startswith("colour-heavy"):
+    elif name.startswith("colour-heavy") and not name.endswith("DST"):
         for i in range(5):
             p = os.path.join(directory, f"heavy{i}.pcs")
             # The colour changes grow; the stitches stay, so that every design
@@ -167,6 +167,15 @@ def make_set(name, directory, scale=1):
             RECORDS[p] = writer(p, 5000, 200)
             STITCHES[p] = 5000
             paths.append(p)
+    elif name == "colour-heavy DST":
+        # 66 MB: 65,000 stitches, each after 338 colour changes in a row.
+        p = os.path.join(directory, "heavy.dst")
+        unit = dst_move(1, 0) + dst_move(0, 0, 0xC0) * 338
+        with open(p, "wb") as f:
+            f.write(b"LA:heavy\r\x1a".ljust(512, b" ") + unit * 65000 + b"\x00\x00\xf3")
+        RECORDS[p] = 65000 * 339
+        STITCHES[p] = 65000
+        paths.append(p)
     elif name == "many":
         for i in range(3000):
             p = os.path.join(directory, f"m{i:04}.pcs")
@@ -205,7 +214,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tool", nargs="?", default="build/hoopjoin")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--sets", default="typical,typical DST,typical PES,colour-heavy,many,"
+    parser.add_argument("--sets", default="typical,typical DST,typical PES,colour-heavy,"
+                                          "colour-heavy DST,many,"
                                           "colour-heavy 2x,colour-heavy 4x")
     parser.add_argument("--sorted-sets", default="typical,colour-heavy",
                         help="sets also timed with --color-sort")

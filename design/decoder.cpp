@@ -2,11 +2,13 @@
 
 namespace {
 
-// A colour-change record names its entry in one byte.
-constexpr std::size_t palette_limit = 256;
-
 std::uint32_t rgb_key(const PaletteEntry &e) {
     return (std::uint32_t{e.bytes[0]} << 16) | (std::uint32_t{e.bytes[1]} << 8) | e.bytes[2];
+}
+
+// Ten bits of a multiplicative hash, for the table's 1024 slots.
+std::size_t slot_of(std::uint32_t key) {
+    return (key * 2654435761u) >> 22;
 }
 
 } // namespace
@@ -27,7 +29,7 @@ bool Decoder::read_header(DesignFile &d) {
 
 bool Decoder::next_records(DesignFile &d, const unsigned char **begin, const unsigned char **end) {
     if (used == filled) {
-        used = filled = 0;
+        used = filled = change_end = 0;
         decode_block(d);
     }
     if (used == filled) {
@@ -62,27 +64,52 @@ void Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
 
 bool Decoder::restart(DesignFile &d) {
     x = y = 0;
-    used = filled = 0;
-    finished = ended_early = colour_selected = false;
+    used = filled = change_end = 0;
+    finished = ended_early = selected = false;
     trims = 0;
     overflow = 0;
     restart_format();
     return rewind_to(d.in, first_record);
 }
 
+int Decoder::entry_of(std::uint32_t key) const {
+    for (std::size_t s = slot_of(key);; s = (s + 1) % entry_slots) {
+        if (slot_key[s] == 0) {
+            return -1;
+        }
+        if (slot_key[s] == (key | slot_used)) {
+            return slot_entry[s];
+        }
+    }
+}
+
+void Decoder::remember_entry(std::uint32_t key, int index) {
+    std::size_t s = slot_of(key);
+    while (slot_key[s] != 0) {
+        s = (s + 1) % entry_slots;
+    }
+    slot_key[s] = key | slot_used;
+    slot_entry[s] = static_cast<std::uint16_t>(index);
+}
+
 void Decoder::use_colour(const PaletteEntry &colour) {
-    int index = 0;
-    auto it = index_of.find(rgb_key(colour));
-    if (it != index_of.end()) {
-        index = it->second;
-    } else if (!palette_fixed && palette.size() < palette_limit) {
+    const std::uint32_t key = rgb_key(colour);
+    int index = entry_of(key);
+    if (index < 0 && !palette_fixed && palette.size() < palette_limit) {
         index = static_cast<int>(palette.size());
         palette.push_back(colour);
-        index_of.emplace(rgb_key(colour), index);
-    } else {
+        remember_entry(key, index);
+    } else if (index < 0) {
         // No entry is left to name it: move on to another entry, so that the
         // colour still changes.
         index = static_cast<int>(overflow++ % palette_limit);
     }
+    // Of changes in a row only the last takes effect at the next stitch:
+    // the record of the one before is taken over, so that a design of
+    // millions of changes does not pass each one on.
+    if (filled != 0 && filled == change_end) {
+        filled -= pcs::record_size;
+    }
     emit(index, 0, pcs::command_colour_change);
+    change_end = filled;
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "design/design_reader.h"
@@ -47,11 +46,15 @@ struct Decoder : DesignReader {
     // first stitches have it; `colour()` gives it, and later calls do nothing.
     // A design without records selects none.
     template <class Colour> void first_colour(Colour colour) {
-        if (!colour_selected) {
-            colour_selected = true;
+        if (!selected) {
+            selected = true;
             use_colour(colour());
         }
     }
+    bool colour_selected() const { return selected; }
+    // Every one of `colours` distinct colours has an entry of its own, so
+    // that using one again changes nothing but the entry in force.
+    bool palette_holds(std::uint64_t colours) const { return colours < palette_limit; }
     void finish() { finished = true; }
     // The records stop before the format's end: what came before is kept.
     void damaged() {
@@ -63,6 +66,9 @@ struct Decoder : DesignReader {
     // The needle, in the format's units, y as the format stores it.
     std::int64_t x = 0, y = 0;
 
+    // A colour-change record names its entry in one byte.
+    static constexpr std::size_t palette_limit = 256;
+
   private:
     static constexpr std::size_t block_records = 4096;
     // One decoded record gives at most a colour change, a jump and a stitch.
@@ -73,6 +79,10 @@ struct Decoder : DesignReader {
         encode_record(block.get() + filled, StitchRecord{ex, ey, command});
         filled += pcs::record_size;
     }
+
+    // The palette entry of a colour, or -1 when the design has not used it.
+    int entry_of(std::uint32_t key) const;
+    void remember_entry(std::uint32_t key, int index);
 
     // To the nearest PCS unit; the formats' units never give a tie. A
     // constant divisor lets the compiler divide by multiplying.
@@ -98,13 +108,22 @@ struct Decoder : DesignReader {
 
     std::unique_ptr<unsigned char[]> block;
     std::size_t filled = 0, used = 0;
+    // Where the block ended after its last colour change, when nothing was
+    // decoded after it; 0 when none.
+    std::size_t change_end = 0;
     bool finished = false, ended_early = false;
-    bool colour_selected = false;
+    bool selected = false;
     std::uint32_t trims = 0;
     std::uint64_t first_record = 0;
 
     std::vector<PaletteEntry> palette;
-    std::unordered_map<std::uint32_t, int> index_of;
+    // The entries by colour, open addressing: a look-up for each colour
+    // change of a design that has millions of them. Four slots an entry at
+    // most, so probes stay short.
+    static constexpr std::size_t entry_slots = 1024;
+    static constexpr std::uint32_t slot_used = 1u << 24;
+    std::uint32_t slot_key[entry_slots] = {};
+    std::uint16_t slot_entry[entry_slots] = {};
     std::uint64_t overflow = 0; // colours met after the palette was full
     bool palette_fixed = false; // after the first pass
 };

@@ -135,6 +135,32 @@ struct Reader final : Decoder {
         }
     }
 
+    // Colour changes that do not move, one after another, as the records
+    // hold them: only the last takes effect, and after a full turn of the
+    // threads a change meets no colour the design has not used.
+    void change_run(DesignFile &d) {
+        std::uint64_t run = 1;
+        const unsigned char *p = d.in.buf + d.in.pos;
+        const unsigned char *end = p + (d.in.available() / record_size) * record_size;
+        while (p != end && p[0] == 0 && p[1] == 0 && p[2] == colour_change_kind) {
+            p += record_size;
+            ++run;
+        }
+        d.in.pos += static_cast<std::size_t>(p - (d.in.buf + d.in.pos));
+        const std::uint64_t turn = threads.size() + placeholder_count;
+        for (std::uint64_t k = 0; k < run; ++k) {
+            if (k == turn && run - k > 1 && palette_holds(turn)) {
+                // The rest meets only colours already in the palette.
+                colour_block += run - k - 1;
+                k = run - 1;
+            }
+            ++colour_block;
+            use_colour(block_colour());
+        }
+        jump_run = 0;
+        trimmed_since_stitch = true;
+    }
+
     void decode_one(DesignFile &d) {
         if (!have_bytes(d.in, record_size)) {
             // No end record, or a partial one: the file was cut short.
@@ -143,6 +169,10 @@ struct Reader final : Decoder {
         }
         const unsigned char *r = d.in.buf + d.in.pos;
         d.in.pos += record_size;
+        if (r[0] == 0 && r[1] == 0 && r[2] == colour_change_kind && colour_selected()) {
+            change_run(d);
+            return;
+        }
         if ((r[2] & end_mask) == end_mask) {
             finish();
             return;

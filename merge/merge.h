@@ -111,6 +111,9 @@ struct MergedDesign {
     std::uint64_t first_record, end_record;
     std::uint32_t ordinal = 0; // its place among the design files of the run, from 0
     int colours = 0;           // the entries of its palette it sews in
+    // Which of the run's designs of the same name it is, from 1; 0 when its
+    // name is the only one. Set for the pictures.
+    std::uint32_t copy = 0;
 };
 
 inline std::uint64_t records_written(const OutputState &out) {

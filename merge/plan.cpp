@@ -288,13 +288,30 @@ std::vector<std::size_t> units_of(const std::vector<MergedDesign> &designs) {
         }
         return d;
     };
-    for (std::size_t a = 0; a < designs.size(); ++a) {
-        for (std::size_t b = a + 1; b < designs.size(); ++b) {
-            const BoundingBox &p = designs[a].box, &q = designs[b].box;
-            if (p.min_x < q.max_x && q.min_x < p.max_x && p.min_y < q.max_y && q.min_y < p.max_y) {
-                parent[root(b)] = root(a);
+    // A sweep from left to right: each box is compared only with the boxes
+    // still open where it begins, about a column of a row layout.
+    std::vector<std::size_t> by_left(designs.size());
+    std::iota(by_left.begin(), by_left.end(), 0);
+    std::stable_sort(by_left.begin(), by_left.end(), [&](std::size_t a, std::size_t b) {
+        return designs[a].box.min_x < designs[b].box.min_x;
+    });
+    std::vector<std::size_t> open;
+    for (std::size_t b : by_left) {
+        const BoundingBox &q = designs[b].box;
+        for (std::size_t k = 0; k < open.size();) {
+            const BoundingBox &p = designs[open[k]].box;
+            if (p.max_x <= q.min_x) {
+                // Ends before this box, and so before every later one.
+                open[k] = open.back();
+                open.pop_back();
+                continue;
             }
+            if (p.min_x < q.max_x && p.min_y < q.max_y && q.min_y < p.max_y) {
+                parent[root(b)] = root(open[k]);
+            }
+            ++k;
         }
+        open.push_back(b);
     }
     // Numbered by their first design.
     std::vector<std::size_t> unit(designs.size()), number(designs.size(), SIZE_MAX);

@@ -1,5 +1,6 @@
 #include "preview/layout_drawing.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <limits>
 #include <string>
@@ -69,14 +70,31 @@ struct Label {
     std::string text;
 };
 
-Label place_label(const std::vector<MergedDesign> &designs, const MergedDesign &d) {
-    std::int64_t gap = std::numeric_limits<std::int64_t>::max();
-    for (const MergedDesign &other : designs) {
-        if (&other == &d || !other.placed) {
-            continue;
+// The placed designs by the bottom of their boxes, so that a label looks
+// only at the boxes that begin within a line above its design.
+std::vector<const MergedDesign *> by_bottom(const std::vector<MergedDesign> &designs) {
+    std::vector<const MergedDesign *> placed;
+    for (const MergedDesign &d : designs) {
+        if (d.placed) {
+            placed.push_back(&d);
         }
+    }
+    std::stable_sort(
+        placed.begin(), placed.end(),
+        [](const MergedDesign *a, const MergedDesign *b) { return a->box.min_y < b->box.min_y; });
+    return placed;
+}
+
+Label place_label(const std::vector<const MergedDesign *> &bottoms, const MergedDesign &d) {
+    // Only a gap under a line changes the label.
+    std::int64_t gap = std::numeric_limits<std::int64_t>::max();
+    auto at =
+        std::lower_bound(bottoms.begin(), bottoms.end(), d.box.max_y,
+                         [](const MergedDesign *o, std::int32_t y) { return o->box.min_y < y; });
+    for (; at != bottoms.end() && std::int64_t{(*at)->box.min_y} - d.box.max_y < label_line; ++at) {
+        const MergedDesign &other = **at;
         const bool overlaps_x = other.box.min_x < d.box.max_x && other.box.max_x > d.box.min_x;
-        if (overlaps_x && other.box.min_y >= d.box.max_y) {
+        if (&other != &d && overlaps_x) {
             gap = std::min(gap, std::int64_t{other.box.min_y} - d.box.max_y);
         }
     }
@@ -91,7 +109,7 @@ Label place_label(const std::vector<MergedDesign> &designs, const MergedDesign &
     const std::int64_t line = label.font * 5 / 4;
     label.top = label.inside ? -std::int64_t{d.box.max_y} : -std::int64_t{d.box.max_y} - line;
     const std::size_t room = room_in(std::int64_t{d.box.max_x} - d.box.min_x, label.font);
-    const std::string name = base_name(d.path);
+    const std::string name = shown_name(d);
     const std::string full = name + ", " + size_text(d.box);
     // Isolated, so that no name can turn round the size beside it.
     label.text = characters(full) <= room ? isolated(name) + ", " + size_text(d.box)
@@ -113,7 +131,7 @@ void draw_designs(const HoopFile &hoop, SvgOut &svg) {
                    "\" height=\"%" PRId64 "\"><title>",
                    d.box.min_x, -std::int64_t{d.box.max_y}, std::int64_t{d.box.max_x} - d.box.min_x,
                    std::int64_t{d.box.max_y} - d.box.min_y);
-        svg.text(escape_xml(isolated(base_name(d.path)) + ", " + size_text(d.box)));
+        svg.text(escape_xml(isolated(shown_name(d)) + ", " + size_text(d.box)));
         svg.text("</title></rect>\n");
     }
     svg.text("</g>\n");
@@ -121,12 +139,13 @@ void draw_designs(const HoopFile &hoop, SvgOut &svg) {
 
 void draw_labels(const HoopFile &hoop, SvgOut &svg) {
     svg.text("<g class=\"labels\" font-family=\"monospace\" fill=\"#1f3f73\">\n");
+    const std::vector<const MergedDesign *> bottoms = by_bottom(hoop.designs);
     for (const MergedDesign &d : hoop.designs) {
         if (!d.placed) {
             continue;
         }
         // Written even when no character fits, so labels and boxes pair up.
-        const Label label = place_label(hoop.designs, d);
+        const Label label = place_label(bottoms, d);
         const std::int64_t line = label.font * 5 / 4;
         if (label.inside) {
             // Readable over the design's own stitches.
@@ -187,18 +206,6 @@ void draw_hoop(SvgOut &svg, const HoopFile &hoop, const HoopField &field, std::i
                    "\" height=\"%" PRId64 "\"/>\n",
                    field.left, -field.top, field.right - field.left, field.top - field.bottom);
         svg.text("</g>\n");
-        // The centre of the hoop, where the fabric is marked.
-        const std::int64_t cx = (field.left + field.right) / 2;
-        const std::int64_t cy = (field.bottom + field.top) / 2;
-        svg.format("<g class=\"centre\" stroke=\"#8a8a8a\" stroke-width=\"%" PRId64 "\">\n",
-                   guide_width);
-        svg.format("<line x1=\"%" PRId64 "\" y1=\"%" PRId64 "\" x2=\"%" PRId64 "\" y2=\"%" PRId64
-                   "\"/>\n",
-                   cx - 4 * mm, -cy, cx + 4 * mm, -cy);
-        svg.format("<line x1=\"%" PRId64 "\" y1=\"%" PRId64 "\" x2=\"%" PRId64 "\" y2=\"%" PRId64
-                   "\"/>\n",
-                   cx, -cy - 4 * mm, cx, -cy + 4 * mm);
-        svg.text("</g>\n");
         return;
     }
     if (hoop.hoop_width <= 0) {
@@ -215,6 +222,27 @@ void draw_hoop(SvgOut &svg, const HoopFile &hoop, const HoopField &field, std::i
                    gx, -y1, gx, -y0);
     }
     svg.text("</g>\n");
+}
+
+void draw_centre(SvgOut &svg, const HoopField &field) {
+    if (!field.known) {
+        return;
+    }
+    const std::int64_t cx = (field.left + field.right) / 2;
+    const std::int64_t cy = (field.bottom + field.top) / 2;
+    // Over the stitches, light under dark, so that it shows on any thread.
+    for (const char *stroke : {"#ffffff", "#333333"}) {
+        const std::int64_t width = stroke[1] == 'f' ? 3 * guide_width : guide_width;
+        svg.format("<g class=\"centre\" stroke=\"%s\" stroke-width=\"%" PRId64 "\">\n", stroke,
+                   width);
+        svg.format("<line x1=\"%" PRId64 "\" y1=\"%" PRId64 "\" x2=\"%" PRId64 "\" y2=\"%" PRId64
+                   "\"/>\n",
+                   cx - 4 * mm, -cy, cx + 4 * mm, -cy);
+        svg.format("<line x1=\"%" PRId64 "\" y1=\"%" PRId64 "\" x2=\"%" PRId64 "\" y2=\"%" PRId64
+                   "\"/>\n",
+                   cx, -cy - 4 * mm, cx, -cy + 4 * mm);
+        svg.text("</g>\n");
+    }
 }
 
 } // namespace preview

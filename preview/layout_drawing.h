@@ -30,5 +30,8 @@ struct HoopField {
 HoopField hoop_field(const HoopFile &hoop, const BoundingBox &layout);
 void draw_hoop(SvgOut &svg, const HoopFile &hoop, const HoopField &field, std::int64_t y0,
                std::int64_t y1);
+// The cross at the centre of a hoop of known height, where the fabric is
+// marked; drawn over the stitches.
+void draw_centre(SvgOut &svg, const HoopField &field);
 
 } // namespace preview

@@ -1,10 +1,36 @@
 #include "preview/stitch_plan.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "merge/layout.h"
+#include "preview/svg_text.h"
 
 namespace preview {
+
+void number_copies(std::vector<HoopFile> &hoops) {
+    std::unordered_map<std::string, std::uint32_t> seen;
+    for (const HoopFile &hoop : hoops) {
+        for (const MergedDesign &d : hoop.designs) {
+            ++seen[base_name(d.path)];
+        }
+    }
+    std::unordered_map<std::string, std::uint32_t> met;
+    for (HoopFile &hoop : hoops) {
+        for (MergedDesign &d : hoop.designs) {
+            const std::string name = base_name(d.path);
+            d.copy = seen[name] > 1 ? ++met[name] : 0;
+        }
+    }
+}
+
+std::string shown_name(const MergedDesign &d) {
+    std::string name = base_name(d.path);
+    if (d.copy > 0) {
+        name += " (" + std::to_string(d.copy) + ")";
+    }
+    return name;
+}
 
 bool read_merged_header(InputStream &in, MergedHeader &header) {
     unsigned char bytes[pcs::merged_header_size];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "design/input_stream.h"
@@ -86,6 +87,12 @@ struct MergedHeader {
 };
 // Reads it from the file's start; false when the file is shorter.
 bool read_merged_header(InputStream &in, MergedHeader &header);
+
+// Numbers the designs that share a name with another design of the run, in
+// the order they were given, so that two stars can be told apart.
+void number_copies(std::vector<HoopFile> &hoops);
+// The name a picture shows for a design: "star.pcs", or "star.pcs (2)".
+std::string shown_name(const MergedDesign &d);
 
 // The colour a colour-change record selects; a bad index keeps the colour.
 int changed_colour(const StitchRecord &r, int colour);

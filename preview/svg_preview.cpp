@@ -66,6 +66,7 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops) {
     }
     svg.text("</g>\n");
     draw_marks(svg, s);
+    draw_centre(svg, field);
     draw_labels(hoop, svg);
     if (!draw_panel(svg, in, hoop, hoops, palette, stitches, s, field, left + margin, panel_top)) {
         return false;
@@ -109,6 +110,7 @@ bool write_preview(Run &run, const HoopFile &hoop, const char *path, int hoops) 
 bool write_previews(Run &run, const char *path, bool complete) {
     // Of a run that stopped, the number of hoops is not known.
     const int hoops = complete ? static_cast<int>(run.hoops.size()) : 0;
+    preview::number_copies(run.hoops);
     for (const HoopFile &hoop : run.hoops) {
         const std::string name =
             hoop.number == 1 ? std::string(path) : numbered_name(path, hoop.number, ".svg");

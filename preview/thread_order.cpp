@@ -115,7 +115,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
             const std::string more =
                 stop.other_designs > 0 ? " +" + std::to_string(stop.other_designs) : "";
             const std::size_t room = design_room > more.size() ? design_room - more.size() : 0;
-            svg.text(escape_xml(isolated(fit(base_name(stop.design->path), room)) + more));
+            svg.text(escape_xml(isolated(fit(shown_name(*stop.design), room)) + more));
         }
         svg.text("</text>\n");
         if (stop.stitches == 0) {

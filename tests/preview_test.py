@@ -310,6 +310,9 @@ class PreviewPlan(unittest.TestCase):
             crossing = {(attr(l, "x1") + attr(l, "x2")) // 2 for l in centre} | \
                        {(attr(l, "y1") + attr(l, "y2")) // 2 for l in centre}
             self.assertEqual(crossing, {10 * MM, -5 * MM})
+            # Drawn after the stitches, so that it shows on top of them.
+            order = [g.get("class") for g in root.iter(SVG + "g")]
+            self.assertGreater(order.index("centre"), order.index("stitches"))
             fit = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "fit")
             self.assertTrue(fit.startswith("fits the 100 \u00d7 80 mm hoop"), fit)
             # The whole field is on the sheet.
@@ -385,6 +388,23 @@ class PreviewXml(unittest.TestCase):
             root = merge_and_draw(tmp, {name: design([(0, 0, 0), (80 * MM, 10 * MM, 0)], [RED])})
             labels = [t.text for t in root.iter(SVG + "text") if t.get("class") == "label"]
             self.assertEqual(labels, ["\u2068" + name + "\u2069, 80.0 \u00d7 10.0 mm"])
+
+    def test_a_design_given_twice_is_told_apart_by_its_place(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            with open(os.path.join(tmp, "star.pcs"), "wb") as f:
+                f.write(design([(0, 0, 0), (40 * MM, 10 * MM, 0)], [RED]))
+            with open(os.path.join(tmp, "moon.pcs"), "wb") as f:
+                f.write(design([(0, 0, 0), (40 * MM, 10 * MM, 0)], [BLUE]))
+            result = run(tmp, ["star.pcs", "moon.pcs", "star.pcs", "--preview=p.svg"])
+            self.assertEqual(result.returncode, 0, result.stdout)
+            root = ET.parse(os.path.join(tmp, "p.svg")).getroot()
+            labels = [shown(t.text).split(",")[0] for t in root.iter(SVG + "text")
+                      if t.get("class") == "label"]
+            self.assertEqual(labels, ["star.pcs (1)", "moon.pcs", "star.pcs (2)"])
+            stops = [shown(t.text) for g in root.iter(SVG + "g")
+                     if "stop" in (g.get("class") or "").split() for t in g.iter(SVG + "text")
+                     if "pcs" in (t.text or "")]
+            self.assertEqual(stops, ["star.pcs (1)", "moon.pcs", "star.pcs (2)"])
 
     def test_a_right_to_left_name_cannot_turn_round_what_stands_beside_it(self):
         name = "\u202eabc.pcs"
