@@ -1,5 +1,11 @@
 // Arbitrary argument lists (the input split at NUL bytes) through the driver,
 // with a few small design files present.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "fuzz_common.h"
 
 namespace {
@@ -17,6 +23,54 @@ std::string small_design(unsigned char red, int records) {
         s.append(reinterpret_cast<char *>(rec), sizeof rec);
     }
     return s;
+}
+
+std::uint32_t stitches_in(const std::string &file, std::size_t first) {
+    std::uint32_t n = 0;
+    for (std::size_t at = first; at + pcs::record_size <= file.size(); at += pcs::record_size) {
+        n += decode_record(reinterpret_cast<const unsigned char *>(file.data()) + at).command ==
+             pcs::command_stitch;
+    }
+    return n;
+}
+
+// The stitches the report says were merged: every design read and not left
+// out. False when a design was reached by a name of its own spelling.
+bool stitches_merged(const std::string &report, const std::map<std::string, std::string> &inputs,
+                     std::uint64_t &total) {
+    std::istringstream lines(report);
+    std::string line, design;
+    bool placed = false;
+    auto close = [&] {
+        if (placed) {
+            total += stitches_in(inputs.at(design), pcs::merged_header_size);
+        }
+        placed = false;
+    };
+    const char *const left_out[] = {" skipped: ", " is larger than the hoop", " is not a valid ",
+                                    " is not an embroidery design"};
+    while (std::getline(lines, line)) {
+        if (line.rfind("Read file ", 0) == 0) {
+            close();
+            design = line.substr(10);
+            if (inputs.count(design) == 0) {
+                return false;
+            }
+            placed = true;
+        } else if (line.rfind("o=", 0) == 0) {
+            break;
+        } else if (line == "Cannot open " + design) {
+            placed = false;
+        } else if (line.rfind(design, 0) == 0) {
+            for (const char *why : left_out) {
+                if (line.compare(design.size(), std::strlen(why), why) == 0) {
+                    placed = false;
+                }
+            }
+        }
+    }
+    close();
+    return true;
 }
 
 } // namespace
@@ -40,19 +94,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     storage.files["b.pcs"] = small_design(20, 9);
     storage.files["bad.pcs"] = "2\x03\x10";
     storage.locked.insert("locked.pcs");
+    const std::map<std::string, std::string> inputs = storage.files;
     const fuzz::Outcome outcome = fuzz::run_in_memory(storage, args);
-    // Whatever finished under any name must be a well-formed merged design,
-    // or a whole picture of one.
+    // No design the run read is ever written over (`-o` may name any other
+    // file to replace).
+    std::set<std::string> lines;
+    {
+        std::istringstream in(outcome.report);
+        for (std::string line; std::getline(in, line);) {
+            lines.insert(line);
+        }
+    }
+    for (const auto &[name, bytes] : inputs) {
+        if (lines.count("Read file " + name) != 0) {
+            fuzz::require(storage.files.at(name) == bytes, "a design was written over");
+        }
+    }
+    // Whatever finished under any other name must be a well-formed merged
+    // design, or a whole picture of one.
+    std::uint64_t written = 0;
     for (const auto &[name, bytes] : storage.files) {
-        if (name == "a.pcs" || name == "b.pcs" || name == "bad.pcs") {
+        if (inputs.count(name) != 0 && storage.files.at(name) == inputs.at(name)) {
             continue;
         }
         if (bytes.rfind("<?xml", 0) == 0) {
             fuzz::check_picture(bytes);
         } else {
             fuzz::check_merged(bytes);
+            written += stitches_in(bytes.substr(0, bytes.size() - pcs::trailer_size),
+                                   pcs::merged_header_size);
         }
     }
     fuzz::require(outcome.status == 1 || !outcome.report.empty(), "silent success");
+    // The designs hold only stitches and jumps in range: whatever the
+    // options, nothing reads a record of its own as a bad one.
+    for (const std::string &line : lines) {
+        fuzz::require(line.rfind("Bad pcs command: ", 0) != 0 &&
+                          line.rfind("Color index is out of range: ", 0) != 0,
+                      "a record misread");
+    }
+    // Of a run that ended well, every stitch of every design placed is in
+    // exactly one merged file.
+    // (An argument with a line break in it could pass for a report line.)
+    const bool one_line_each = std::none_of(args.begin(), args.end(), [](const std::string &a) {
+        return a.find('\n') != std::string::npos;
+    });
+    std::uint64_t merged = 0;
+    if (outcome.status == 0 && one_line_each && stitches_merged(outcome.report, inputs, merged)) {
+        fuzz::require(merged == written, "stitches lost or doubled");
+    }
     return 0;
 }

@@ -89,9 +89,12 @@ inline void merge_and_check(const std::vector<std::string> &designs,
         args.push_back(name);
     }
     Outcome first = run_in_memory(storage, args);
-    require(first.status == 0, "merge of designs failed");
     auto it = storage.files.find("pcsout.pcs");
+    // A run that places nothing fails, and says why.
+    require((first.status == 0) == (it != storage.files.end()), "status and output disagree");
     if (it == storage.files.end()) {
+        require(first.report.find("No design was placed: no file written\n") != std::string::npos,
+                "a run that wrote nothing did not say so");
         return;
     }
     const std::string out = it->second;
@@ -112,19 +115,23 @@ inline void merge_and_check(const std::vector<std::string> &designs,
     auto sorted = sorted_storage.files.find("pcsout.pcs");
     require(sorted != sorted_storage.files.end(), "sorted merge wrote nothing");
     check_merged(sorted->second);
+    // Stitches, or thread changes: the changes after the first stitch or
+    // jump, as one before it only selects the first thread.
     auto count = [](const std::string &file, bool changes) {
         std::size_t n = 0;
+        bool moved = false;
         for (std::size_t off = pcs::merged_header_size; off + pcs::trailer_size < file.size();
              off += pcs::record_size) {
             const unsigned char c =
                 static_cast<unsigned char>(file[off + pcs::record_command_offset]);
-            n += changes ? c == pcs::command_colour_change
+            n += changes ? c == pcs::command_colour_change && moved
                          : c != pcs::command_colour_change && c != pcs::command_jump;
+            moved = moved || c != pcs::command_colour_change;
         }
         return n;
     };
     require(count(sorted->second, false) == count(out, false), "sorting lost or added stitches");
-    require(count(sorted->second, true) <= count(out, true), "sorting added colour changes");
+    require(count(sorted->second, true) <= count(out, true), "sorting added thread changes");
 
     MemoryStorage again;
     again.files["m.pcs"] = out;

@@ -65,6 +65,9 @@ int main(int argc, char **argv) {
         ARGS("--hoop=5x3\0-s 1\0a.pcs\0--rotate=90\0b.pcs\0--mirror\0a.pcs\0--preview=p.svg"),
         ARGS("--color-sort\0--center\0-s\0-2\0a.pcs\0b.pcs\0--hoop=4x4in\0a.pcs\0b.pcs"),
         ARGS("--hoop=8x8\0--color-sort\0-o\0h\0b.pcs\0b.pcs\0h-2\0--preview=h.svg"),
+        ARGS("--hoop=22x22\0--color-sort\0a.pcs\0b.pcs\0a.pcs\0--hoop=30x25\0b.pcs\0a.pcs"),
+        ARGS("--hoop=22x22\0--rotate=90\0--center\0--color-sort\0--preview=p.svg\0a.pcs\0b.pcs"
+             "\0--mirror\0b.pcs\0a.pcs\0-o\0a.pcs\0b.pcs"),
     };
 #undef ARGS
     for (std::size_t i = 0; i < std::size(lines); ++i) {

@@ -228,21 +228,36 @@ TEST(OutputFaults, WriteFailingUnderAFileSizeLimitIsReported) {
         const char *name;
         std::string design;
         long limit;
+        std::vector<std::string> options;
         std::string out;
     };
     const Design small = design({red}, {stitch(0, 0), stitch(3, 3)});
     const Case cases[] = {
-        {"while copying", colour_heavy(20000), 100000,
+        {"while copying",
+         colour_heavy(20000),
+         100000,
+         {},
          read_lines("d.pcs", 20000) + "Cannot create file: out.pcs\n"},
-        {"while finishing", small.bytes(), 50,
+        {"while finishing",
+         small.bytes(),
+         50,
+         {},
          read_lines("d.pcs", 2) + summary("out.pcs") + "Cannot create file: out.pcs\n"},
+        // Sorted, the records are staged in a scratch file first: its limit
+        // is a write error too, never the signal that would end the run.
+        {"while staging",
+         colour_heavy(20000),
+         100000,
+         {"--color-sort"},
+         read_lines("d.pcs", 20000) + "Cannot create file: out.pcs\n"},
     };
     for (const Case &c : cases) {
         binary::ScratchDir dir;
         dir.write("d.pcs", c.design);
         dir.write("out.pcs", "old design");
-        binary::Result r =
-            binary::run(dir.path, {"-o", "out.pcs", "d.pcs"}, binary::Limits{c.limit, 022});
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-o", "out.pcs", "d.pcs"});
+        binary::Result r = binary::run(dir.path, args, binary::Limits{c.limit, 022});
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(dir.read("out.pcs"), "old design") << c.name;

@@ -58,7 +58,9 @@ const hoopjoinLengths = (() => {
   }
 
   // A hoop's sewing field typed as "W x H", with "x", "X", "×" or "*"
-  // between; a unit written only after H applies to both.
+  // between; a unit written after one side only applies to both. Sides of
+  // 20 or less with no unit are inches or centimetres without their unit,
+  // as shops name hoops "5 x 7": refused, with the way to say them.
   function hoop(typed) {
     const parts = String(typed).split(/[xX×*]/);
     const refused = { ok: false, message: "Type a size such as 100 x 100, 13 x 18cm or 4 x 4in" };
@@ -66,10 +68,17 @@ const hoopjoinLengths = (() => {
       return refused;
     }
     const unitOf = (p) => (/(mm|cm|in)\s*$/i.exec(p) || [""])[0].trim();
-    const w = parse(unitOf(parts[0]) ? parts[0] : parts[0] + unitOf(parts[1]));
-    const h = parse(parts[1]);
+    const [u0, u1] = parts.map(unitOf);
+    const w = parse(u0 ? parts[0] : parts[0] + u1);
+    const h = parse(u1 ? parts[1] : parts[1] + u0);
     if (!w.ok || !h.ok || w.units <= 0 || h.units <= 0) {
       return refused;
+    }
+    if (!u0 && !u1 && w.mm <= 20 && h.mm <= 20) {
+      const inches = `${w.text} x ${h.text}`;
+      return { ok: false, message: `No hoop is ${w.text} \u00d7 ${h.text} mm: type ${inches}in ` +
+               `for inches, or ${Math.round(w.mm * 25.4)} x ${Math.round(h.mm * 25.4)} for the ` +
+               "same hoop in millimetres" };
     }
     return { ok: true, text: `${w.text}x${h.text}`, width: w.mm, height: h.mm,
              note: `${millimetres(w.mm)} \u00d7 ${millimetres(h.mm)} mm` };

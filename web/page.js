@@ -126,8 +126,11 @@
     $("report").textContent = m.report;
     const result = words.result(m.result);
     const sections = words.sections(m.report);
+    // A run that stopped offers nothing: its files are not all there.
+    const stop = m.status === 0 ? null : words.stopped(m.report, designs.map((d) => d.name));
     const found = designs.map((d, i) => words.describe(
-        d.name, sections[i] || [], result.designs.find((x) => x.ordinal === i) || null));
+        d.name, sections[i] || [], result.designs.find((x) => x.ordinal === i) || null,
+        stop !== null));
     hoopjoinList.showFound(found);
     const leftOut = found.filter((f) => f.leftOut).length;
     const hoops = result.hoops.map((h) => {
@@ -137,11 +140,18 @@
                picture: picture ? { name: pictureName, bytes: picture } : null };
     });
     $("progress-box").hidden = true;
-    if (hoops.length === 0) {
-      clearResult(m.status === 0 ? "Nothing was merged: every design was left out (see the list)."
-                                 : "Nothing was merged: see Details.");
+    if (stop !== null) {
+      clearResult(`The merge stopped, and nothing can be saved: ${stop}`);
       hoopjoinList.showFound(found);
       timings.merges += 1;
+      timings.status = m.status;
+      return;
+    }
+    if (hoops.length === 0) {
+      clearResult("Nothing was merged: every design was left out (see the list).");
+      hoopjoinList.showFound(found);
+      timings.merges += 1;
+      timings.status = m.status;
       return;
     }
     showPictures(hoops);

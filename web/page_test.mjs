@@ -50,6 +50,8 @@ for (const name of ["star.pcs", "heart.pcs", "moon.pcs", "flower.pcs", "frame.pc
 fs.writeFileSync(path.join(designs, "broken.jef"), Buffer.alloc(40));
 fs.writeFileSync(path.join(designs, "cut.pcs"),
                  fs.readFileSync(path.join(designs, "star.pcs")).subarray(0, 70 + 2 * 9));
+// A design with the name of a further hoop's merged file.
+fs.copyFileSync(path.join(designs, "heart.pcs"), path.join(designs, "pcsout-2.pcs"));
 // A name written right to left after its first character.
 const rtl = "\u202Eabc.pcs";
 fs.copyFileSync(path.join(designs, "moon.pcs"), path.join(designs, rtl));
@@ -382,6 +384,26 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.match(await text("#color-sort-saving"), /^\d+ \u2192 \d+ thread changes$/);
       await merged(() => page.click("#color-sort"));
       await merged(() => page.click("#center"));
+      await merged(() => page.select("#hoop", "width"));
+    });
+
+    test("a run that stops says why and offers nothing to save", async () => {
+      await clearList();
+      await choose("star.pcs", "heart.pcs", "flower.pcs", "pcsout-2.pcs");
+      await merged(() => page.select("#hoop", "80x80"));
+      const names = ["star.pcs", "heart.pcs", "flower.pcs", "pcsout-2.pcs"];
+      const cli = commandLine(parseCommand(await text("#command")), names);
+      assert.equal(cli.status, 1);
+      assert.deepEqual(cli.read("pcsout-2.pcs"), fs.readFileSync(file("pcsout-2.pcs")));
+      assert.equal(await text("#summary"),
+                   "The merge stopped, and nothing can be saved: the merged file pcsout-2.pcs " +
+                   "would take the name of one of your designs. Rename that design, or the " +
+                   "merged file, and it merges again.");
+      assert.equal(await page.$$eval("#downloads button:not([disabled])", (b) => b.length), 0);
+      assert.equal((await page.$$("#preview img")).length, 0);
+      const faults = await page.$$eval("#list li", (l) => l.map((e) =>
+          [...e.querySelectorAll(".fault")].map((f) => f.textContent)));
+      assert.deepEqual(faults, names.map(() => ["not merged: the merge stopped"]));
       await merged(() => page.select("#hoop", "width"));
     });
 

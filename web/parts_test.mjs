@@ -27,9 +27,26 @@ test("lengths: a decimal comma, units, and what is refused", () => {
   assert.equal(lengths.space("").ok, false);
   assert.deepEqual([lengths.hoop("100 x 100").text, lengths.hoop("13x18cm").text,
                     lengths.hoop("4 × 4 in").text], ["100x100", "13cmx18cm", "4inx4in"]);
-  for (const typed of ["100", "x100", "0x100", "100x100x100", "abc"]) {
+  for (const typed of ["100", "x100", "0x100", "100x100x100", "abc", "1.5.5x10", "5 x 7"]) {
     assert.equal(lengths.hoop(typed).ok, false, typed);
   }
+  // A unit on either side is the unit of both; a shop's "5 x 7" says how to type it.
+  assert.equal(lengths.hoop("4in x 4").text, "4inx4in");
+  assert.equal(lengths.hoop("5 x 7").message,
+               "No hoop is 5 \u00d7 7 mm: type 5 x 7in for inches, or 127 x 178 for the same " +
+               "hoop in millimetres");
+  assert.equal(lengths.hoop("20 x 21").text, "20x21");
+});
+
+test("report: why a run stopped, in words", () => {
+  const names = ["star.pcs", "pcsout-2.pcs"];
+  assert.match(report.stopped("Read file star.pcs\nHoop 2: pcsout-2.pcs begins with star.pcs\n" +
+                              "Cannot create file: pcsout-2.pcs\n", names),
+               /^the merged file pcsout-2\.pcs would take the name of one of your designs/);
+  assert.equal(report.stopped("Read file a.pcs\nCannot create file: out.pcs\n", names),
+               "the merged file out.pcs could not be written.");
+  assert.equal(report.stopped("o=pcsout.pcs, w=1, s=0 f=t\nNo design was placed: no file written\n",
+                              names), null);
 });
 
 test("names: always a .pcs name a computer can save", () => {
@@ -67,6 +84,18 @@ test("report: each design's part, in words", () => {
   assert.deepEqual(report.describe("c.jef", parts[2], placed).faults, ["trims left out: 3"]);
   const d = report.describe("d.pcs", parts[3], null);
   assert.deepEqual([d.faults, d.leftOut], [["larger than the hoop: left out"], true]);
+  const sized = report.sections("Read file e.pcs\nStitches=9\ne.pcs is larger than the hoop: " +
+      "135.4 x 106.8 mm in a 100.0 x 130.0 mm hoop; it fits turned by 90 degrees (--rotate=90)\n" +
+      "Read file p.dst\nDST design\np.dst is not an embroidery design\n" +
+      "Read file f.exp\nEXP design\nStitches=more than 65535\n" +
+      "f.exp skipped: more than 65535 stitches by itself\n");
+  assert.deepEqual(report.describe("e.pcs", sized[0], null).faults,
+                   ["larger than the hoop: left out", "it would fit turned by 90\u00b0"]);
+  assert.deepEqual(report.describe("p.dst", sized[1], null).faults,
+                   ["not an embroidery design: left out"]);
+  const f = report.describe("f.exp", sized[2], null);
+  assert.deepEqual([f.faults, f.leftOut],
+                   [["more stitches than a machine file can hold: left out"], true]);
   const r = report.result("hoop\t1\tx.pcs\t10\t2\t1\t5.0\t6.0\t100.0\t100.0\n" +
                           "stop\t1\t0\t#ff0000\t0\t0\t5\t-\nsort\t1\t3\n");
   assert.deepEqual([r.hoops[0].name, r.stops[0].colour, r.sorts[0].plain], ["x.pcs", "#ff0000", 3]);

@@ -56,7 +56,9 @@ const hoopjoinReport = (() => {
 
   // One design in words: { format, facts, faults, leftOut }. `placed` is
   // what the result says of it, or null when it went into no merged file.
-  function describe(name, lines, placed) {
+  // `stopped`: the run ended before its end, so a design without a place
+  // may have had stitches.
+  function describe(name, lines, placed, stopped = false) {
     const format = formatOf(name);
     const faults = [];
     let stitches = null, leftOut = false, bad = 0, missing = 0, crowded = false, hoop = null;
@@ -84,11 +86,20 @@ const hoopjoinReport = (() => {
         ++missing;
       } else if (line === "Too many colors") {
         crowded = true;
-      } else if (/ is larger than the hoop$/.test(line)) {
+      } else if (/ is larger than the hoop(: |$)/.test(line)) {
         faults.push("larger than the hoop: left out");
+        if (/; it fits turned by 90 degrees/.test(line)) {
+          faults.push("it would fit turned by 90\u00b0");
+        }
         leftOut = true;
       } else if (/ skipped: more than 65535 stitches in all$/.test(line)) {
         faults.push("too many stitches for one file: left out");
+        leftOut = true;
+      } else if (/ skipped: more than 65535 stitches by itself$/.test(line)) {
+        faults.push("more stitches than a machine file can hold: left out");
+        leftOut = true;
+      } else if (/ is not an embroidery design$/.test(line)) {
+        faults.push("not an embroidery design: left out");
         leftOut = true;
       } else if (/ skipped: coordinates out of range$/.test(line)) {
         faults.push("too far out to place: left out");
@@ -110,7 +121,10 @@ const hoopjoinReport = (() => {
     if (crowded) {
       faults.push("more than 16 colours in all: some stops show another colour");
     }
-    if (!leftOut && !placed && stitches !== null) {
+    if (!leftOut && stopped) {
+      faults.push("not merged: the merge stopped");
+      leftOut = true;
+    } else if (!leftOut && !placed && stitches !== null) {
       faults.push("no stitches: left out");
       leftOut = true;
     }
@@ -130,7 +144,31 @@ const hoopjoinReport = (() => {
     return { format, facts, faults, leftOut };
   }
 
-  return { sections, result, describe, formatOf, plural };
+  // Why a run stopped before its end, in words, from its report; `names`
+  // are the designs' names. Null when it did not stop.
+  function stopped(report, names) {
+    const lines = report.split("\n");
+    if (lines.includes("No design was placed: no file written")) {
+      return null;
+    }
+    for (const line of lines) {
+      let m;
+      if ((m = /^Cannot create file: (.*)$/.exec(line))) {
+        const name = m[1].replace(/^.*[\\/]/, "");
+        return names.includes(name)
+            ? `the merged file ${name} would take the name of one of your designs. Rename ` +
+              "that design, or the merged file, and it merges again."
+            : `the merged file ${name} could not be written.`;
+      }
+      if (line.startsWith("Cannot allocate ")) {
+        return "this computer has not enough memory for it.";
+      }
+    }
+    const last = lines.filter((l) => l !== "").pop();
+    return last ? `the tool said: \u201c${last}\u201d` : "no reason was given.";
+  }
+
+  return { sections, result, describe, formatOf, plural, stopped };
 })();
 
 if (typeof module !== "undefined") {
