@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "merge/colour_difference.h"
 #include "merge/layout.h"
 #include "merge/merge.h"
 #include "merge/writer.h"
@@ -196,10 +197,11 @@ int select_color(Run &run, const PaletteEntry &entry, Change change) {
         return i;
     }
     report(run.console, "Too many colors\n");
-    // The machine will show another entry: the picture names the thread
-    // that the design asked for beside it.
+    // The machine will show the entry that looks nearest, and the picture
+    // names the thread the design asked for beside it. The change is
+    // written even to the entry in force: the thread is another.
     out.wanted.push_back(WantedColour{records_written(out), entry});
-    use_color(run, (out.current_color + 1) % pcs::palette_size, change);
+    use_color(run, nearest_entry(out.merged_palette, pcs::palette_size, entry), Change::always);
     out.substitute_in_force = true;
     return -1;
 }

@@ -169,7 +169,7 @@ TEST(ColourSort, AFullPaletteKeepsTheWantedThreadApart) {
         sixteen.records.push_back(stitch(0, 0));
         sixteen.records.push_back(stitch(5, 0));
     }
-    const Design extra = design({rgb(1, 2, 3)}, {stitch(0, 0), stitch(5, 0)});
+    const Design extra = design({rgb(1, 52, 49)}, {stitch(0, 0), stitch(5, 0)});
     const Design first = design({sixteen.palette[0]}, {stitch(0, 0), stitch(5, 0)});
     const Sorted s = merge_both({sixteen, extra, first}, {"-s", "2"});
     EXPECT_EQ(s.plain.out.find("Too many colors"), s.sorted.out.find("Too many colors"));

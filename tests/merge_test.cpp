@@ -127,24 +127,37 @@ std::vector<StitchRecord> sixteen_colours_merged() {
     return expected;
 }
 
-TEST(Merge, SeventeenthColourMovesOneSlotOnEachTime) {
-    const Design a = sixteen_colours();
-    const Design b = design({rgb(1, 2, 3)}, {stitch(0, 0), color(0), stitch(0, 0)});
+TEST(Merge, SeventeenthColourTakesTheNearestEntryEachTime) {
+    // Sixteen colours far apart; the seventeenth is a green next to entry 9.
+    const std::vector<PaletteEntry> sixteen = {
+        rgb(230, 25, 75),   rgb(245, 130, 48),  rgb(255, 225, 25), rgb(0, 255, 0),
+        rgb(70, 240, 240),  rgb(0, 0, 255),     rgb(145, 30, 180), rgb(240, 50, 230),
+        rgb(250, 190, 212), rgb(0, 128, 0),     rgb(170, 110, 40), rgb(128, 128, 128),
+        rgb(0, 0, 0),       rgb(255, 255, 255), rgb(0, 0, 128),    rgb(128, 128, 0)};
+    Design a = design(sixteen, {});
+    for (int i = 0; i < 16; ++i) {
+        a.records.push_back(color(i));
+        a.records.push_back(stitch(0, 0));
+    }
+    const Design b = design({rgb(10, 140, 10)}, {stitch(0, 0), color(0), stitch(0, 0)});
     RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}}, {"a.pcs", "b.pcs"});
     EXPECT_EQ(r.status, 0);
     // The colour is never stored, so the second selection of it is refused again.
     EXPECT_EQ(r.out, read_lines("a.pcs", 16) + read_lines("b.pcs", 2) +
                          "Too many colors\nToo many colors\n" + default_summary);
     std::vector<StitchRecord> expected = sixteen_colours_merged();
-    for (const StitchRecord &rec : {color(0), stitch(0, 0), color(1), stitch(0, 0)}) {
+    // Entry 9 each time, not the slot after the one in force; written again
+    // for the stop, though entry 9 is in force.
+    for (const StitchRecord &rec : {color(9), stitch(0, 0), color(9), stitch(0, 0)}) {
         expected.push_back(rec);
     }
-    EXPECT_EQ(r.file("pcsout.pcs"), merged(a.palette, expected));
+    EXPECT_EQ(r.file("pcsout.pcs"), merged(sixteen, expected));
 }
 
 TEST(Merge, TheEntryShownForAnotherThreadIsSelectedAgainWithAStop) {
     const Design a = sixteen_colours();
-    const Design b = design({rgb(1, 2, 3)}, {stitch(0, 0)});
+    // Shown as entry 0, the blue it is nearest to.
+    const Design b = design({rgb(0, 0, 110)}, {stitch(0, 0)});
     const Design c = design({a.palette[0]}, {stitch(0, 0)});
     RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", b.bytes()}, {"c.pcs", c.bytes()}},
                            {"a.pcs", "b.pcs", "c.pcs"});

@@ -264,9 +264,10 @@ class PreviewPlan(unittest.TestCase):
             pink = design([(0, 0, 0), (MM, 0, 0)], [(0xF9, 0x93, 0xBC)])
             root = merge_and_draw(tmp, {"full.pcs": full, "pink.pcs": pink})
             last = self.thread_order(root)[-1]
-            # The slot after the one in force (15) is 0.
-            self.assertEqual(last[:3], ("17.", 0, "pink.pcs"))
-            self.assertEqual(last[4], "wants #f993bc, palette full: shows 0 #006432")
+            # The entry that looks nearest, 15, though it is in force: the
+            # thread is another, so the machine stops for it.
+            self.assertEqual(last[:3], ("17.", 15, "pink.pcs"))
+            self.assertEqual(last[4], "wants #f993bc, palette full: shows 15 #e16432")
 
     def test_hoop_guide_is_two_lines_over_the_layout(self):
         with tempfile.TemporaryDirectory() as tmp:
