@@ -48,6 +48,7 @@ void Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
     palette_fixed = true;
     d.palette = palette.data();
     d.palette_count = static_cast<int>(palette.size());
+    d.threads = threads.data();
     if (d.past_limit) {
         report(*d.console, "Stitches=more than %d\n", static_cast<int>(pcs::stitch_limit));
     } else {
@@ -92,12 +93,13 @@ void Decoder::remember_entry(std::uint32_t key, int index) {
     slot_entry[s] = static_cast<std::uint16_t>(index);
 }
 
-void Decoder::use_colour(const PaletteEntry &colour) {
+void Decoder::use_colour(const PaletteEntry &colour, const DesignThread &thread) {
     const std::uint32_t key = rgb_key(colour);
     int index = entry_of(key);
     if (index < 0 && !palette_fixed && palette.size() < palette_limit) {
         index = static_cast<int>(palette.size());
         palette.push_back(colour);
+        threads.push_back(thread);
         remember_entry(key, index);
     } else if (index < 0) {
         // No entry is left to name it: move on to another entry, so that the

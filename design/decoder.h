@@ -41,7 +41,9 @@ struct Decoder : DesignReader {
     }
     void jump(DesignFile &d) { emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_jump); }
     // Selects a colour block's thread: the first one, or a colour change.
-    void use_colour(const PaletteEntry &colour);
+    // The palette keeps what the design first says of each colour's thread.
+    void use_colour(const PaletteEntry &colour, const DesignThread &thread = {});
+    void use_colour(const BlockThread &block) { use_colour(block.colour, block.thread); }
     // Selects the design's first thread at its first record, so that its
     // first stitches have it; `colour()` gives it, and later calls do nothing.
     // A design without records selects none.
@@ -117,6 +119,7 @@ struct Decoder : DesignReader {
     std::uint64_t first_record = 0;
 
     std::vector<PaletteEntry> palette;
+    std::vector<DesignThread> threads; // one per palette entry
     // The entries by colour, open addressing: a look-up for each colour
     // change of a design that has millions of them. Four slots an entry at
     // most, so probes stay short.

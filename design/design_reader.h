@@ -11,6 +11,7 @@
 #include "design/input_stream.h"
 #include "design/pcs_format.h"
 #include "design/report.h"
+#include "design/thread_colours.h"
 
 // What the merge and a reader share about the design being read.
 struct DesignFile {
@@ -20,6 +21,9 @@ struct DesignFile {
     // The design's palette; the colour-change records index it.
     const PaletteEntry *palette = nullptr;
     int palette_count = 0;
+    // What the design says of each entry's thread; null when it says
+    // nothing (a PCS design's colours are its own, unnamed).
+    const DesignThread *threads = nullptr;
     // Stitch and jump records each pass reads: the count in a PCS header,
     // unlimited for a format that declares none.
     std::uint32_t stitches = std::numeric_limits<std::uint32_t>::max();

@@ -1,5 +1,6 @@
 #include "design/dst_reader.h"
 
+#include <string>
 #include <vector>
 
 #include "design/decoder.h"
@@ -68,9 +69,10 @@ int hex_digit(char c) {
     return -1;
 }
 
-// "TC:#RRGGBB,..." lines: the colour of each block in stitching order.
-std::vector<PaletteEntry> thread_lines(const unsigned char *h) {
-    std::vector<PaletteEntry> colours;
+// "TC:#RRGGBB,description,catalogue" lines: the thread of each block in
+// stitching order.
+std::vector<BlockThread> thread_lines(const unsigned char *h) {
+    std::vector<BlockThread> threads;
     std::size_t i = 0;
     while (i < header_size && h[i] != header_end) {
         std::size_t end = i;
@@ -78,34 +80,47 @@ std::vector<PaletteEntry> thread_lines(const unsigned char *h) {
             ++end;
         }
         if (end - i >= 10 && h[i] == 'T' && h[i + 1] == 'C' && h[i + 2] == ':' && h[i + 3] == '#') {
-            PaletteEntry e{};
+            BlockThread t{};
             bool ok = true;
             for (int k = 0; k < 6 && ok; ++k) {
                 const int v = hex_digit(static_cast<char>(h[i + 4 + k]));
                 ok = v >= 0;
-                e.bytes[k / 2] = static_cast<unsigned char>(e.bytes[k / 2] * 16 + (ok ? v : 0));
+                t.colour.bytes[k / 2] =
+                    static_cast<unsigned char>(t.colour.bytes[k / 2] * 16 + (ok ? v : 0));
             }
+            // The fields after the colour, by their commas.
+            std::string fields[2];
+            int field = -1;
+            for (std::size_t k = i + 10; k < end; ++k) {
+                if (h[k] == ',') {
+                    ++field;
+                } else if (field >= 0 && field < 2) {
+                    fields[field] += static_cast<char>(h[k]);
+                }
+            }
+            t.thread.name.name = fields[0];
+            t.thread.name.number = fields[1];
             if (ok) {
-                colours.push_back(e);
+                threads.push_back(t);
             }
         }
         i = end + 1;
     }
-    return colours;
+    return threads;
 }
 
 struct Reader final : Decoder {
     Reader() : Decoder("DST", ".dst", 10, false) {}
 
-    std::vector<PaletteEntry> threads; // from TC: lines, often none
+    std::vector<BlockThread> threads; // from TC: lines, often none
     std::uint64_t colour_block = 0;
     bool sequins = false;
     int jump_run = 0;
     bool trimmed_since_stitch = true;
 
-    PaletteEntry block_colour() const {
+    BlockThread block_colour() const {
         return colour_block < threads.size() ? threads[colour_block]
-                                             : placeholder_colour(colour_block);
+                                             : placeholder_thread(colour_block);
     }
 
     bool read_format_header(DesignFile &d) override {

@@ -35,7 +35,7 @@ struct Reader final : Decoder {
             return;
         }
         read_exact(d.in, r, 2);
-        first_colour([] { return placeholder_colour(0); });
+        first_colour([] { return placeholder_thread(0); });
         if (r[0] != escape) {
             x += read_s8(r[0]);
             y += read_s8(r[1]);
@@ -61,7 +61,7 @@ struct Reader final : Decoder {
         x += dx;
         y += dy;
         if (code == colour_change_code) {
-            use_colour(placeholder_colour(++colour_block));
+            use_colour(placeholder_thread(++colour_block));
             if (dx == 0 && dy == 0) {
                 return;
             }

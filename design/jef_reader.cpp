@@ -25,21 +25,22 @@ struct Reader final : Decoder {
 
     std::vector<std::int32_t> threads; // one thread number per colour block
     std::uint64_t colour_block = 0;
-    PaletteEntry colour{};
+    BlockThread colour{};
     bool trimmed_since_stitch = true;
     std::int64_t run_x = 0, run_y = 0; // the moves since the last stitch
 
     // A thread number of the table; 0 marks a stop, which keeps the thread.
-    PaletteEntry block_colour(std::uint64_t block, const PaletteEntry &previous) const {
+    BlockThread block_colour(std::uint64_t block, const BlockThread &previous) const {
         if (block >= threads.size()) {
-            return placeholder_colour(block);
+            return placeholder_thread(block);
         }
         const std::int32_t number = threads[block];
-        PaletteEntry c;
         if (number == 0 && block > 0) {
             return previous;
         }
-        return jef_colour(number, &c) ? c : placeholder_colour(block);
+        const ChartThread *t = jef_thread(number);
+        return t != nullptr ? BlockThread{t->colour, DesignThread{chart_name(*t, "Janome"), false}}
+                            : placeholder_thread(block);
     }
 
     bool read_format_header(DesignFile &d) override {

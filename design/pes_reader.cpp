@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "design/decoder.h"
@@ -66,10 +67,24 @@ struct PesData {
         return read_u16le(b);
     }
     void string() { skip(u8()); }
+    // A string as text; printable ASCII only, so a damaged list names nothing odd.
+    std::string text() {
+        const unsigned n = u8();
+        std::string t;
+        for (unsigned k = 0; k < n && ok; ++k) {
+            unsigned char c = 0;
+            bytes(&c, 1);
+            if (c >= 0x20 && c < 0x7F) {
+                t += static_cast<char>(c);
+            }
+        }
+        return t;
+    }
 };
 
-// The RGB threads of a PES file of version 5 to 10, in the order listed.
-std::vector<PaletteEntry> thread_list(InputStream &in, int version, std::uint64_t pec_at) {
+// The RGB threads of a PES file of version 5 to 10, in the order listed,
+// with their catalogue numbers, names and brands.
+std::vector<BlockThread> thread_list(InputStream &in, int version, std::uint64_t pec_at) {
     PesData pes{in, pec_at};
     pes.skip(hoop_setting_bytes);
     for (int k = 0; k < design_strings; ++k) {
@@ -89,21 +104,21 @@ std::vector<PaletteEntry> thread_list(InputStream &in, int version, std::uint64_
     pes.string(); // a background image's file name
     pes.skip(version <= 70 ? transform_to_70 : version == 80 ? transform_80 : transform_90_100);
     const unsigned patterns = pes.u16() | pes.u16() | pes.u16();
-    std::vector<PaletteEntry> threads;
+    std::vector<BlockThread> threads;
     if (!pes.ok || patterns != 0) {
         return threads;
     }
     const unsigned count = pes.u16();
     for (unsigned k = 0; k < count && pes.ok; ++k) {
-        pes.string();
-        PaletteEntry e{};
-        pes.bytes(e.bytes, 3);
+        BlockThread t{};
+        t.thread.name.number = pes.text();
+        pes.bytes(t.colour.bytes, 3);
         pes.skip(thread_unknown_and_type);
-        pes.string();
-        pes.string();
-        pes.string();
+        t.thread.name.name = pes.text();
+        t.thread.name.brand = pes.text();
+        pes.string(); // the chart's name
         if (pes.ok) {
-            threads.push_back(e);
+            threads.push_back(t);
         }
     }
     if (!pes.ok) {
@@ -122,14 +137,14 @@ struct Reader final : Decoder {
           pes_file_(pes_file) {}
 
     bool pes_file_;
-    std::vector<PaletteEntry> block_colours; // one per PEC colour entry
-    std::uint64_t stitch_end = 0;            // 0: bounded by the end byte only
-    bool header_cut = false;                 // the PEC header ends before the stitch list
+    std::vector<BlockThread> block_colours; // one per PEC colour entry
+    std::uint64_t stitch_end = 0;           // 0: bounded by the end byte only
+    bool header_cut = false;                // the PEC header ends before the stitch list
     std::uint64_t colour_block = 0;
 
-    PaletteEntry block_colour(std::uint64_t block) const {
+    BlockThread block_colour(std::uint64_t block) const {
         if (block_colours.empty()) {
-            return placeholder_colour(block);
+            return placeholder_thread(block);
         }
         // More changes than entries: the last entry goes on.
         return block < block_colours.size() ? block_colours[block] : block_colours.back();
@@ -142,7 +157,7 @@ struct Reader final : Decoder {
             return false;
         }
         std::uint64_t pec_at = signature_size;
-        std::vector<PaletteEntry> threads;
+        std::vector<BlockThread> threads;
         const bool is_pec = std::memcmp(sig, pec_signature, signature_size) == 0;
         const bool is_pes = std::memcmp(sig, pes_signature, 4) == 0 && is_digit(sig[4]) &&
                             is_digit(sig[5]) && is_digit(sig[6]) && is_digit(sig[7]);
@@ -196,13 +211,16 @@ struct Reader final : Decoder {
                 if (thread_of[indices[k]] < 0 && next < threads.size()) {
                     thread_of[indices[k]] = static_cast<int>(next++);
                 }
-                PaletteEntry c;
+                const ChartThread *chart = pec_thread(indices[k]);
                 if (thread_of[indices[k]] >= 0) {
-                    c = threads[static_cast<std::size_t>(thread_of[indices[k]])];
-                } else if (!pec_colour(indices[k], &c)) {
-                    c = placeholder_colour(k);
+                    block_colours.push_back(
+                        threads[static_cast<std::size_t>(thread_of[indices[k]])]);
+                } else if (chart != nullptr) {
+                    block_colours.push_back(BlockThread{
+                        chart->colour, DesignThread{chart_name(*chart, "Brother"), false}});
+                } else {
+                    block_colours.push_back(placeholder_thread(k));
                 }
-                block_colours.push_back(c);
             }
         }
         stitch_end = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "design/decoder.h"
 #include "design/thread_colours.h"
@@ -51,6 +52,27 @@ struct Reader final : Decoder {
     bool skip_string(InputStream &in) {
         unsigned char n[2];
         return read_exact(in, n, 2) && skip_to(in, in.position() + read_u16be(n));
+    }
+
+    // A narrow string as text: its printable ASCII, at most a line's worth,
+    // so that a damaged block names nothing odd.
+    bool read_string(InputStream &in, std::string &text) {
+        constexpr std::size_t longest = 64;
+        unsigned char n[2];
+        if (!read_exact(in, n, 2)) {
+            return false;
+        }
+        text.clear();
+        for (unsigned k = 0; k < read_u16be(n); ++k) {
+            unsigned char c = 0;
+            if (!read_exact(in, &c, 1)) {
+                return false;
+            }
+            if (c >= 0x20 && c < 0x7F && text.size() < longest) {
+                text += static_cast<char>(c);
+            }
+        }
+        return true;
     }
 
     // A tag 00 tt 00 and its length; false when it is not there.
@@ -120,7 +142,7 @@ struct Reader final : Decoder {
             damaged();
             return;
         }
-        PaletteEntry colour = placeholder_colour(colour_block);
+        BlockThread colour = placeholder_thread(colour_block);
         for (unsigned k = 0; k < table[0]; ++k) {
             unsigned char entry[6];
             if (!read_exact(in, entry, sizeof entry)) {
@@ -128,12 +150,14 @@ struct Reader final : Decoder {
                 return;
             }
             if (k == 0) {
-                colour = PaletteEntry{{entry[0], entry[1], entry[2], 0}};
+                colour.colour = PaletteEntry{{entry[0], entry[1], entry[2], 0}};
+                colour.thread.made_up = false;
             }
         }
-        if (!skip_to(in, in.position() + 2) || !skip_string(in) || !skip_string(in) ||
-            !skip_string(in) || !skip_to(in, in.position() + 8) ||
-            !tag(in, stitch_tag, block_end, &stitches_end) ||
+        ThreadName &name = colour.thread.name;
+        if (!skip_to(in, in.position() + 2) || !read_string(in, name.number) ||
+            !read_string(in, name.name) || !read_string(in, name.brand) ||
+            !skip_to(in, in.position() + 8) || !tag(in, stitch_tag, block_end, &stitches_end) ||
             !skip_to(in, in.position() + stitch_prefix)) {
             damaged();
             return;

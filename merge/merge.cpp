@@ -17,6 +17,7 @@ namespace {
 // it found a place in the merged palette (-1 until then).
 struct DesignPalette {
     const PaletteEntry *entries = nullptr;
+    const DesignThread *threads = nullptr; // null: the design names none
     int count = 0;
     std::unique_ptr<signed char[]> merged;
     std::vector<bool> sewn; // the entries the design selected
@@ -33,7 +34,9 @@ void select_design_color(Run &run, DesignPalette &palette, int i, Change change)
         return;
     }
     // The "Too many colors" path returns -1 and so runs again next time.
-    palette.merged[i] = static_cast<signed char>(select_color(run, palette.entries[i], change));
+    palette.merged[i] = static_cast<signed char>(
+        select_color(run, palette.entries[i], change,
+                     palette.threads != nullptr ? palette.threads[i] : DesignThread{}));
 }
 
 void report_bad_record(Run &run, const StitchRecord &r) {
@@ -217,7 +220,7 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
         report(run.console, "%s skipped: coordinates out of range\n", d.path);
         return;
     }
-    DesignPalette palette{d.palette, d.palette_count, nullptr, {}, 0};
+    DesignPalette palette{d.palette, d.threads, d.palette_count, nullptr, {}, 0};
     if (palette.count > 0) {
         palette.merged.reset(new (std::nothrow) signed char[palette.count]);
         if (palette.merged == nullptr) {

@@ -11,6 +11,7 @@
 #include "design/pcs_format.h"
 #include "design/report.h"
 #include "design/storage.h"
+#include "design/thread_colours.h"
 #include "merge/guarded_names.h"
 
 // The run's options, as the command line sets them.
@@ -55,8 +56,9 @@ struct Offsets {
 // A colour change written where the palette was full: the entry it shows is
 // not the thread the design asked for.
 struct WantedColour {
-    std::uint64_t record; // the change's place among the output's records
-    PaletteEntry entry;
+    std::uint64_t record = 0; // the change's place among the output's records
+    PaletteEntry entry{};
+    DesignThread thread;
 };
 
 // A run of a merged file's records that one design wrote.
@@ -80,6 +82,8 @@ struct OutputState {
     bool hoop_fixed = false;
     std::int32_t hoop_width = 0, hoop_height = 0;
     PaletteEntry merged_palette[pcs::palette_size] = {};
+    // What the designs say of each entry's thread.
+    DesignThread merged_threads[pcs::palette_size];
     std::int32_t palette_count = 0;
     std::int32_t current_color = 0;
     // The thread in force is not the entry shown: it was a colour that found
@@ -136,6 +140,9 @@ struct HoopFile {
     std::int32_t stitches = 0, palette_count = 0;
     // The times the machine stops for another thread.
     std::uint64_t thread_changes = 0;
+    // The palette and what the designs say of each entry's thread.
+    std::vector<PaletteEntry> palette{};
+    std::vector<DesignThread> threads{};
 };
 
 // Everything one run of the tool owns, from the first argument to the exit.

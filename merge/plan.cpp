@@ -155,7 +155,7 @@ std::vector<int> beam_order(const std::vector<std::vector<int>> &units, int init
 struct Key {
     int index;
     bool wanted;
-    PaletteEntry entry;
+    WantedColour want; // its entry and thread, where wanted
 };
 
 struct Block {
@@ -173,23 +173,23 @@ struct Plan {
     std::vector<Block> blocks;
     const std::vector<WantedColour> *wanted;
 
-    int key_of(int index, const PaletteEntry *entry) {
+    int key_of(int index, const WantedColour *want) {
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const Key &key = keys[k];
-            if (key.index == index && key.wanted == (entry != nullptr) &&
-                (entry == nullptr || same_colour(key.entry, *entry))) {
+            if (key.index == index && key.wanted == (want != nullptr) &&
+                (want == nullptr || same_colour(key.want.entry, want->entry))) {
                 return static_cast<int>(k);
             }
         }
-        keys.push_back(Key{index, entry != nullptr, entry ? *entry : PaletteEntry{}});
+        keys.push_back(Key{index, want != nullptr, want ? *want : WantedColour{}});
         return static_cast<int>(keys.size() - 1);
     }
 
-    const PaletteEntry *wanted_at(std::uint64_t record) const {
+    const WantedColour *wanted_at(std::uint64_t record) const {
         auto it =
             std::lower_bound(wanted->begin(), wanted->end(), record,
                              [](const WantedColour &w, std::uint64_t r) { return w.record < r; });
-        return it != wanted->end() && it->record == record ? &it->entry : nullptr;
+        return it != wanted->end() && it->record == record ? &*it : nullptr;
     }
 };
 
@@ -403,7 +403,8 @@ bool sew(Run &run, const Plan &plan, const std::vector<std::size_t> &sequence) {
         if (block.key != key) {
             const Key &k = plan.keys[static_cast<std::size_t>(block.key)];
             if (k.wanted) {
-                out.wanted.push_back(WantedColour{records_written(out), k.entry});
+                out.wanted.push_back(
+                    WantedColour{records_written(out), k.want.entry, k.want.thread});
             }
             use_color(run, k.index, Change::always);
             out.substitute_in_force = k.wanted;
@@ -415,8 +416,9 @@ bool sew(Run &run, const Plan &plan, const std::vector<std::size_t> &sequence) {
         const bool read =
             each_staged(run, block.first, block.end, [&](std::uint64_t at, const StitchRecord &r) {
                 if (r.command == pcs::command_colour_change) {
-                    if (const PaletteEntry *w = plan.wanted_at(at)) {
-                        out.wanted.push_back(WantedColour{records_written(out), *w});
+                    if (const WantedColour *w = plan.wanted_at(at)) {
+                        out.wanted.push_back(
+                            WantedColour{records_written(out), w->entry, w->thread});
                     }
                     use_color(run, r.x, Change::always);
                 } else {

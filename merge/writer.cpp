@@ -182,10 +182,16 @@ void use_color(Run &run, int index, Change change) {
     out.current_color = index;
 }
 
-int select_color(Run &run, const PaletteEntry &entry, Change change) {
+int select_color(Run &run, const PaletteEntry &entry, Change change, const DesignThread &thread) {
     OutputState &out = run.output;
     for (int i = 0; i < out.palette_count; ++i) {
         if (same_colour(out.merged_palette[i], entry)) {
+            // A name for a colour that had none, or that was made up.
+            DesignThread &known = out.merged_threads[i];
+            if (known.name.empty() && !thread.name.empty()) {
+                known.name = thread.name;
+            }
+            known.made_up = known.made_up && thread.made_up;
             use_color(run, i, change);
             return i;
         }
@@ -193,6 +199,7 @@ int select_color(Run &run, const PaletteEntry &entry, Change change) {
     if (out.palette_count < pcs::palette_size) {
         int i = out.palette_count++;
         out.merged_palette[i] = entry;
+        out.merged_threads[i] = thread;
         use_color(run, i, change);
         return i;
     }
@@ -200,7 +207,7 @@ int select_color(Run &run, const PaletteEntry &entry, Change change) {
     // The machine will show the entry that looks nearest, and the picture
     // names the thread the design asked for beside it. The change is
     // written even to the entry in force: the thread is another.
-    out.wanted.push_back(WantedColour{records_written(out), entry});
+    out.wanted.push_back(WantedColour{records_written(out), entry, thread});
     use_color(run, nearest_entry(out.merged_palette, pcs::palette_size, entry), Change::always);
     out.substitute_in_force = true;
     return -1;
@@ -252,6 +259,8 @@ bool finish_output(Run &run) {
                   out.hoop_height};
     hoop.stitches = out.stitch_count;
     hoop.palette_count = out.palette_count;
+    hoop.palette.assign(out.merged_palette, out.merged_palette + out.palette_count);
+    hoop.threads.assign(out.merged_threads, out.merged_threads + out.palette_count);
     hoop.thread_changes = thread_changes(out);
     if (hoop.spans.empty()) {
         for (std::size_t k = 0; k < hoop.designs.size(); ++k) {

@@ -14,7 +14,8 @@ enum class Change { when_new, always };
 // Maps a design colour into the merged palette and makes it the colour in
 // force. Returns the merged index when the colour is in the merged palette,
 // which stays true for the rest of the run, or -1 when there was no room.
-int select_color(Run &run, const PaletteEntry &entry, Change change = Change::when_new);
+int select_color(Run &run, const PaletteEntry &entry, Change change = Change::when_new,
+                 const DesignThread &thread = {});
 // Makes a merged index found earlier the colour in force.
 void use_color(Run &run, int index, Change change = Change::when_new);
 void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char command);

@@ -1,6 +1,7 @@
 #include "preview/stitch_plan.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 #include "merge/layout.h"
@@ -22,6 +23,72 @@ void number_copies(std::vector<HoopFile> &hoops) {
             d.copy = seen[name] > 1 ? ++met[name] : 0;
         }
     }
+}
+
+std::string thread_text(const PaletteEntry &colour, const DesignThread &thread) {
+    const ThreadName &n = thread.name;
+    if (n.empty()) {
+        return colour_of(colour) + (thread.made_up ? ", made-up colour" : ", no thread named");
+    }
+    std::string text;
+    for (const std::string *part : {&n.brand, &n.number, &n.name}) {
+        if (!part->empty()) {
+            if (!text.empty()) {
+                text += ' ';
+            }
+            text += clean_utf8(part->c_str());
+        }
+    }
+    if (thread.distance > 0) {
+        // Named by the user's chart, whose nearest thread is this far off.
+        char far[32];
+        std::snprintf(far, sizeof far,
+                      " (nearest, \xCE\x94"
+                      "E %.1f)",
+                      thread.distance);
+        text += far;
+    }
+    return text;
+}
+
+const DesignThread &entry_thread(const HoopFile &hoop, int entry) {
+    static const DesignThread none;
+    return entry >= 0 && static_cast<std::size_t>(entry) < hoop.threads.size()
+               ? hoop.threads[static_cast<std::size_t>(entry)]
+               : none;
+}
+
+std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops) {
+    std::vector<Spool> spools;
+    std::unordered_map<std::string, std::size_t> index;
+    auto add = [&](const PaletteEntry &colour, const DesignThread &thread, int hoop) {
+        const ThreadName &n = thread.name;
+        std::string key = colour_of(colour);
+        if (!n.empty()) {
+            key = n.brand;
+            key += '\x1f';
+            key += n.number;
+            key += '\x1f';
+            key += n.name;
+        }
+        auto [at, added] = index.emplace(key, spools.size());
+        if (added) {
+            spools.push_back(Spool{colour, thread, {}});
+        }
+        std::vector<int> &in = spools[at->second].hoops;
+        if (in.empty() || in.back() != hoop) {
+            in.push_back(hoop);
+        }
+    };
+    for (const HoopFile &hoop : hoops) {
+        for (std::size_t k = 0; k < hoop.threads.size() && k < hoop.palette.size(); ++k) {
+            add(hoop.palette[k], hoop.threads[k], hoop.number);
+        }
+        for (const WantedColour &w : hoop.wanted) {
+            add(w.entry, w.thread, hoop.number);
+        }
+    }
+    return spools;
 }
 
 std::string shown_name(const MergedDesign &d) {

@@ -22,7 +22,7 @@ struct Stop {
     const MergedDesign *design = nullptr;
     // The thread the design asked for, when the palette was full and the
     // machine shows another entry.
-    const PaletteEntry *wanted = nullptr;
+    const WantedColour *wanted = nullptr;
     // Other designs it sews in, as when colours are gathered across designs.
     std::uint32_t other_designs = 0;
     // It starts at a thread change: a colour change after the file's first
@@ -35,12 +35,11 @@ struct WantedFinder {
     const std::vector<WantedColour> &wanted;
     std::size_t next = 0;
 
-    const PaletteEntry *at(std::uint64_t record) {
+    const WantedColour *at(std::uint64_t record) {
         while (next < wanted.size() && wanted[next].record < record) {
             ++next;
         }
-        return next < wanted.size() && wanted[next].record == record ? &wanted[next].entry
-                                                                     : nullptr;
+        return next < wanted.size() && wanted[next].record == record ? &wanted[next] : nullptr;
     }
 };
 
@@ -93,6 +92,23 @@ bool read_merged_header(InputStream &in, MergedHeader &header);
 void number_copies(std::vector<HoopFile> &hoops);
 // The name a picture shows for a design: "star.pcs", or "star.pcs (2)".
 std::string shown_name(const MergedDesign &d);
+
+// A thread as a person buys it: "Janome 002 Black"; for a colour no design
+// named, its colour and why: "#c81e28, no thread named", "#e6194b, made-up
+// colour" (the format names none).
+std::string thread_text(const PaletteEntry &colour, const DesignThread &thread);
+// The thread of a hoop's palette entry.
+const DesignThread &entry_thread(const HoopFile &hoop, int entry);
+
+// Every thread the run sews, once, with the hoops it is sewn in: what to
+// take out before starting. A thread is one by its name where it has one,
+// else by its colour.
+struct Spool {
+    PaletteEntry colour;
+    DesignThread thread;
+    std::vector<int> hoops;
+};
+std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops);
 
 // The colour a colour-change record selects; a bad index keeps the colour.
 int changed_colour(const StitchRecord &r, int colour);

@@ -17,7 +17,8 @@
 namespace preview {
 namespace {
 
-bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops) {
+bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
+               const std::vector<Spool> &spools) {
     MergedHeader header;
     if (!read_merged_header(in, header)) {
         return false;
@@ -44,7 +45,7 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops) {
     const std::int64_t top = -y1 - margin - label_line;
     const std::int64_t width = std::max(x1 - x0, panel_width) + 2 * margin;
     const std::int64_t panel_top = -y0 + margin;
-    const std::int64_t height = panel_top + panel_height(s) + margin - top;
+    const std::int64_t height = panel_top + panel_height(s, spools.size()) + margin - top;
 
     svg.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     svg.format("<svg xmlns=\"http://www.w3.org/2000/svg\" "
@@ -68,7 +69,8 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops) {
     draw_marks(svg, s);
     draw_centre(svg, field);
     draw_labels(hoop, svg);
-    if (!draw_panel(svg, in, hoop, hoops, palette, stitches, s, field, left + margin, panel_top)) {
+    if (!draw_panel(svg, in, hoop, hoops, spools, palette, stitches, s, field, left + margin,
+                    panel_top)) {
         return false;
     }
     svg.text("</svg>\n");
@@ -82,7 +84,8 @@ bool names_a_file_of_the_run(Run &run, const char *path) {
     return is_guarded(run.outputs, *run.storage, path) || names_a_design_of_the_run(run, path);
 }
 
-bool write_preview(Run &run, const HoopFile &hoop, const char *path, int hoops) {
+bool write_preview(Run &run, const HoopFile &hoop, const char *path, int hoops,
+                   const std::vector<Spool> &spools) {
     int handle = -1;
     if (names_a_file_of_the_run(run, path) || !run.storage->open_input(hoop.name, &handle)) {
         report(run.console, "Cannot create file: %s\n", path);
@@ -92,7 +95,7 @@ bool write_preview(Run &run, const HoopFile &hoop, const char *path, int hoops) 
     if (ok) {
         SvgOut svg{run, {}};
         InputStream in{run.storage, handle, run.input_buffer.get()};
-        ok = write_svg(svg, in, hoop, hoops) && run.storage->commit_output();
+        ok = write_svg(svg, in, hoop, hoops, spools) && run.storage->commit_output();
         if (!ok) {
             run.storage->discard_output();
         }
@@ -111,10 +114,11 @@ bool write_previews(Run &run, const char *path, bool complete) {
     // Of a run that stopped, the number of hoops is not known.
     const int hoops = complete ? static_cast<int>(run.hoops.size()) : 0;
     preview::number_copies(run.hoops);
+    const std::vector<preview::Spool> spools = preview::spools_of(run.hoops);
     for (const HoopFile &hoop : run.hoops) {
         const std::string name =
             hoop.number == 1 ? std::string(path) : numbered_name(path, hoop.number, ".svg");
-        if (!preview::write_preview(run, hoop, name.c_str(), hoops)) {
+        if (!preview::write_preview(run, hoop, name.c_str(), hoops, spools)) {
             return false;
         }
     }

@@ -17,7 +17,7 @@ bool write_previews(Run &run, const char *path, bool complete = true);
 struct StopRow {
     int colour;
     PaletteEntry entry;         // the palette entry the machine shows
-    const PaletteEntry *wanted; // the thread the design asked for, if another
+    const WantedColour *wanted; // the thread the design asked for, if another
     const MergedDesign *design;
     std::uint32_t other_designs, stitches;
 };

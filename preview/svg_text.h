@@ -32,13 +32,15 @@ constexpr std::int64_t box_width = mm * 15 / 100;
 // The legend and the thread order stand below the layout, so that the
 // default hoop's picture fits a portrait A4 or Letter page.
 constexpr std::int64_t panel_width = 168 * mm;
-constexpr std::int64_t legend_width = 45 * mm;
+// The spool list and the thread order, each across the panel: a number, a
+// swatch, the entry and its thread, the design, the stitches.
 constexpr std::int64_t stop_number_x = 0;
 constexpr std::int64_t stop_swatch_x = 8 * mm;
 constexpr std::int64_t stop_colour_x = 13 * mm;
-constexpr std::int64_t stop_design_x = 33 * mm;
-constexpr std::int64_t stop_design_width = 62 * mm;
-constexpr std::int64_t thread_order_width = panel_width - legend_width;
+constexpr std::int64_t stop_design_x = 86 * mm;
+constexpr std::int64_t stop_design_width = 52 * mm;
+constexpr std::int64_t stop_thread_width = stop_design_x - stop_colour_x - 2 * mm;
+constexpr std::int64_t thread_order_width = panel_width;
 // Labels and tables use a monospace font: every character is this share of
 // the font size wide, so a width in characters is a width on the page.
 constexpr double char_advance = 0.61;

@@ -34,8 +34,9 @@ void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry
 }
 
 bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
-                const PaletteEntry *palette, std::uint32_t stitches, const Summary &s,
-                const HoopField &field, std::int64_t x, std::int64_t y) {
+                const std::vector<Spool> &spools, const PaletteEntry *palette,
+                std::uint32_t stitches, const Summary &s, const HoopField &field, std::int64_t x,
+                std::int64_t y) {
     const BoundingBox &l = s.layout;
     svg.format("<g class=\"panel\" font-family=\"sans-serif\" font-size=\"%" PRId64 "\">\n",
                text_font);
@@ -77,18 +78,31 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                grouped(s.changes).c_str(), s.changes == 1 ? "" : "s");
     y += row_height + mm;
 
-    std::int64_t ly = y;
-    svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Colours</text>\n", x,
-               ly + text_font);
-    for (int k = 0; k < s.used; ++k) {
-        ly += row_height;
-        draw_swatch(svg, x, ly, palette[s.used_order[k]]);
-        svg.format("<text class=\"colour\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">%d: %s</text>\n",
-                   x + swatch + mm, ly + text_font, s.used_order[k],
-                   colour_of(palette[s.used_order[k]]).c_str());
+    // The spools first, for the whole run, so that a person takes them out
+    // before starting.
+    svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Spools for %s"
+               "</text>\n",
+               x, y + text_font, hoops == 1 ? "this hooping" : "every hooping of the run");
+    const std::size_t thread_room = room_in(stop_thread_width, text_font);
+    for (const Spool &spool : spools) {
+        y += row_height;
+        svg.text("<g class=\"spool\">\n");
+        draw_swatch(svg, x + stop_swatch_x, y, spool.colour);
+        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">", x + stop_colour_x, y + text_font);
+        svg.text(escape_xml(isolated(fit(thread_text(spool.colour, spool.thread), thread_room))));
+        svg.text("</text>\n");
+        std::string where = spool.hoops.size() == 1 ? "hoop " : "hoops ";
+        for (std::size_t k = 0; k < spool.hoops.size(); ++k) {
+            where += (k == 0 ? "" : ", ") + std::to_string(spool.hoops[k]);
+        }
+        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%s</text>\n", x + stop_design_x,
+                   y + text_font,
+                   escape_xml(fit(where, room_in(stop_design_width, text_font))).c_str());
+        svg.text("</g>\n");
     }
+    y += row_height + mm;
 
-    const std::int64_t tx = x + legend_width;
+    const std::int64_t tx = x;
     std::int64_t ty = y;
     svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Thread order"
                "</text>\n",
@@ -105,8 +119,15 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%" PRIu64 ".</text>\n",
                    tx + stop_number_x, ty + text_font, number);
         draw_swatch(svg, tx + stop_swatch_x, ty, palette[stop.colour]);
-        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%2d %s</text>\n", tx + stop_colour_x,
-                   ty + text_font, stop.colour, colour_of(palette[stop.colour]).c_str());
+        // The entry the machine shows, and the thread to put on for it.
+        const std::string thread =
+            stop.wanted != nullptr
+                ? thread_text(stop.wanted->entry, stop.wanted->thread)
+                : thread_text(palette[stop.colour], entry_thread(hoop, stop.colour));
+        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%2d ", tx + stop_colour_x,
+                   ty + text_font, stop.colour);
+        svg.text(escape_xml(isolated(fit(thread, thread_room > 3 ? thread_room - 3 : 0))));
+        svg.text("</text>\n");
         svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">", tx + stop_design_x,
                    ty + text_font);
         if (stop.design != nullptr) {
@@ -132,10 +153,10 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
             // The machine shows one entry, the design wants another thread:
             // the user threads the one the design wants.
             ty += row_height;
-            draw_swatch(svg, tx + stop_swatch_x, ty, *stop.wanted);
+            draw_swatch(svg, tx + stop_swatch_x, ty, stop.wanted->entry);
             svg.format("<text class=\"wanted\" x=\"%" PRId64 "\" y=\"%" PRId64
                        "\">wants %s, palette full: shows %d %s</text>\n",
-                       tx + stop_colour_x, ty + text_font, colour_of(*stop.wanted).c_str(),
+                       tx + stop_colour_x, ty + text_font, colour_of(stop.wanted->entry).c_str(),
                        stop.colour, colour_of(palette[stop.colour]).c_str());
         }
         svg.text("</g>\n");
@@ -151,12 +172,10 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     return ok;
 }
 
-std::int64_t panel_height(const Summary &s) {
+std::int64_t panel_height(const Summary &s, std::size_t spools) {
     const std::uint64_t listed = std::min(s.stops, listed_stops_limit) + s.listed_wanted +
                                  (s.stops > listed_stops_limit ? 1 : 0);
-    const auto rows = static_cast<std::int64_t>(
-        std::max<std::uint64_t>(static_cast<std::uint64_t>(s.used), listed));
-    return 3 * (row_height + mm) + (rows + 1) * row_height;
+    return 4 * (row_height + mm) + static_cast<std::int64_t>(spools + listed + 1) * row_height;
 }
 
 } // namespace preview

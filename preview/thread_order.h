@@ -24,10 +24,11 @@ std::string grouped(std::uint64_t n);
 
 void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry &e);
 // The panel with its top left corner at x, y (picture units); `hoops` is
-// how many files the run wrote.
+// how many files the run wrote, `spools` every thread of the run.
 bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
-                const PaletteEntry *palette, std::uint32_t stitches, const Summary &s,
-                const HoopField &field, std::int64_t x, std::int64_t y);
-std::int64_t panel_height(const Summary &s);
+                const std::vector<Spool> &spools, const PaletteEntry *palette,
+                std::uint32_t stitches, const Summary &s, const HoopField &field, std::int64_t x,
+                std::int64_t y);
+std::int64_t panel_height(const Summary &s, std::size_t spools);
 
 } // namespace preview

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "design/thread_colours.h"
 #include "pcs_fixture.h"
@@ -106,15 +107,11 @@ std::string describe(const std::vector<StitchRecord> &records) {
 #define EXPECT_RECORDS(actual, expected)                                                           \
     EXPECT_EQ(describe(normalised(actual)), describe(normalised(expected)))
 
-PaletteEntry jef_thread(int number) {
-    PaletteEntry c{};
-    jef_colour(number, &c);
-    return c;
+PaletteEntry jef_colour(int number) {
+    return ::jef_thread(number)->colour;
 }
-PaletteEntry pec_thread(int number) {
-    PaletteEntry c{};
-    pec_colour(number, &c);
-    return c;
+PaletteEntry pec_colour(int number) {
+    return ::pec_thread(number)->colour;
 }
 
 std::string palette_text(const std::vector<PaletteEntry> &palette) {
@@ -332,7 +329,7 @@ TEST(Formats, OneShapeInAllSixFormatsMergesIntoTheSameRecords) {
                                                 S(-65, -47), C(2),      S(0, 0),     S(3, 3)};
     const std::vector<PaletteEntry> placeholders = {placeholder_colour(0), placeholder_colour(1),
                                                     placeholder_colour(2)};
-    const std::vector<PaletteEntry> pec_colours = {pec_thread(5), pec_thread(2), pec_thread(20)};
+    const std::vector<PaletteEntry> pec_colours = {pec_colour(5), pec_colour(2), pec_colour(20)};
     const std::vector<PaletteEntry> rgb_colours = {rgb(237, 23, 31), rgb(10, 85, 163),
                                                    rgb(0, 0, 0)};
     const struct {
@@ -344,7 +341,7 @@ TEST(Formats, OneShapeInAllSixFormatsMergesIntoTheSameRecords) {
         {"s.dst", "DST", writers::dst(shape), placeholders},
         {"tc.dst", "DST", writers::dst(shape, true), rgb_colours},
         {"s.exp", "EXP", writers::exp(shape), placeholders},
-        {"s.jef", "JEF", writers::jef(shape), {jef_thread(33), jef_thread(61), jef_thread(1)}},
+        {"s.jef", "JEF", writers::jef(shape), {jef_colour(33), jef_colour(61), jef_colour(1)}},
         {"s.pes", "PES", writers::pes(shape), pec_colours},
         {"six.pes", "PES", writers::pes6(shape), rgb_colours},
         {"s.pec", "PEC", writers::pec(shape), pec_colours},
@@ -514,7 +511,7 @@ TEST(Formats, JefThreadsStopsAndDamage) {
                   bytes({0, 0}) + change + bytes({1, 1}) + change + bytes({2, 2}) + end),
          lines("stop.jef", "JEF", 3) + tail(),
          {S(0, 0), C(0), S(1, 1), C(1), S(3, 3)},
-         {jef_thread(33), jef_thread(61)}},
+         {jef_colour(33), jef_colour(61)}},
         {"a thread number outside the table, and a missing entry: placeholders",
          "bad.jef",
          jef_file({99}, bytes({0, 0}) + change + bytes({1, 1}) + end),
@@ -526,26 +523,26 @@ TEST(Formats, JefThreadsStopsAndDamage) {
          jef_file({1}, bytes({0, 0, 4, 4}) + end, 0x100),
          lines("ext.jef", "JEF", 2) + tail(),
          {S(0, 0), S(4, 4)},
-         {jef_thread(1)}},
+         {jef_colour(1)}},
         {"zero-length moves are no trim",
          "zero.jef",
          jef_file({1},
                   bytes({0, 0, 0x80, 0x02, 0, 0, 0x80, 0x02, 0, 0, 0x80, 0x02, 0, 0, 1, 0}) + end),
          lines("zero.jef", "JEF", 5) + tail(),
          {S(0, 0), J(0, 0), J(0, 0), J(0, 0), S(1, 0)},
-         {jef_thread(1)}},
+         {jef_colour(1)}},
         {"no end command: cut short",
          "cut.jef",
          jef_file({1}, bytes({0, 0, 5, 5, 0x80})),
          lines("cut.jef", "JEF", 2) + "cut.jef ends early, after 2 stitches\n" + tail(),
          {S(0, 0), S(5, 5)},
-         {jef_thread(1)}},
+         {jef_colour(1)}},
         {"an unknown command ends the design",
          "u.jef",
          jef_file({1}, bytes({0, 0, 0x80, 0x07, 1, 1, 5, 5}) + end),
          lines("u.jef", "JEF", 1) + "u.jef ends early, after 1 stitches\n" + tail(),
          {S(0, 0)},
-         {jef_thread(1)}},
+         {jef_colour(1)}},
         {"stitch offset inside the header",
          "low.jef",
          jef_file({1}, end, 0x10),
@@ -589,13 +586,13 @@ TEST(Formats, PesAndPecDamage) {
          whole.substr(0, list_at + 4),
          lines("cut.pec", "PEC", 1) + "cut.pec ends early, after 1 stitches\n" + tail(),
          {S(0, 0)},
-         {pec_thread(5)}},
+         {pec_colour(5)}},
         {"the section size ends the list",
          "size.pec",
          bounded,
          lines("size.pec", "PEC", 2) + tail(),
          {S(0, 0), S(100, -70)},
-         {pec_thread(5)}},
+         {pec_colour(5)}},
         {"palette index 0 is no colour: a placeholder",
          "zero.pec",
          unknown_index,
@@ -619,7 +616,7 @@ TEST(Formats, PesAndPecDamage) {
          whole,
          lines("pec.pes", "PES", 3) + tail(),
          {S(0, 0), S(100, -70), S(90, 0)},
-         {pec_thread(5)}},
+         {pec_colour(5)}},
         {"a PEC header cut before its colour list",
          "short.pec",
          whole.substr(0, 8 + 0x20),
@@ -710,6 +707,49 @@ TEST(Formats, Vp3LongMovesAndDamage) {
     for (const FormatCase &c : cases) {
         check(c);
     }
+}
+
+std::string colour_text(const PaletteEntry &e) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", e.bytes[0], e.bytes[1], e.bytes[2]);
+    return text;
+}
+
+TEST(Formats, ThreadsAreNamedAsTheFilesNameThem) {
+    Shape named = sample_shape();
+    named.threads = {{5, 33, 237, 23, 31, "1147", "Red", "Madeira"},
+                     {2, 61, 10, 85, 163, "405", "Blue", "Brother"},
+                     {20, 1, 0, 0, 0, "", "", ""}};
+    const ChartThread &jef = *::jef_thread(33);
+    const std::string janome = std::string("Janome ") + jef.number + " " + jef.name;
+    const struct {
+        const char *file;
+        std::string data;
+        std::string first; // the first stop's thread as the sheet names it
+    } cases[] = {
+        {"n.vp3", writers::vp3(named), "Madeira 1147 Red"},
+        {"n.pes", writers::pes6(named), "Madeira 1147 Red"},
+        {"tc.dst", writers::dst(named, true), "1147 Red"},
+        {"n.jef", writers::jef(named), janome},
+        {"n.pec", writers::pec(named), std::string("Brother ") + ::pec_thread(5)->name},
+        {"v1.pes", writers::pes(named), std::string("Brother ") + ::pec_thread(5)->name},
+        {"n.dst", writers::dst(named), colour_text(placeholder_colour(0)) + ", made-up colour"},
+        {"n.exp", writers::exp(named), colour_text(placeholder_colour(0)) + ", made-up colour"},
+        {"n.pcs", design({rgb(200, 30, 30)}, {stitch(0, 0), stitch(30, 30)}).bytes(),
+         "#c81e1e, no thread named"},
+    };
+    for (const auto &c : cases) {
+        RunResult r = run_tool({{c.file, c.data}}, {"--preview=p.svg", c.file});
+        ASSERT_EQ(r.status, 0) << c.file << "\n" << r.out;
+        const std::string svg = r.file("p.svg");
+        // In the spool list, and beside the machine's entry in the thread order.
+        const std::string isolated = "\xE2\x81\xA8" + c.first + "\xE2\x81\xA9";
+        EXPECT_NE(svg.find(">" + isolated + "</text>"), std::string::npos) << c.file;
+        EXPECT_NE(svg.find("> 0 " + isolated + "</text>"), std::string::npos) << c.file;
+    }
+    // A PES thread list names the second block too.
+    RunResult pes = run_tool({{"n.pes", writers::pes6(named)}}, {"--preview=p.svg", "n.pes"});
+    EXPECT_NE(pes.file("p.svg").find("Brother 405 Blue"), std::string::npos);
 }
 
 TEST(Formats, ExtensionPicksTheReaderInAnyCase) {

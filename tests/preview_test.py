@@ -98,6 +98,12 @@ def merge_and_draw(tmp, designs, args=()):
     return ET.parse(os.path.join(tmp, "p.svg")).getroot()
 
 
+def spools(root):
+    """The spool list: each thread's text and the hoops it is sewn in."""
+    return [tuple(shown(t.text or "") for t in g.iter(SVG + "text"))
+            for g in root.iter(SVG + "g") if g.get("class") == "spool"]
+
+
 def attr(element, name):
     return int(element.get(name))
 
@@ -133,8 +139,8 @@ class PreviewPixels(unittest.TestCase):
             self.assertEqual(pixel(12.5, 2.5), WHITE, "the jump draws no line")
             self.assertEqual(pixel(10, 6), WHITE, "an empty place is background")
 
-            legend = [t.text for t in root.iter(SVG + "text") if t.get("class") == "colour"]
-            self.assertEqual(legend, ["0: #ff0000", "1: #0000ff"])
+            self.assertEqual(spools(root), [("#ff0000, no thread named", "hoop 1"),
+                                            ("#0000ff, no thread named", "hoop 1")])
             start = next(e for e in root.iter(SVG + "circle") if e.get("class") == "start")
             self.assertEqual((attr(start, "cx"), attr(start, "cy")), (0, -10 * MM))
             end = next(e for e in root.iter(SVG + "rect") if e.get("class") == "end")
@@ -251,8 +257,9 @@ class PreviewPlan(unittest.TestCase):
                 ("2.", 0, "app.pcs", "2 stitches", None),
                 ("3.", 0, "app.pcs", "2 stitches", None),
                 ("4.", 1, "later.pcs", "2 stitches", None)])
-            legend = [t.text for t in root.iter(SVG + "text") if t.get("class") == "colour"]
-            self.assertEqual(legend, ["0: #ff0000", "1: #0000ff"])
+            # One spool for the three stops of the red.
+            self.assertEqual([s[0] for s in spools(root)],
+                             ["#ff0000, no thread named", "#0000ff, no thread named"])
 
     def test_a_stop_in_a_full_palette_names_the_thread_it_wants(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -23,6 +23,8 @@ struct Thread {
     int pec_index;
     int jef_number;
     unsigned char r, g, b;
+    // As PES 5 and later, VP3 and DST TC: lines name it.
+    std::string number{}, name{}, brand{};
 };
 
 struct Shape {
@@ -94,9 +96,9 @@ inline std::string dst(const Shape &shape, bool tc = false) {
     std::string h = "LA:shape          \rST:      0\rCO:  0\r";
     if (tc) {
         for (const Thread &t : shape.threads) {
-            char line[40];
-            std::snprintf(line, sizeof line, "TC:#%02x%02x%02x,thread,1\r", t.r, t.g, t.b);
-            h += line;
+            char colour[16];
+            std::snprintf(colour, sizeof colour, "TC:#%02x%02x%02x,", t.r, t.g, t.b);
+            h += colour + t.name + "," + t.number + "\r";
         }
     }
     h += '\x1a';
@@ -215,8 +217,8 @@ inline std::string pes6(const Shape &shape) {
     body += std::string(36, '\0') + pes_string("") + std::string(24, '\0');
     body += u16le(0) + u16le(0) + u16le(0) + u16le(static_cast<unsigned>(shape.threads.size()));
     for (const Thread &t : shape.threads) {
-        body += pes_string("100") + bytes({t.r, t.g, t.b, 0}) + u32le(0x0A) + pes_string("t") +
-                pes_string("") + pes_string("");
+        body += pes_string(t.number) + bytes({t.r, t.g, t.b, 0}) + u32le(0x0A) +
+                pes_string(t.name) + pes_string(t.brand) + pes_string("");
     }
     return "#PES0060" + u32le(static_cast<std::uint32_t>(12 + body.size())) + body +
            pec_block(shape);
@@ -252,7 +254,7 @@ inline std::string vp3(const Shape &shape, int cx = 500, int cy = -300) {
         std::string c = u32be(static_cast<std::uint32_t>(start_x * 100 - cx)) +
                         u32be(static_cast<std::uint32_t>(start_y * 100 - cy));
         c += bytes({1, 0, t.r, t.g, t.b, 0, 0, 0, 5, 0x28});
-        c += vp3_narrow("") + vp3_narrow("thread") + vp3_narrow("");
+        c += vp3_narrow(t.number) + vp3_narrow(t.name) + vp3_narrow(t.brand);
         c += u32be(0) + u32be(0);
         const std::string stitches =
             bytes({0x0A, 0xF6, 0x00}) +

@@ -77,7 +77,7 @@ std::string describe(Run &run) {
             line(out, {"stop", n, std::to_string(s.colour), colour_of(s.entry),
                        s.design != nullptr ? std::to_string(s.design->ordinal) : "-",
                        std::to_string(s.other_designs), std::to_string(s.stitches),
-                       s.wanted != nullptr ? colour_of(*s.wanted) : "-"});
+                       s.wanted != nullptr ? colour_of(s.wanted->entry) : "-"});
         }
     }
     for (const Run::SortCount &c : run.sort_counts) {
