@@ -21,6 +21,7 @@ struct LongOptions {
     bool center = false;
     bool color_sort = false;
     const char *preview = nullptr;
+    const char *threads = nullptr;
 };
 
 // The value of a long option written as "--name=value", or null.
@@ -66,6 +67,8 @@ LongOptions find_long_options(int argc, const char *const *argv) {
             found.color_sort = true;
         } else if (std::strncmp(arg, preview_prefix, sizeof preview_prefix - 1) == 0) {
             found.preview = arg + sizeof preview_prefix - 1;
+        } else if (const char *chart = long_value(arg, "--threads=")) {
+            found.threads = chart;
         }
     }
     return found;
@@ -87,6 +90,9 @@ void print_long_options(Run &run) {
            "    put the middle of each merged design at the centre of the hoop\n"
            "  --color-sort\n"
            "    sew each hoop colour by colour, for the fewest thread changes\n"
+           "  --threads=FILE\n"
+           "    name each colour no design names by the nearest thread of FILE,\n"
+           "    a GIMP palette (.gpl) or a CSV file of brand,number,name,#rrggbb\n"
            "  --help\n"
            "    print this text and exit\n"
            "  --version\n"
@@ -150,6 +156,38 @@ bool apply_long_option(Run &run, const char *arg) {
         o.mirror = false;
     }
     return true;
+}
+
+// Reads the user's thread chart; false after a line that says what is wrong
+// with it.
+bool read_thread_chart(Run &run, const char *path) {
+    constexpr std::size_t largest = 16u << 20;
+    ChartKind kind;
+    if (!chart_kind(path, &kind)) {
+        report(run.console, "%s: not a thread chart: give a .gpl or .csv file\n", path);
+        return false;
+    }
+    int handle = -1;
+    if (!run.storage->open_input(path, &handle)) {
+        report(run.console, "Cannot open %s\n", path);
+        return false;
+    }
+    std::string text;
+    unsigned char *block = run.input_buffer.get();
+    std::size_t got = 0;
+    while (text.size() <= largest &&
+           (got = run.storage->read_input(handle, block, io_block_size)) > 0) {
+        text.append(reinterpret_cast<const char *>(block), got);
+    }
+    run.storage->close_input(handle);
+    std::string why;
+    if (text.size() > largest) {
+        why = "larger than any thread chart";
+    } else if (parse_chart(text, kind, run.chart, why)) {
+        return true;
+    }
+    report(run.console, "%s %s\n", path, why.c_str());
+    return false;
 }
 
 // Every design the command line names is guarded from the start, so that
@@ -220,6 +258,13 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
     run.options.color_sort = long_options.color_sort;
     run.output.staged = long_options.color_sort;
     guard_designs(run, argc, argv);
+    if (long_options.threads != nullptr) {
+        // The user's own file: no output may take its place.
+        guard_name(run.designs, *run.storage, long_options.threads);
+        if (!read_thread_chart(run, long_options.threads)) {
+            return 1;
+        }
+    }
     const char *preview = long_options.preview;
     const auto failed_output = [&] {
         fail(run);

@@ -13,6 +13,7 @@
 #include "design/storage.h"
 #include "design/thread_colours.h"
 #include "merge/guarded_names.h"
+#include "merge/thread_chart.h"
 
 // The run's options, as the command line sets them.
 struct Options {
@@ -162,6 +163,8 @@ struct Run {
     // nothing the user named is ever written over by a merged file or a
     // picture, nor a merged file by a picture.
     GuardedNames designs, outputs;
+    // The user's thread chart, empty when none was given.
+    ThreadChart chart;
     // The designs of the merged file being written.
     std::vector<MergedDesign> merged;
     // The finished files, in hoop order.

@@ -250,6 +250,13 @@ bool finish_output(Run &run) {
     out.open = false;
     run.storage->discard_scratch();
     guard_name(run.outputs, *run.storage, out.name);
+    // Colours no design named, by the user's chart.
+    for (int k = 0; k < out.palette_count; ++k) {
+        name_by_chart(run.chart, out.merged_palette[k], out.merged_threads[k]);
+    }
+    for (WantedColour &w : out.wanted) {
+        name_by_chart(run.chart, w.entry, w.thread);
+    }
     HoopFile hoop{out.name,
                   out.hoop,
                   std::move(run.merged),

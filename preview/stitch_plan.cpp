@@ -39,6 +39,9 @@ std::string thread_text(const PaletteEntry &colour, const DesignThread &thread) 
             text += clean_utf8(part->c_str());
         }
     }
+    if (thread.made_up) {
+        text += ", for a made-up colour";
+    }
     if (thread.distance > 0) {
         // Named by the user's chart, whose nearest thread is this far off.
         char far[32];

@@ -1,0 +1,174 @@
+// Thread colours: how far apart two look, the entry a full palette shows,
+// and the user's thread chart.
+#include <gtest/gtest.h>
+
+#include "merge/colour_difference.h"
+#include "merge/thread_chart.h"
+#include "pcs_fixture.h"
+#include "run_fixture.h"
+
+namespace {
+
+TEST(ColourDifference, Ciede2000MatchesThePublishedTestPairs) {
+    // Sharma, Wu and Dalal, "The CIEDE2000 color-difference formula:
+    // implementation notes, supplementary test data, and mathematical
+    // observations", Color Research and Application 30(1), 2005, table 1.
+    const struct {
+        Lab x, y;
+        double difference;
+    } pairs[] = {
+        {{50.0000, 2.6772, -79.7751}, {50.0000, 0.0000, -82.7485}, 2.0425},
+        {{50.0000, 3.1571, -77.2803}, {50.0000, 0.0000, -82.7485}, 2.8615},
+        {{50.0000, 2.8361, -74.0200}, {50.0000, 0.0000, -82.7485}, 3.4412},
+        {{50.0000, -1.3802, -84.2814}, {50.0000, 0.0000, -82.7485}, 1.0000},
+        {{50.0000, -1.1848, -84.8006}, {50.0000, 0.0000, -82.7485}, 1.0000},
+        {{50.0000, -0.9009, -85.5211}, {50.0000, 0.0000, -82.7485}, 1.0000},
+        {{50.0000, 0.0000, 0.0000}, {50.0000, -1.0000, 2.0000}, 2.3669},
+        {{50.0000, -1.0000, 2.0000}, {50.0000, 0.0000, 0.0000}, 2.3669},
+        {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0009}, 7.1792},
+        {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0010}, 7.1792},
+        {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0011}, 7.2195},
+        {{50.0000, 2.4900, -0.0010}, {50.0000, -2.4900, 0.0012}, 7.2195},
+        {{50.0000, -0.0010, 2.4900}, {50.0000, 0.0009, -2.4900}, 4.8045},
+        {{50.0000, -0.0010, 2.4900}, {50.0000, 0.0010, -2.4900}, 4.8045},
+        {{50.0000, -0.0010, 2.4900}, {50.0000, 0.0011, -2.4900}, 4.7461},
+        {{50.0000, 2.5000, 0.0000}, {50.0000, 0.0000, -2.5000}, 4.3065},
+        {{50.0000, 2.5000, 0.0000}, {73.0000, 25.0000, -18.0000}, 27.1492},
+        {{50.0000, 2.5000, 0.0000}, {61.0000, -5.0000, 29.0000}, 22.8977},
+        {{50.0000, 2.5000, 0.0000}, {56.0000, -27.0000, -3.0000}, 31.9030},
+        {{50.0000, 2.5000, 0.0000}, {58.0000, 24.0000, 15.0000}, 19.4535},
+        {{50.0000, 2.5000, 0.0000}, {50.0000, 3.1736, 0.5854}, 1.0000},
+        {{50.0000, 2.5000, 0.0000}, {50.0000, 3.2972, 0.0000}, 1.0000},
+        {{50.0000, 2.5000, 0.0000}, {50.0000, 1.8634, 0.5757}, 1.0000},
+        {{50.0000, 2.5000, 0.0000}, {50.0000, 3.2592, 0.3350}, 1.0000},
+        {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+        {{63.0109, -31.0961, -5.8663}, {62.8187, -29.7946, -4.0864}, 1.2630},
+        {{61.2901, 3.7196, -5.3901}, {61.4292, 2.2480, -4.9620}, 1.8731},
+        {{35.0831, -44.1164, 3.7933}, {35.0232, -40.0716, 1.5901}, 1.8645},
+        {{22.7233, 20.0904, -46.6940}, {23.0331, 14.9730, -42.5619}, 2.0373},
+        {{36.4612, 47.8580, 18.3852}, {36.2715, 50.5065, 21.2231}, 1.4146},
+        {{90.8027, -2.0831, 1.4410}, {91.1528, -1.6435, 0.0447}, 1.4441},
+        {{90.9257, -0.5406, -0.9208}, {88.6381, -0.8985, -0.7239}, 1.5381},
+        {{6.7747, -0.2908, -2.4247}, {5.8714, -0.0985, -2.2286}, 0.6377},
+        {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+    };
+    for (const auto &p : pairs) {
+        EXPECT_NEAR(ciede2000(p.x, p.y), p.difference, 1e-4)
+            << p.x.l << " " << p.x.a << " " << p.x.b;
+        // Symmetric.
+        EXPECT_NEAR(ciede2000(p.y, p.x), p.difference, 1e-4);
+    }
+}
+
+TEST(ColourDifference, SrgbToLabUnderD65) {
+    const struct {
+        PaletteEntry colour;
+        Lab lab;
+    } cases[] = {
+        {{{255, 255, 255, 0}}, {100.0, 0.0, 0.0}}, {{{0, 0, 0, 0}}, {0.0, 0.0, 0.0}},
+        {{{255, 0, 0, 0}}, {53.24, 80.09, 67.20}}, {{{0, 0, 255, 0}}, {32.30, 79.19, -107.86}},
+        {{{128, 128, 128, 0}}, {53.59, 0.0, 0.0}},
+    };
+    for (const auto &c : cases) {
+        const Lab got = lab_of(c.colour);
+        EXPECT_NEAR(got.l, c.lab.l, 0.02);
+        EXPECT_NEAR(got.a, c.lab.a, 0.05);
+        EXPECT_NEAR(got.b, c.lab.b, 0.05);
+    }
+}
+
+TEST(ColourDifference, NearestEntryTakesTheLowestOnATie) {
+    const PaletteEntry palette[] = {
+        {{200, 0, 0, 0}}, {{0, 0, 200, 0}}, {{200, 0, 0, 0}}, {{0, 150, 0, 0}}};
+    EXPECT_EQ(nearest_entry(palette, 4, PaletteEntry{{210, 10, 10, 0}}), 0);
+    EXPECT_EQ(nearest_entry(palette, 4, PaletteEntry{{10, 140, 20, 0}}), 3);
+    EXPECT_EQ(nearest_entry(palette, 4, PaletteEntry{{0, 0, 180, 0}}), 1);
+}
+
+TEST(ThreadChart, ReadsGimpPalettesAndCsvFilesOrSaysWhichLineIsWrong) {
+    struct Case {
+        const char *name;
+        ChartKind kind;
+        std::string text;
+        std::string why; // "" when it reads
+        std::size_t threads;
+    };
+    const Case cases[] = {
+        {"a GIMP palette", ChartKind::gpl,
+         "GIMP Palette\nName: Madeira\nColumns: 4\n# a comment\n237  23  31\tMadeira 1147 Red\n"
+         "10 85 163 Blue\n\n0 0 0\n",
+         "", 3},
+        {"a CSV chart", ChartKind::csv,
+         "\xEF\xBB\xBF"
+         "brand,number,name,colour\r\nMadeira,1147,Red,#ed171f\r\n"
+         "\"Isacord\",\"3910\",\"Blue, dark\",0a55a3\r\n",
+         "", 2},
+        {"a CSV colour too short", ChartKind::csv,
+         "brand,number,name,colour\nA,1,Red,#ed171f\n\nB,2,Blue,#12345\n",
+         "line 4: not a colour: #12345", 0},
+        {"a CSV line without its fields", ChartKind::csv, "brand,number,name,colour\nA,1,Red\n",
+         "line 2: not brand,number,name,colour: 3 fields", 0},
+        {"a GIMP channel above 255", ChartKind::gpl, "GIMP Palette\n255 256 0 Too red\n",
+         "line 2: not red, green and blue from 0 to 255: 255 256 0 Too red", 0},
+        {"not a GIMP palette at all", ChartKind::gpl, "<html>\n",
+         "line 1: not a GIMP palette: it begins \"<html>\"", 0},
+        {"a header and nothing else", ChartKind::csv, "brand,number,name,colour\n",
+         "line 1: no thread in it", 0},
+    };
+    for (const Case &c : cases) {
+        ThreadChart chart;
+        std::string why;
+        const bool ok = parse_chart(c.text, c.kind, chart, why);
+        EXPECT_EQ(ok, c.why.empty()) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+        if (ok) {
+            EXPECT_EQ(chart.threads.size(), c.threads) << c.name;
+        }
+    }
+    ThreadChart chart;
+    std::string why;
+    ASSERT_TRUE(parse_chart(cases[1].text, ChartKind::csv, chart, why));
+    EXPECT_EQ(chart.threads[1].name.name, "Blue, dark");
+    EXPECT_EQ(chart.threads[1].name.brand, "Isacord");
+}
+
+TEST(ThreadChart, NamesTheColoursNoDesignNamesByTheNearestThread) {
+    using namespace fixture;
+    const std::string csv = "brand,number,name,colour\nMadeira,1147,Red,#ed171f\n"
+                            "Madeira,1076,Blue,#0a55a3\n";
+    const Design d =
+        design({rgb(230, 30, 35), rgb(40, 160, 60)}, {stitch(0, 0), color(1), stitch(10, 10)});
+    RunResult r = run_tool({{"d.pcs", d.bytes()}, {"threads.csv", csv}},
+                           {"--threads=threads.csv", "--preview=p.svg", "d.pcs"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string svg = r.file("p.svg");
+    // Near enough to say no more; the green is far from both, and says so.
+    EXPECT_NE(svg.find(">\xE2\x81\xA8Madeira 1147 Red\xE2\x81\xA9<"), std::string::npos);
+    EXPECT_NE(svg.find("Madeira 1076 Blue (nearest, \xCE\x94"
+                       "E "),
+              std::string::npos);
+    EXPECT_EQ(r.file("threads.csv"), csv);
+
+    // A bad chart: its line, why, and status 1, before anything is written.
+    RunResult bad = run_tool({{"d.pcs", d.bytes()},
+                              {"threads.csv", "brand,number,name,colour\n"
+                                              "A,1,Red,#12345\n"}},
+                             {"--threads=threads.csv", "d.pcs"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "threads.csv line 2: not a colour: #12345\n");
+    EXPECT_FALSE(bad.has("pcsout.pcs"));
+    // Not a chart by its name, or not there.
+    for (const char *name : {"threads.txt", "missing.csv"}) {
+        RunResult none = run_tool({{"d.pcs", d.bytes()}, {"threads.txt", csv}},
+                                  {std::string("--threads=") + name, "d.pcs"});
+        EXPECT_EQ(none.status, 1) << name;
+        EXPECT_FALSE(none.has("pcsout.pcs")) << name;
+    }
+    // The merged file may not take the chart's name.
+    RunResult over = run_tool({{"d.pcs", d.bytes()}, {"threads.csv", csv}},
+                              {"--threads=threads.csv", "-o", "threads.csv", "d.pcs"});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.file("threads.csv"), csv);
+}
+
+} // namespace
