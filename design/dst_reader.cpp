@@ -56,19 +56,6 @@ constexpr Weights make_weights() {
 
 constexpr Weights weights = make_weights();
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // "TC:#RRGGBB,description,catalogue" lines: the thread of each block in
 // stitching order.
 std::vector<BlockThread> thread_lines(const unsigned char *h) {

@@ -189,6 +189,19 @@ const ChartThread *jef_thread(int number) {
     return number >= 1 && number <= count ? &jef_table[number - 1] : nullptr;
 }
 
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 ThreadName chart_name(const ChartThread &t, const char *brand) {
     return ThreadName{brand, t.number, t.name};
 }

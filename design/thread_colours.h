@@ -47,5 +47,8 @@ const ChartThread *pec_thread(int number);
 const ChartThread *jef_thread(int number);
 // A chart thread as a design names it, with the chart's maker.
 ThreadName chart_name(const ChartThread &t, const char *brand);
+// The value of a hex digit, as colours are written ("#ed171f"); -1 for any
+// other character.
+int hex_digit(char c);
 // Colour block k's placeholder: the 16 placeholders in turn, again after 16.
 PaletteEntry placeholder_colour(std::uint64_t block);

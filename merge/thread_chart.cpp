@@ -37,19 +37,6 @@ std::string trimmed(const std::string &s) {
     return s.substr(b, e - b);
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // "#rrggbb" (the # may be left out).
 bool hex_colour(const std::string &text, PaletteEntry &colour) {
     const std::string t = !text.empty() && text[0] == '#' ? text.substr(1) : text;
@@ -57,7 +44,7 @@ bool hex_colour(const std::string &text, PaletteEntry &colour) {
         return false;
     }
     for (int k = 0; k < 6; ++k) {
-        const int v = hex_value(t[static_cast<std::size_t>(k)]);
+        const int v = hex_digit(t[static_cast<std::size_t>(k)]);
         if (v < 0) {
             return false;
         }
