@@ -254,6 +254,10 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     }
     merged.end_record = records_written(run.output);
     merged.colours = palette.colours;
+    merged.colours_made_up = d.threads != nullptr && d.palette_count > 0;
+    for (int i = 0; i < d.palette_count && merged.colours_made_up; ++i) {
+        merged.colours_made_up = d.threads[i].made_up;
+    }
     if (merged.end_record > merged.first_record) {
         run.merged.push_back(merged);
     }

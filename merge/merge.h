@@ -119,6 +119,8 @@ struct MergedDesign {
     // Which of the run's designs of the same name it is, from 1; 0 when its
     // name is the only one. Set for the pictures.
     std::uint32_t copy = 0;
+    // Its format names no colour: every colour it sews was made up.
+    bool colours_made_up = false;
 };
 
 inline std::uint64_t records_written(const OutputState &out) {

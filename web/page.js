@@ -37,6 +37,12 @@
       args.push(arg);
       files.set(arg, { key: d.key, name: arg, blob: d.blob });
     }
+    // The user's thread chart, under a name no design can have.
+    const chart = hoopjoinChart.current();
+    if (chart) {
+      args.push(`--threads=${chart.argument}`);
+      files.set(chart.argument, { key: chart.key, name: chart.argument, blob: chart.blob });
+    }
     const picture = names.pictureName(settings.output);
     args.push(`--preview=${picture}`);
     return { args, picture, files: [...files.values()] };
@@ -60,6 +66,7 @@
     showPictures([]);
     $("preview").setAttribute("aria-label", "No picture yet");
     $("thread-order").tBodies[0].replaceChildren();
+    $("spools").replaceChildren();
     $("progress-box").hidden = true;
     $("color-sort-saving").textContent = "";
     document.body.dataset.merging = "0";
@@ -81,7 +88,10 @@
       return;
     }
     const request = plan(settings, designs);
-    $("command").textContent = names.commandLine(request.args);
+    // The chart as the user named it, so that the command runs as shown.
+    const chart = hoopjoinChart.current();
+    $("command").textContent = names.commandLine(request.args.map((a) =>
+        chart && a === `--threads=${chart.argument}` ? `--threads=${chart.name}` : a));
     hoopjoinDownloads.waiting(true);
     document.body.dataset.merging = "1";
     pendingSince = performance.now();
@@ -161,6 +171,7 @@
           .forEach((s, k) => stops.push({ ...s, number: k + 1 }));
     }
     hoopjoinThreads.show($("thread-order"), stops, hoops.length, (i) => designs[i].name);
+    hoopjoinThreads.showSpools($("spools"), result.spools, hoops.length);
 
     const stitches = hoops.reduce((n, h) => n + h.stitches, 0);
     const changes = hoops.reduce((n, h) => n + h.changes, 0);
@@ -254,6 +265,7 @@
 
   hoopjoinList.init(changed);
   hoopjoinFields.init(changed, typing);
+  hoopjoinChart.start(changed);
   $("choose").addEventListener("click", () => $("files").click());
   $("files").addEventListener("change", (e) => {
     timings.chosen = performance.now();

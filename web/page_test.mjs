@@ -52,6 +52,9 @@ fs.writeFileSync(path.join(designs, "cut.pcs"),
                  fs.readFileSync(path.join(designs, "star.pcs")).subarray(0, 70 + 2 * 9));
 // A design with the name of a further hoop's merged file.
 fs.copyFileSync(path.join(designs, "heart.pcs"), path.join(designs, "pcsout-2.pcs"));
+// A thread chart with the star's two colours.
+fs.writeFileSync(path.join(designs, "threads.csv"),
+                 "brand,number,name,colour\nMadeira,1147,Red,#c81e28\nMadeira,1024,Gold,#fac814\n");
 // A name written right to left after its first character.
 const rtl = "\u202Eabc.pcs";
 fs.copyFileSync(path.join(designs, "moon.pcs"), path.join(designs, rtl));
@@ -352,7 +355,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       rows.forEach((row, k) => {
         const [number, colour, name, stitches] = stops[k];
         assert.equal(row[0], number);
-        assert.equal(row[2], colour.trim());
+        assert.equal(row[2], colour.replace(/[\u2068\u2069]/g, "").trim());
         assert.equal(row[3], name.replace(/[\u2068\u2069]/g, ""));
         assert.equal(row[4], Number(stitches.split(" ")[0]).toLocaleString("en"));
       });
@@ -385,6 +388,33 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       await merged(() => page.click("#color-sort"));
       await merged(() => page.click("#center"));
       await merged(() => page.select("#hoop", "width"));
+    });
+
+    test("the user's thread chart names the threads, and is kept until removed", async () => {
+      await clearList();
+      await choose("star.pcs");
+      const spools = () => page.$$eval("#spools li", (l) => l.map((e) => e.textContent));
+      assert.deepEqual(await spools(), ["#c81e28, no thread named", "#fac814, no thread named"]);
+      const input = await page.$("input#chart");
+      await merged(() => input.uploadFile(file("threads.csv")));
+      assert.equal(await text("#chart-read"), "Using threads.csv");
+      assert.deepEqual(await spools(), ["Madeira 1147 Red", "Madeira 1024 Gold"]);
+      const first = await page.$eval("#thread-order tbody tr td:nth-child(3)", (e) => e.textContent);
+      assert.equal(first, "0 Madeira 1147 Red");
+      // The same names as the command line gives with the same chart.
+      const args = parseCommand(await text("#command"));
+      assert.ok(args.some((a) => a.startsWith("--threads=")), String(args));
+      // Kept for the next visit.
+      await page.reload();
+      await page.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      assert.equal(await text("#chart-read"), "Using threads.csv");
+      await choose("star.pcs");
+      assert.deepEqual(await spools(), ["Madeira 1147 Red", "Madeira 1024 Gold"]);
+      await merged(() => page.click("#chart-remove"));
+      assert.deepEqual(await spools(), ["#c81e28, no thread named", "#fac814, no thread named"]);
+      await page.reload();
+      await page.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      assert.match(await text("#chart-read"), /^No chart/);
     });
 
     test("a run that stops says why and offers nothing to save", async () => {

@@ -21,7 +21,7 @@ const hoopjoinReport = (() => {
 
   // The tab-separated result of a run, as records.
   function result(text) {
-    const r = { hoops: [], designs: [], stops: [], sorts: [] };
+    const r = { hoops: [], designs: [], stops: [], sorts: [], spools: [] };
     for (const line of text.split("\n")) {
       const f = line.split("\t");
       if (f[0] === "hoop") {
@@ -30,11 +30,13 @@ const hoopjoinReport = (() => {
                        hoopHeight: +f[9] });
       } else if (f[0] === "design") {
         r.designs.push({ ordinal: +f[1], hoop: +f[2], width: +f[3], height: +f[4],
-                         colours: +f[5] });
+                         colours: +f[5], madeUp: f[6] === "made-up" });
       } else if (f[0] === "stop") {
         r.stops.push({ hoop: +f[1], index: +f[2], colour: f[3],
                        design: f[4] === "-" ? null : +f[4], others: +f[5], stitches: +f[6],
-                       wanted: f[7] === "-" ? null : f[7] });
+                       wanted: f[7] === "-" ? null : f[7], thread: f[8] || f[3] });
+      } else if (f[0] === "spool") {
+        r.spools.push({ colour: f[1], thread: f[2], hoops: f[3].split(",").map(Number) });
       } else if (f[0] === "sort") {
         r.sorts.push({ sorted: +f[1], plain: +f[2] });
       }
@@ -136,7 +138,8 @@ const hoopjoinReport = (() => {
       facts.push(plural(stitches, "stitch", "stitches"));
     }
     if (placed) {
-      facts.push(plural(placed.colours, "colour", "colours"));
+      facts.push(placed.madeUp ? `colours made up (${format} names none)`
+                               : plural(placed.colours, "colour", "colours"));
       if (hoop !== null || placed.hoop > 1) {
         facts.push(`hoop ${placed.hoop}`);
       }
@@ -153,6 +156,10 @@ const hoopjoinReport = (() => {
     }
     for (const line of lines) {
       let m;
+      if ((m = /^\u0001chart\.(?:gpl|csv) (line \d+: .*)$/.exec(line))) {
+        return `your thread chart cannot be read: ${m[1]}. Choose another chart, or stop ` +
+               "using this one.";
+      }
       if ((m = /^Cannot create file: (.*)$/.exec(line))) {
         const name = m[1].replace(/^.*[\\/]/, "");
         return names.includes(name)

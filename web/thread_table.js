@@ -24,11 +24,13 @@ const hoopjoinThreads = (() => {
       const swatch = document.createElement("span");
       swatch.className = "swatch";
       swatch.style.background = s.colour;
-      thread.append(swatch, `${s.index} ${s.colour}`);
+      // The entry the machine shows, and the thread to put on for it.
+      thread.append(swatch, `${s.index} `,
+                    Object.assign(document.createElement("bdi"), { textContent: s.thread }));
       if (s.wanted) {
         const wanted = document.createElement("span");
         wanted.className = "wanted";
-        wanted.textContent = `wants ${s.wanted}, palette full: shows ${s.index} ${s.colour}`;
+        wanted.textContent = `palette full: the machine shows ${s.index} ${s.colour}`;
         thread.append(wanted);
       }
       const design = cell(undefined);
@@ -46,5 +48,21 @@ const hoopjoinThreads = (() => {
     table.tBodies[0].replaceChildren(...rows);
   }
 
-  return { show };
+  // Every thread of the merge once, with the hoopings it is sewn in: the
+  // spools to take out before starting.
+  function showSpools(list, spools, hoops) {
+    list.replaceChildren(...spools.map((s) => {
+      const item = document.createElement("li");
+      const swatch = document.createElement("span");
+      swatch.className = "swatch";
+      swatch.style.background = s.colour;
+      item.append(swatch, Object.assign(document.createElement("bdi"), { textContent: s.thread }));
+      if (hoops > 1) {
+        item.append(` \u2014 ${s.hoops.length === 1 ? "hooping" : "hoopings"} ${s.hoops.join(", ")}`);
+      }
+      return item;
+    }));
+  }
+
+  return { show, showSpools };
 })();

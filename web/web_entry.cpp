@@ -11,6 +11,7 @@
 #include "design/memory_storage.h"
 #include "merge/layout.h"
 #include "merge/merge.h"
+#include "preview/stitch_plan.h"
 #include "preview/svg_preview.h"
 #include "preview/svg_text.h"
 
@@ -66,19 +67,31 @@ std::string describe(Run &run) {
                    millimetres(std::int64_t{e.box.max_y} - e.box.min_y),
                    millimetres(hoop.hoop_width), millimetres(hoop.hoop_height)});
         for (const MergedDesign &d : hoop.designs) {
-            line(out,
-                 {"design", std::to_string(d.ordinal), n,
-                  millimetres(std::int64_t{d.box.max_x} - d.box.min_x),
-                  millimetres(std::int64_t{d.box.max_y} - d.box.min_y), std::to_string(d.colours)});
+            line(out, {"design", std::to_string(d.ordinal), n,
+                       millimetres(std::int64_t{d.box.max_x} - d.box.min_x),
+                       millimetres(std::int64_t{d.box.max_y} - d.box.min_y),
+                       std::to_string(d.colours), d.colours_made_up ? "made-up" : "own"});
         }
         std::vector<StopRow> stops;
         list_stops(run, hoop, stops);
         for (const StopRow &s : stops) {
+            // The thread to put on: the wanted one where the palette was full.
+            const std::string thread =
+                s.wanted != nullptr
+                    ? preview::thread_text(s.wanted->entry, s.wanted->thread)
+                    : preview::thread_text(s.entry, preview::entry_thread(hoop, s.colour));
             line(out, {"stop", n, std::to_string(s.colour), colour_of(s.entry),
                        s.design != nullptr ? std::to_string(s.design->ordinal) : "-",
                        std::to_string(s.other_designs), std::to_string(s.stitches),
-                       s.wanted != nullptr ? colour_of(s.wanted->entry) : "-"});
+                       s.wanted != nullptr ? colour_of(s.wanted->entry) : "-", thread});
         }
+    }
+    for (const preview::Spool &s : preview::spools_of(run.hoops)) {
+        std::string hoops;
+        for (int h : s.hoops) {
+            hoops += (hoops.empty() ? "" : ",") + std::to_string(h);
+        }
+        line(out, {"spool", colour_of(s.colour), preview::thread_text(s.colour, s.thread), hoops});
     }
     for (const Run::SortCount &c : run.sort_counts) {
         line(out, {"sort", std::to_string(c.sorted), std::to_string(c.plain)});
