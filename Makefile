@@ -40,6 +40,7 @@ bench:
 	$(BUILD)/bench/micro_bench --benchmark_min_time=0.2
 	$(BUILD)/bench/colour_order_bench
 	$(BUILD)/bench/palette_bench examples
+	$(BUILD)/bench/arrange_bench
 	python3 bench/whole_process.py $(BUILD)/hoopjoin
 	python3 bench/streaming_memory.py $(BUILD)/hoopjoin
 

@@ -35,9 +35,11 @@ std::string pcs_design(const Colours &palette) {
     s += static_cast<char>(records >> 8);
     for (std::size_t i = 0; i < palette.size(); ++i) {
         unsigned char rec[pcs::record_size];
-        encode_record(rec, StitchRecord{static_cast<std::int32_t>(i), 0, pcs::command_colour_change});
+        encode_record(rec,
+                      StitchRecord{static_cast<std::int32_t>(i), 0, pcs::command_colour_change});
         s.append(reinterpret_cast<char *>(rec), sizeof rec);
-        encode_record(rec, StitchRecord{static_cast<std::int32_t>(i) * 100, 0, pcs::command_stitch});
+        encode_record(rec,
+                      StitchRecord{static_cast<std::int32_t>(i) * 100, 0, pcs::command_stitch});
         s.append(reinterpret_cast<char *>(rec), sizeof rec);
     }
     return s;
@@ -53,8 +55,8 @@ Colours example_colours(const std::string &dir) {
         for (int i = 0; i < pcs::palette_size && s.size() >= pcs::merged_header_size; ++i) {
             PaletteEntry e{};
             for (std::size_t b = 0; b < 3; ++b) {
-                e.bytes[b] =
-                    static_cast<unsigned char>(s[pcs::palette_offset + i * pcs::palette_entry_size + b]);
+                e.bytes[b] = static_cast<unsigned char>(
+                    s[pcs::palette_offset + i * pcs::palette_entry_size + b]);
             }
             bool seen = false;
             for (const PaletteEntry &c : colours) {
@@ -129,8 +131,7 @@ std::vector<int> shown_by_tool(const std::vector<Colours> &designs) {
     const std::string &file = storage.files["m.pcs"];
     for (const WantedColour &w : run.hoops.front().wanted) {
         const std::size_t at = pcs::merged_header_size + w.record * pcs::record_size;
-        shown.push_back(
-            decode_record(reinterpret_cast<const unsigned char *>(file.data()) + at).x);
+        shown.push_back(decode_record(reinterpret_cast<const unsigned char *>(file.data()) + at).x);
     }
     return shown;
 }
@@ -186,7 +187,8 @@ int main(int argc, char **argv) {
     }
     Colours any(256);
     for (PaletteEntry &c : any) {
-        c = PaletteEntry{{static_cast<unsigned char>(random()), static_cast<unsigned char>(random()),
+        c = PaletteEntry{{static_cast<unsigned char>(random()),
+                          static_cast<unsigned char>(random()),
                           static_cast<unsigned char>(random()), 0}};
     }
     std::printf("Mean CIEDE2000 between the wanted colour and the one a full palette shows\n\n");

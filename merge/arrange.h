@@ -1,0 +1,55 @@
+// Fewest hoopings: designs packed into as few hoops as a search finds,
+// anywhere in the hoop, each turned a quarter where that helps. Pure: sizes
+// in, places out, the same places for the same sizes every time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A design to place: its box, the stitch records it adds to a file, and the
+// colours it sews (so that hoops may share threads).
+struct PackItem {
+    std::int64_t width = 0, height = 0;
+    std::uint32_t stitches = 0;
+    bool may_turn = true;
+    std::vector<std::uint32_t> colours;
+};
+
+// Where a design went: its hoop (from 0), the lower left corner of its box
+// in the hoop, and whether it is turned a quarter.
+struct PackPlace {
+    std::size_t hoop = 0;
+    std::int64_t x = 0, y = 0;
+    bool turned = false;
+};
+
+struct PackHoop {
+    std::int64_t width = 0, height = 0;
+    std::int64_t gap = 0;           // the least distance between two designs
+    std::uint32_t stitch_limit = 0; // the records a file holds
+};
+
+struct Arrangement {
+    std::vector<PackPlace> places; // one per item
+    std::size_t hoops = 0;
+    std::size_t lower_bound = 0; // no arrangement uses fewer
+};
+
+// Whether the item fits the hoop upright, and turned.
+bool fits_upright(const PackItem &item, const PackHoop &hoop);
+bool fits_turned(const PackItem &item, const PackHoop &hoop);
+
+// A bound below which no arrangement can go: the area of the designs with
+// their gaps, the designs no two of which can share a hoop and the area
+// left beside them, and the stitches. Every item must fit the hoop.
+std::size_t hoops_needed(const std::vector<PackItem> &items, const PackHoop &hoop);
+
+// The arrangement with the fewest hoops the search finds; among those, the
+// one whose hoops share the fewest threads and leave the last hoop emptiest.
+// Every item must fit the hoop, upright or (where it may) turned.
+Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop);
+
+// The row layout's count for the same items, in the order given: the
+// search never does worse.
+std::size_t hoops_in_rows(const std::vector<PackItem> &items, const PackHoop &hoop);
