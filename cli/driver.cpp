@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/options.h"
+#include "merge/arranged.h"
 #include "merge/merge.h"
 #include "merge/plan.h"
 #include "merge/writer.h"
@@ -90,6 +91,12 @@ void print_long_options(Run &run) {
            "    put the middle of each merged design at the centre of the hoop\n"
            "  --color-sort\n"
            "    sew each hoop colour by colour, for the fewest thread changes\n"
+           "  --arrange\n"
+           "    place the designs after it in the fewest hoops (needs --hoop=WxH),\n"
+           "    each turned a quarter where that helps (--no-turn: never)\n"
+           "  --copies=N\n"
+           "    the design after it N times (1 to 1000); with --arrange, \"fill\":\n"
+           "    as many as one hoop holds\n"
            "  --threads=FILE\n"
            "    name each colour no design names by the nearest thread of FILE,\n"
            "    a GIMP palette (.gpl) or a CSV file of brand,number,name,#rrggbb\n"
@@ -150,6 +157,10 @@ bool apply_long_option(Run &run, const char *arg) {
             return false;
         }
         o.quarter_turns = quarters;
+    } else if (std::strcmp(arg, "--arrange") == 0) {
+        o.arrange = true;
+    } else if (std::strcmp(arg, "--no-turn") == 0) {
+        o.arrange_turn = false;
     } else if (std::strcmp(arg, "--mirror") == 0) {
         o.mirror = true;
     } else if (std::strcmp(arg, "--no-mirror") == 0) {
@@ -188,6 +199,32 @@ bool read_thread_chart(Run &run, const char *path) {
     }
     report(run.console, "%s %s\n", path, why.c_str());
     return false;
+}
+
+// How many times the next design is merged.
+struct Copies {
+    std::uint32_t count = 1;
+    bool fill = false; // as many as one hoop holds
+};
+
+bool read_copies(const char *text, Copies &copies) {
+    if (std::strcmp(text, "fill") == 0) {
+        copies = Copies{1, true};
+        return true;
+    }
+    constexpr std::uint32_t most = 1000;
+    std::uint32_t n = 0;
+    for (const char *p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || n > most) {
+            return false;
+        }
+        n = n * 10 + static_cast<std::uint32_t>(*p - '0');
+    }
+    if (n < 1 || n > most) {
+        return false;
+    }
+    copies = Copies{n, false};
+    return true;
 }
 
 // Every design the command line names is guarded from the start, so that
@@ -271,21 +308,56 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         write_pictures(run, preview, false);
         return 1;
     };
+    // The designs after --arrange wait until the group ends: at a change of
+    // hoop, or after the last argument.
+    std::vector<ArrangedDesign> group;
+    Copies copies;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-') {
-            process_design(run, arg);
-            if (run.output.failed) {
-                return failed_output();
+            if (copies.fill && !run.options.arrange) {
+                report(run.console, "--copies=fill needs --arrange\n");
+                return usage_fault(run);
             }
+            if (run.options.arrange && run.options.hoop_height == 0) {
+                report(run.console, "--arrange needs --hoop=WxH\n");
+                return usage_fault(run);
+            }
+            for (std::uint32_t k = 1; k <= copies.count; ++k) {
+                const std::uint32_t copy = copies.count > 1 ? k : 0;
+                if (run.options.arrange) {
+                    group.push_back(ArrangedDesign{arg, run.options, copy, copies.fill});
+                    continue;
+                }
+                process_design(run, arg, copy);
+                if (run.output.failed) {
+                    return failed_output();
+                }
+            }
+            copies = Copies{};
             continue;
         }
         const char letter = arg[1];
         if (letter == '-') {
+            if (const char *n = long_value(arg, "--copies=")) {
+                if (!read_copies(n, copies)) {
+                    report(run.console, "Bad copies: %s\n", n);
+                    return usage_fault(run);
+                }
+                continue;
+            }
+            // A group is arranged for one hoop.
+            if (!group.empty() && long_value(arg, "--hoop=") != nullptr &&
+                !merge_arranged(run, group)) {
+                return failed_output();
+            }
             if (!apply_long_option(run, arg)) {
                 return usage_fault(run);
             }
             continue;
+        }
+        if (letter == 'w' && !group.empty() && !merge_arranged(run, group)) {
+            return failed_output();
         }
         if (letter == 'f') {
             run.options.format_char = static_cast<signed char>(arg[2]);
@@ -313,7 +385,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         }
         (letter == 'w' ? run.options.hoop_width : run.options.design_space) = length;
     }
-    if (!sew_in_planned_order(run)) {
+    if (!merge_arranged(run, group) || !sew_in_planned_order(run)) {
         return failed_output();
     }
     for (const Run::SortCount &c : run.sort_counts) {

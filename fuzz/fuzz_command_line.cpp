@@ -53,6 +53,11 @@ bool stitches_merged(const std::string &report, const std::map<std::string, std:
         if (line.rfind("Read file ", 0) == 0) {
             close();
             design = line.substr(10);
+            // A copy is read as "NAME (k)".
+            const std::size_t copy = design.rfind(" (");
+            if (inputs.count(design) == 0 && copy != std::string::npos && design.back() == ')') {
+                design.erase(copy);
+            }
             if (inputs.count(design) == 0) {
                 return false;
             }

@@ -66,6 +66,8 @@ int main(int argc, char **argv) {
         ARGS("--color-sort\0--center\0-s\0-2\0a.pcs\0b.pcs\0--hoop=4x4in\0a.pcs\0b.pcs"),
         ARGS("--hoop=8x8\0--color-sort\0-o\0h\0b.pcs\0b.pcs\0h-2\0--preview=h.svg"),
         ARGS("--hoop=22x22\0--color-sort\0a.pcs\0b.pcs\0a.pcs\0--hoop=30x25\0b.pcs\0a.pcs"),
+        ARGS("--hoop=12x12mm\0-s\0001\0--arrange\0--copies=5\0a.pcs\0b.pcs\0--no-turn\0"
+             "--copies=fill\0b.pcs\0--hoop=9x30mm\0--rotate=90\0a.pcs\0--preview=p.svg"),
         ARGS("--hoop=22x22\0--rotate=90\0--center\0--color-sort\0--preview=p.svg\0a.pcs\0b.pcs"
              "\0--mirror\0b.pcs\0a.pcs\0-o\0a.pcs\0b.pcs"),
     };

@@ -188,7 +188,9 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     // A design without stitch records has no box and does not move the layout.
     const bool placed = extent.stitch_records > 0;
     const bool in_range = !d.out_of_range && !extent.out_of_range;
-    const HoopFit fit = placed && in_range ? hoop_fit(run, extent.box) : HoopFit::here;
+    const Run::ForcedPlace forced = run.forced;
+    const HoopFit fit =
+        placed && in_range && !forced.active ? hoop_fit(run, extent.box) : HoopFit::here;
     if (fit == HoopFit::too_large) {
         report_too_large(run, d.path, extent.box);
         return;
@@ -200,8 +202,18 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     // A file holds designs of one hoop, and with a hoop height in force a
     // design that would take its file past the limit opens the next one.
     const bool holds_designs = !run.merged.empty();
-    bool new_hoop = fit == HoopFit::new_hoop || (placed && holds_designs && run.hoop_changed);
-    Offsets offsets = placed ? planned_offsets(run, extent.box, new_hoop) : Offsets{};
+    bool new_hoop = forced.active
+                        ? forced.new_hoop && holds_designs
+                        : fit == HoopFit::new_hoop || (placed && holds_designs && run.hoop_changed);
+    const auto offsets_for = [&](bool in_new_hoop) {
+        if (forced.active) {
+            // Where the arrangement put the box.
+            return Offsets{std::int64_t{forced.x} - extent.box.min_x,
+                           std::int64_t{forced.y} - extent.box.min_y};
+        }
+        return planned_offsets(run, extent.box, in_new_hoop);
+    };
+    Offsets offsets = placed ? offsets_for(new_hoop) : Offsets{};
     EntryJump entry = placed && !new_hoop ? entry_jump(run, extent, offsets) : EntryJump{};
     const auto over_limit = [&] {
         const std::uint64_t before = new_hoop ? 0 : run.output.stitch_count;
@@ -209,7 +221,7 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     };
     if (over_limit() && placed && holds_designs && run.options.hoop_height > 0) {
         new_hoop = true;
-        offsets = planned_offsets(run, extent.box, true);
+        offsets = offsets_for(true);
         entry = EntryJump{};
     }
     if (over_limit()) {
@@ -234,7 +246,8 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
         palette.sewn.assign(static_cast<std::size_t>(palette.count), false);
     }
     if (placed) {
-        if (!placement_in_range(run, extent.box, new_hoop)) {
+        // An arranged box lies inside the hoop, whose corner is at 0, 0.
+        if (!forced.active && !placement_in_range(run, extent.box, new_hoop)) {
             report(run.console, "%s skipped: coordinates out of range\n", d.path);
             return;
         }
@@ -243,7 +256,9 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
         }
         run.hoop_changed = false;
         fix_hoop(run);
-        place_design(run, extent.box);
+        if (!forced.active) {
+            place_design(run, extent.box);
+        }
     }
     MergedDesign merged{d.path, placed, {}, records_written(run.output), 0, run.designs_met - 1, 0};
     if (placed) {
@@ -254,6 +269,7 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     }
     merged.end_record = records_written(run.output);
     merged.colours = palette.colours;
+    merged.turned = forced.active && forced.turned;
     merged.colours_made_up = d.threads != nullptr && d.palette_count > 0;
     for (int i = 0; i < d.palette_count && merged.colours_made_up; ++i) {
         merged.colours_made_up = d.threads[i].made_up;
@@ -302,12 +318,47 @@ const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char 
     return p;
 }
 
-void process_design(Run &run, const char *path) {
+bool measure_design(Run &run, const char *path, MeasuredDesign &out) {
+    int handle = -1;
+    if (!run.storage->open_input(path, &handle)) {
+        return false;
+    }
+    // Not a word: the design is read again, and reported, when it is merged.
+    std::string *console = run.console.capture;
+    std::string silent;
+    run.console.capture = &silent;
+    DesignFile d{path, &run.console, InputStream{run.storage, handle, run.input_buffer.get()}};
+    fill_to(d.in, design_head_size);
+    const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
+    bool ok = reader != nullptr && reader->read_header(d);
+    if (ok) {
+        const FirstPass extent = measure(run, d, *reader);
+        reader->report_first_pass(d, extent.counted);
+        ok = extent.stitch_records > 0 && extent.stitch_records <= pcs::stitch_limit &&
+             !d.out_of_range && !extent.out_of_range;
+        out.box = extent.box;
+        out.stitch_records = extent.stitch_records;
+        for (int i = 0; i < d.palette_count; ++i) {
+            const PaletteEntry &e = d.palette[i];
+            out.colours.push_back((std::uint32_t{e.bytes[0]} << 16) |
+                                  (std::uint32_t{e.bytes[1]} << 8) | e.bytes[2]);
+        }
+    }
+    run.console.capture = console;
+    run.storage->close_input(handle);
+    return ok;
+}
+
+void process_design(Run &run, const char *path, std::uint32_t copy) {
     ++run.designs_met;
     if (run.progress != nullptr) {
         run.progress(run.progress_context, run.designs_met, path);
     }
-    report(run.console, "Read file %s\n", path);
+    if (copy > 0) {
+        report(run.console, "Read file %s (%u)\n", path, static_cast<unsigned>(copy));
+    } else {
+        report(run.console, "Read file %s\n", path);
+    }
     int handle = -1;
     if (!run.storage->open_input(path, &handle)) {
         report(run.console, "Cannot open %s\n", path);

@@ -33,6 +33,10 @@ struct Options {
     bool center = false;
     // Each merged file's colour blocks are sewn colour by colour.
     bool color_sort = false;
+    // The designs that follow are arranged into the fewest hoops, and may
+    // be turned a quarter for it.
+    bool arrange = false;
+    bool arrange_turn = true;
 };
 
 struct BoundingBox {
@@ -121,6 +125,8 @@ struct MergedDesign {
     std::uint32_t copy = 0;
     // Its format names no colour: every colour it sews was made up.
     bool colours_made_up = false;
+    // The arrangement turned it a quarter more.
+    bool turned = false;
 };
 
 inline std::uint64_t records_written(const OutputState &out) {
@@ -167,6 +173,18 @@ struct Run {
     GuardedNames designs, outputs;
     // The user's thread chart, empty when none was given.
     ThreadChart chart;
+    // Where the arrangement puts the next design: the lower left corner of
+    // its box, and whether it begins a new hoop.
+    struct ForcedPlace {
+        bool active = false, new_hoop = false, turned = false;
+        std::int32_t x = 0, y = 0;
+    } forced;
+    // Each arranged group: the hoops it took and the fewest any arrangement
+    // could take.
+    struct ArrangedCount {
+        std::size_t hoops, bound;
+    };
+    std::vector<ArrangedCount> arranged;
     // The designs of the merged file being written.
     std::vector<MergedDesign> merged;
     // The finished files, in hoop order.
@@ -192,7 +210,19 @@ struct Run {
     void *progress_context = nullptr;
 };
 
-void process_design(Run &run, const char *path);
+// `copy`: which copy of a design given several times it is, from 1; 0 for
+// a design given once.
+void process_design(Run &run, const char *path, std::uint32_t copy = 0);
+
+// What an arrangement needs of a design, found without a word in the
+// report: its box as the options in force turn it, its stitch records and
+// its colours. False when the design would not be placed at all.
+struct MeasuredDesign {
+    BoundingBox box;
+    std::uint32_t stitch_records = 0;
+    std::vector<std::uint32_t> colours;
+};
+bool measure_design(Run &run, const char *path, MeasuredDesign &out);
 
 // What the first pass over a design finds.
 struct FirstPass {

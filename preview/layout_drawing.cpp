@@ -110,10 +110,12 @@ Label place_label(const std::vector<const MergedDesign *> &bottoms, const Merged
     label.top = label.inside ? -std::int64_t{d.box.max_y} : -std::int64_t{d.box.max_y} - line;
     const std::size_t room = room_in(std::int64_t{d.box.max_x} - d.box.min_x, label.font);
     const std::string name = shown_name(d);
-    const std::string full = name + ", " + size_text(d.box);
+    // A design the arrangement turned says so.
+    const std::string size = (d.turned ? "turned, " : "") + size_text(d.box);
+    const std::string full = name + ", " + size;
     // Isolated, so that no name can turn round the size beside it.
-    label.text = characters(full) <= room ? isolated(name) + ", " + size_text(d.box)
-                                          : isolated(fit(name, room));
+    label.text =
+        characters(full) <= room ? isolated(name) + ", " + size : isolated(fit(name, room));
     return label;
 }
 
@@ -131,7 +133,8 @@ void draw_designs(const HoopFile &hoop, SvgOut &svg) {
                    "\" height=\"%" PRId64 "\"><title>",
                    d.box.min_x, -std::int64_t{d.box.max_y}, std::int64_t{d.box.max_x} - d.box.min_x,
                    std::int64_t{d.box.max_y} - d.box.min_y);
-        svg.text(escape_xml(isolated(shown_name(d)) + ", " + size_text(d.box)));
+        svg.text(escape_xml(isolated(shown_name(d)) + ", " +
+                            (d.turned ? "turned 90\xC2\xB0, " : "") + size_text(d.box)));
         svg.text("</title></rect>\n");
     }
     svg.text("</g>\n");

@@ -203,77 +203,93 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
     };
     const std::vector<std::vector<std::string>> turns = {{}, {"--rotate=90"}, {"--mirror"}};
     for (const Hoops &h : hoops) {
-        for (const auto &turn : turns) {
-            for (bool centre : {false, true}) {
-                for (bool picture : {false, true}) {
-                    std::vector<std::string> args = {"-o", "m.pcs", "-s", "2"};
-                    args.insert(args.end(), h.before.begin(), h.before.end());
-                    args.insert(args.end(), turn.begin(), turn.end());
-                    if (centre) {
-                        args.push_back("--center");
-                    }
-                    if (picture) {
-                        args.push_back("--preview=m.svg");
-                    }
-                    for (std::size_t k = 0; k < designs.size(); ++k) {
-                        if (k == h.change_at) {
-                            args.push_back("--hoop=130x180");
+        for (bool arranged : {false, true}) {
+            for (const auto &turn : turns) {
+                for (bool centre : {false, true}) {
+                    for (bool picture : {false, true}) {
+                        std::vector<std::string> args = {"-o", "m.pcs", "-s", "2"};
+                        args.insert(args.end(), h.before.begin(), h.before.end());
+                        if (arranged) {
+                            args.push_back("--arrange");
                         }
-                        args.push_back(designs[k].first);
-                    }
-                    std::ostringstream what;
-                    for (const std::string &a : args) {
-                        what << a << ' ';
-                    }
-                    const Run7 plain = run_files(inputs, args);
-                    args.push_back("--color-sort");
-                    const Run7 sorted = run_files(inputs, args);
-                    for (const Run7 *r : {&plain, &sorted}) {
-                        const std::string &out = r->result.out;
-                        const std::string label = what.str() + (r == &sorted ? "--color-sort" : "");
-                        ASSERT_EQ(r->result.status, 0) << label << "\n" << out;
-                        EXPECT_EQ(out.find("Bad pcs command"), std::string::npos) << label;
-                        EXPECT_EQ(out.find("Color index"), std::string::npos) << label;
-                        EXPECT_EQ(out.find("skipped"), std::string::npos) << label;
-                        EXPECT_EQ(stitches_by_colour(r->files), expected) << label;
-                        for (const auto &[name, bytes] : designs) {
-                            EXPECT_EQ(r->result.file(name), bytes) << label << ": " << name;
+                        args.insert(args.end(), turn.begin(), turn.end());
+                        if (centre) {
+                            args.push_back("--center");
                         }
-                        for (std::size_t f = 0; f < r->files.size(); ++f) {
-                            // A file begun after the change is filled for the new hoop;
-                            // the designs are named a to g in order.
-                            std::size_t first = 0;
-                            if (f > 0) {
-                                const std::string begins = "Hoop " + std::to_string(f + 1) + ": " +
-                                                           r->names[f] + " begins with ";
-                                const std::size_t line = out.find(begins);
-                                ASSERT_NE(line, std::string::npos) << label << "\n" << out;
-                                first = static_cast<std::size_t>(out[line + begins.size()] - 'a');
+                        if (picture) {
+                            args.push_back("--preview=m.svg");
+                        }
+                        for (std::size_t k = 0; k < designs.size(); ++k) {
+                            if (k == h.change_at) {
+                                args.push_back("--hoop=130x180");
                             }
-                            const bool big = first >= h.change_at;
-                            EXPECT_TRUE(inside(r->files[f], big ? 130 * mm : h.width,
-                                               big ? 180 * mm : h.height))
-                                << label << ": " << r->names[f];
-                            EXPECT_EQ(r->files[f].small_hoop, !big && h.width <= 80 * mm)
-                                << label << ": " << r->names[f];
-                            if (picture) {
-                                const std::string svg =
-                                    f == 0 ? "m.svg" : "m-" + std::to_string(f + 1) + ".svg";
-                                EXPECT_TRUE(r->result.has(svg)) << label << ": " << svg;
+                            args.push_back(designs[k].first);
+                        }
+                        std::ostringstream what;
+                        for (const std::string &a : args) {
+                            what << a << ' ';
+                        }
+                        const Run7 plain = run_files(inputs, args);
+                        args.push_back("--color-sort");
+                        const Run7 sorted = run_files(inputs, args);
+                        for (const Run7 *r : {&plain, &sorted}) {
+                            const std::string &out = r->result.out;
+                            const std::string label =
+                                what.str() + (r == &sorted ? "--color-sort" : "");
+                            ASSERT_EQ(r->result.status, 0) << label << "\n" << out;
+                            EXPECT_EQ(out.find("Bad pcs command"), std::string::npos) << label;
+                            EXPECT_EQ(out.find("Color index"), std::string::npos) << label;
+                            EXPECT_EQ(out.find("skipped"), std::string::npos) << label;
+                            EXPECT_EQ(stitches_by_colour(r->files), expected) << label;
+                            for (const auto &[name, bytes] : designs) {
+                                EXPECT_EQ(r->result.file(name), bytes) << label << ": " << name;
+                            }
+                            for (std::size_t f = 0; f < r->files.size(); ++f) {
+                                // A file begun after the change is filled for the new hoop;
+                                // the designs are named a to g in order.
+                                std::size_t first = 0;
+                                if (f > 0) {
+                                    const std::string begins = "Hoop " + std::to_string(f + 1) +
+                                                               ": " + r->names[f] + " begins with ";
+                                    const std::size_t line = out.find(begins);
+                                    ASSERT_NE(line, std::string::npos) << label << "\n" << out;
+                                    first =
+                                        static_cast<std::size_t>(out[line + begins.size()] - 'a');
+                                }
+                                const bool big = first >= h.change_at;
+                                EXPECT_TRUE(inside(r->files[f], big ? 130 * mm : h.width,
+                                                   big ? 180 * mm : h.height))
+                                    << label << ": " << r->names[f];
+                                EXPECT_EQ(r->files[f].small_hoop, !big && h.width <= 80 * mm)
+                                    << label << ": " << r->names[f];
+                                if (picture) {
+                                    const std::string svg =
+                                        f == 0 ? "m.svg" : "m-" + std::to_string(f + 1) + ".svg";
+                                    EXPECT_TRUE(r->result.has(svg)) << label << ": " << svg;
+                                }
                             }
                         }
-                    }
-                    // Sorting moves blocks, never stitches: each hoop holds the
-                    // same records as its plain file, with no more changes.
-                    ASSERT_EQ(sorted.files.size(), plain.files.size()) << what.str();
-                    for (std::size_t f = 0; f < plain.files.size(); ++f) {
-                        EXPECT_EQ(stitched(sorted.files[f]), stitched(plain.files[f]))
-                            << what.str() << ": hoop " << f + 1;
-                        EXPECT_LE(sorted.files[f].thread_changes, plain.files[f].thread_changes)
-                            << what.str() << ": hoop " << f + 1;
-                    }
-                    if (h.change_at < 7 || h.width < 100 * mm) {
-                        EXPECT_GT(plain.files.size(), 1u) << what.str();
+                        // Sorting moves blocks, never stitches: each hoop holds the
+                        // same records as its plain file, with no more changes.
+                        ASSERT_EQ(sorted.files.size(), plain.files.size()) << what.str();
+                        for (std::size_t f = 0; f < plain.files.size(); ++f) {
+                            EXPECT_EQ(stitched(sorted.files[f]), stitched(plain.files[f]))
+                                << what.str() << ": hoop " << f + 1;
+                            EXPECT_LE(sorted.files[f].thread_changes, plain.files[f].thread_changes)
+                                << what.str() << ": hoop " << f + 1;
+                        }
+                        if (h.change_at < 7 || h.width < 100 * mm) {
+                            EXPECT_GT(plain.files.size(), 1u) << what.str();
+                        }
+                        // The same run again gives the same bytes.
+                        if (arranged) {
+                            const Run7 again = run_files(inputs, args);
+                            for (std::size_t f = 0; f < sorted.files.size(); ++f) {
+                                EXPECT_EQ(again.result.file(sorted.names[f]),
+                                          sorted.result.file(sorted.names[f]))
+                                    << what.str();
+                            }
+                        }
                     }
                 }
             }
@@ -461,6 +477,93 @@ TEST(Together, WhatIsNotADesignIsRefusedWhateverItsName) {
     const RunResult r = run_tool({{"x.dst", pes}}, {"x.dst"});
     EXPECT_NE(r.out.find("PES design"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
+    const Design square = pcs_zigzag(60 * mm, 60 * mm, {rgb(200, 0, 0)});
+    const Design long_one = pcs_zigzag(120 * mm, 60 * mm, {rgb(0, 0, 200)});
+    const Design patch = pcs_zigzag(25 * mm, 25 * mm, {rgb(0, 150, 0)});
+    const std::map<std::string, std::string> files = {
+        {"sq.pcs", square.bytes()}, {"long.pcs", long_one.bytes()}, {"p.pcs", patch.bytes()}};
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::size_t hoops;
+        std::string lines; // report lines that must be there
+    };
+    const Case cases[] = {
+        {"four 60 x 60 in 130 x 130: one hoop",
+         {"--hoop=130x130", "--arrange", "--copies=4", "sq.pcs"},
+         1,
+         "Arranged: 1 hoops (at least 1 are needed)\n"
+         "Hoop 1: m.pcs: sq.pcs (1), sq.pcs (2), sq.pcs (3), sq.pcs (4)\n"},
+        {"a design that fits only turned is turned",
+         {"--hoop=80x130", "--arrange", "long.pcs"},
+         1,
+         "Hoop 1: m.pcs: long.pcs turned 90\xC2\xB0 to fit\n"},
+        {"twelve 25 x 25 copies 5 mm apart in 100 x 100: two hoops",
+         {"--hoop=100x100", "-s", "5", "--arrange", "--copies=12", "p.pcs"},
+         2,
+         "Arranged: 2 hoops (at least 1 are needed)\n"},
+        {"a hoop full of copies",
+         {"--hoop=100x100", "-s", "5", "--arrange", "--copies=fill", "p.pcs"},
+         1,
+         "p.pcs (9)"},
+        {"rows first, then arranged in a hoop of their own",
+         {"--hoop=130x130", "sq.pcs", "--arrange", "sq.pcs", "sq.pcs"},
+         2,
+         "Hoop 2: m-2.pcs: sq.pcs, sq.pcs\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"-o", "m.pcs", "--preview=m.svg"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Run7 r = run_files(files, args);
+        ASSERT_EQ(r.result.status, 0) << c.name << "\n" << r.result.out;
+        EXPECT_EQ(r.files.size(), c.hoops) << c.name << "\n" << r.result.out;
+        EXPECT_NE(r.result.out.find(c.lines), std::string::npos) << c.name << "\n"
+                                                                 << r.result.out;
+        for (const MergedFile &f : r.files) {
+            EXPECT_TRUE(inside(f, 130 * mm, 130 * mm)) << c.name;
+        }
+    }
+    // A hoop full of copies holds nine, and a tenth would not fit.
+    const Run7 fill = run_files(files, {"--hoop=100x100", "-s", "5", "--arrange", "--copies=fill",
+                                        "p.pcs"});
+    EXPECT_EQ(fill.result.out.find("p.pcs (10)"), std::string::npos);
+    // Never turned with --no-turn: too large, and said so.
+    const RunResult upright =
+        run_tool(files, {"--hoop=80x130", "--arrange", "--no-turn", "long.pcs"});
+    EXPECT_NE(upright.out.find("long.pcs is larger than the hoop"), std::string::npos)
+        << upright.out;
+}
+
+TEST(Arranged, UsageFaults) {
+    const Design patch = pcs_zigzag(25 * mm, 25 * mm, {rgb(0, 150, 0)});
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--arrange", "p.pcs"}, "--arrange needs --hoop=WxH\n"},
+        {{"--copies=0", "p.pcs"}, "Bad copies: 0\n"},
+        {{"--copies=1001", "p.pcs"}, "Bad copies: 1001\n"},
+        {{"--copies=2x", "p.pcs"}, "Bad copies: 2x\n"},
+        {{"--copies=", "p.pcs"}, "Bad copies: \n"},
+        {{"--copies=fill", "p.pcs"}, "--copies=fill needs --arrange\n"},
+    };
+    for (const auto &c : cases) {
+        const RunResult r = run_tool({{"p.pcs", patch.bytes()}}, c.args);
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.out, c.line + usage_text) << c.line;
+        EXPECT_FALSE(r.has("pcsout.pcs")) << c.line;
+    }
+    // Copies without --arrange go in rows, each named with its place.
+    const RunResult rows = run_tool({{"p.pcs", patch.bytes()}}, {"--copies=3", "p.pcs"});
+    EXPECT_EQ(rows.status, 0);
+    EXPECT_NE(rows.out.find("Read file p.pcs (3)\n"), std::string::npos) << rows.out;
 }
 
 } // namespace

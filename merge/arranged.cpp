@@ -1,0 +1,150 @@
+#include "merge/arranged.h"
+
+#include <algorithm>
+#include <string>
+
+#include "merge/arrange.h"
+#include "merge/writer.h"
+
+namespace {
+
+constexpr std::uint32_t most_copies = 1000;
+
+PackHoop pack_hoop(const Options &o) {
+    return PackHoop{o.hoop_width, o.hoop_height, std::max<std::int64_t>(o.design_space, 0),
+                    pcs::stitch_limit};
+}
+
+PackItem item_of(const MeasuredDesign &m, const Options &o) {
+    PackItem it;
+    it.width = std::int64_t{m.box.max_x} - m.box.min_x;
+    it.height = std::int64_t{m.box.max_y} - m.box.min_y;
+    // The jump that reaches it from the design before.
+    it.stitches = m.stitch_records + 1;
+    it.may_turn = o.arrange_turn;
+    it.colours = m.colours;
+    std::sort(it.colours.begin(), it.colours.end());
+    it.colours.erase(std::unique(it.colours.begin(), it.colours.end()), it.colours.end());
+    return it;
+}
+
+// As many copies as one hoop holds, at most the most copies there may be.
+std::uint32_t copies_that_fill(const PackItem &it, const PackHoop &hoop) {
+    std::uint32_t fits = 1, tried = 2;
+    while (tried <= most_copies && arrange(std::vector<PackItem>(tried, it), hoop).hoops == 1) {
+        fits = tried;
+        tried *= 2;
+    }
+    std::uint32_t over = std::min(tried, most_copies + 1);
+    while (over - fits > 1) {
+        const std::uint32_t mid = fits + (over - fits) / 2;
+        (arrange(std::vector<PackItem>(mid, it), hoop).hoops == 1 ? fits : over) = mid;
+    }
+    return fits;
+}
+
+std::string shown(const ArrangedDesign &d) {
+    return d.copy > 0 ? std::string(d.path) + " (" + std::to_string(d.copy) + ")" : d.path;
+}
+
+} // namespace
+
+bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
+    if (group.empty()) {
+        return true;
+    }
+    const Options after = run.options;
+    // Measured as each design's own options turn it.
+    std::vector<ArrangedDesign> designs;
+    std::vector<PackItem> items;
+    std::vector<ArrangedDesign> left_out; // merged as usual, which says why
+    const PackHoop hoop = pack_hoop(group.front().options);
+    for (const ArrangedDesign &g : group) {
+        run.options = g.options;
+        MeasuredDesign m;
+        PackItem it;
+        bool fits = measure_design(run, g.path, m);
+        if (fits) {
+            it = item_of(m, g.options);
+            fits = fits_upright(it, hoop) || fits_turned(it, hoop);
+        }
+        if (!fits) {
+            left_out.push_back(g);
+            continue;
+        }
+        const std::uint32_t copies = g.fill ? copies_that_fill(it, hoop) : 1;
+        for (std::uint32_t k = 1; k <= copies; ++k) {
+            ArrangedDesign copy = g;
+            copy.fill = false;
+            copy.copy = g.fill ? (copies > 1 ? k : 0) : g.copy;
+            designs.push_back(copy);
+            items.push_back(it);
+        }
+    }
+    group.clear();
+    for (const ArrangedDesign &g : left_out) {
+        run.options = g.options;
+        run.forced = Run::ForcedPlace{};
+        process_design(run, g.path, g.copy);
+        if (run.output.failed) {
+            run.options = after;
+            return false;
+        }
+    }
+    const Arrangement a = arrange(items, hoop);
+    run.arranged.push_back(Run::ArrangedCount{a.hoops, a.lower_bound});
+    report(run.console, "Arranged: %d hoops (at least %d are needed)\n", static_cast<int>(a.hoops),
+           static_cast<int>(a.lower_bound));
+    // Hoop by hoop, each hoop's designs in the order given.
+    const bool holds_designs = !run.merged.empty();
+    const int first = run.output.hoop + (holds_designs ? 1 : 0);
+    const char *next_output =
+        designs.empty() ? after.output_name : designs.front().options.output_name;
+    const char *base = !run.hoops.empty() ? run.hoops.front().name
+                       : run.output.open  ? run.output.name
+                                          : next_output;
+    for (std::size_t h = 0; h < a.hoops; ++h) {
+        const int number = first + static_cast<int>(h);
+        std::string line = "Hoop " + std::to_string(number) + ": " +
+                           (number == 1 ? std::string(base) : hoop_file_name(base, number)) + ":";
+        bool any = false;
+        for (std::size_t i = 0; i < designs.size(); ++i) {
+            if (a.places[i].hoop != h) {
+                continue;
+            }
+            line += std::string(any ? ", " : " ") + shown(designs[i]);
+            if (a.places[i].turned) {
+                line += fits_upright(items[i], hoop) ? " turned 90\xC2\xB0"
+                                                     : " turned 90\xC2\xB0 to fit";
+            }
+            any = true;
+        }
+        report(run.console, "%s\n", line.c_str());
+    }
+    for (std::size_t h = 0; h < a.hoops; ++h) {
+        bool first_of_hoop = true;
+        for (std::size_t i = 0; i < designs.size(); ++i) {
+            const PackPlace &p = a.places[i];
+            if (p.hoop != h) {
+                continue;
+            }
+            run.options = designs[i].options;
+            if (p.turned) {
+                run.options.quarter_turns = (run.options.quarter_turns + 1) % 4;
+            }
+            run.forced =
+                Run::ForcedPlace{true, first_of_hoop, p.turned, static_cast<std::int32_t>(p.x),
+                                 static_cast<std::int32_t>(p.y)};
+            first_of_hoop = false;
+            process_design(run, designs[i].path, designs[i].copy);
+            if (run.output.failed) {
+                run.forced = Run::ForcedPlace{};
+                run.options = after;
+                return false;
+            }
+        }
+    }
+    run.forced = Run::ForcedPlace{};
+    run.options = after;
+    return true;
+}
