@@ -312,6 +312,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
     // hoop, or after the last argument.
     std::vector<ArrangedDesign> group;
     Copies copies;
+    std::uint32_t ordinal = 0;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-') {
@@ -326,15 +327,17 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
             for (std::uint32_t k = 1; k <= copies.count; ++k) {
                 const std::uint32_t copy = copies.count > 1 ? k : 0;
                 if (run.options.arrange) {
-                    group.push_back(ArrangedDesign{arg, run.options, copy, copies.fill});
+                    group.push_back(ArrangedDesign{arg, run.options, copy, copies.fill, ordinal});
                     continue;
                 }
+                run.ordinal = ordinal;
                 process_design(run, arg, copy);
                 if (run.output.failed) {
                     return failed_output();
                 }
             }
             copies = Copies{};
+            ++ordinal;
             continue;
         }
         const char letter = arg[1];

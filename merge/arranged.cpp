@@ -85,6 +85,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     for (const ArrangedDesign &g : left_out) {
         run.options = g.options;
         run.forced = Run::ForcedPlace{};
+        run.ordinal = g.ordinal;
         process_design(run, g.path, g.copy);
         if (run.output.failed) {
             run.options = after;
@@ -136,6 +137,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
                 Run::ForcedPlace{true, first_of_hoop, p.turned, static_cast<std::int32_t>(p.x),
                                  static_cast<std::int32_t>(p.y)};
             first_of_hoop = false;
+            run.ordinal = designs[i].ordinal;
             process_design(run, designs[i].path, designs[i].copy);
             if (run.output.failed) {
                 run.forced = Run::ForcedPlace{};

@@ -9,9 +9,10 @@
 
 struct ArrangedDesign {
     const char *path;
-    Options options;    // in force where it was named
-    std::uint32_t copy; // from 1 among copies; 0 for a design given once
-    bool fill = false;  // as many copies as one hoop holds
+    Options options;           // in force where it was named
+    std::uint32_t copy;        // from 1 among copies; 0 for a design given once
+    bool fill = false;         // as many copies as one hoop holds
+    std::uint32_t ordinal = 0; // its place among the design arguments
 };
 
 // Merges the group and empties it; false when a file could not be written.

@@ -260,7 +260,7 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
             place_design(run, extent.box);
         }
     }
-    MergedDesign merged{d.path, placed, {}, records_written(run.output), 0, run.designs_met - 1, 0};
+    MergedDesign merged{d.path, placed, {}, records_written(run.output), 0, run.ordinal, 0};
     if (placed) {
         merged.box = shifted(extent.box, offsets);
     }
@@ -352,7 +352,7 @@ bool measure_design(Run &run, const char *path, MeasuredDesign &out) {
 void process_design(Run &run, const char *path, std::uint32_t copy) {
     ++run.designs_met;
     if (run.progress != nullptr) {
-        run.progress(run.progress_context, run.designs_met, path);
+        run.progress(run.progress_context, run.ordinal + 1, path);
     }
     if (copy > 0) {
         report(run.console, "Read file %s (%u)\n", path, static_cast<unsigned>(copy));

@@ -160,6 +160,10 @@ struct Run {
     Options options;
     std::int32_t files_opened = 0;
     std::uint32_t designs_met = 0; // design arguments handled, opened or not
+    // The place among the command line's design arguments of the design
+    // being merged, from 0: copies share theirs, and arranged designs keep
+    // theirs though they are merged hoop by hoop.
+    std::uint32_t ordinal = 0;
     LayoutState layout;
     // The hoop in force changed while the merged file held designs: the next
     // design placed starts a new file.

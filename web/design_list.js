@@ -24,7 +24,7 @@ const hoopjoinList = (() => {
   function add(files) {
     for (const file of files) {
       designs.push({ key: nextKey++, name: uniqueName(file.name, file), blob: file,
-                     turn: 0, mirror: false, found: null });
+                     turn: 0, mirror: false, copies: 1, found: null });
     }
     render();
     onChange();
@@ -98,7 +98,9 @@ const hoopjoinList = (() => {
       '<button type="button" data-action="turn"></button>' +
       '<button type="button" data-action="mirror">\u21c6 Mirror</button>' +
       '<button type="button" data-action="again">Add again</button>' +
-      '<button type="button" data-action="remove">Remove</button></div>';
+      '<button type="button" data-action="remove">Remove</button>' +
+      '<label class="copies">How many <input type="number" min="1" max="1000" value="1" ' +
+      'inputmode="numeric" data-field="copies"></label></div>';
   const labels = { up: "Move up", down: "Move down", mirror: "Mirror", again: "Add again",
                    remove: "Remove" };
 
@@ -109,7 +111,10 @@ const hoopjoinList = (() => {
       item.dataset.index = String(i);
       item.firstChild.textContent = d.name;
       describe(item, d);
-      for (const b of item.lastChild.children) {
+      const copies = item.querySelector("input[data-field='copies']");
+      copies.value = String(d.copies);
+      copies.setAttribute("aria-label", `How many of ${d.name}`);
+      for (const b of item.lastChild.querySelectorAll("button")) {
         const action = b.dataset.action;
         const label = action === "turn" ? `Turn a quarter, now ${d.turn * 90} degrees`
                                         : labels[action];
@@ -149,6 +154,18 @@ const hoopjoinList = (() => {
         if (b && !b.disabled) {
           act(b.dataset.action, Number(b.closest("li").dataset.index));
         }
+      });
+      // How many of a design: a whole number from 1 to 1000.
+      $("list").addEventListener("change", (e) => {
+        const input = e.target.closest("input[data-field='copies']");
+        if (!input) {
+          return;
+        }
+        const d = designs[Number(input.closest("li").dataset.index)];
+        const n = Math.round(Number(input.value));
+        d.copies = Number.isFinite(n) ? Math.min(1000, Math.max(1, n)) : 1;
+        input.value = String(d.copies);
+        onChange();
       });
       render();
     },

@@ -14,7 +14,7 @@ const hoopjoinFields = (() => {
     return reading;
   }
 
-  // { ok, hoop, width, space, output, center, sort } from the fields.
+  // { ok, hoop, width, space, output, center, sort, arrange } from the fields.
   function read() {
     const choice = $("hoop").value;
     $("hoop-size-field").hidden = choice !== "other";
@@ -34,15 +34,17 @@ const hoopjoinFields = (() => {
     const read = $("output-read");
     read.replaceChildren("Saved as ", Object.assign(document.createElement("bdi"),
                                                     { textContent: output }));
+    // Fewest hoops needs a hoop with a height.
+    $("arrange").disabled = hoop === null;
     return { ok: ok && space.ok, hoop, width, space, output, center: $("center").checked,
-             sort: $("color-sort").checked };
+             sort: $("color-sort").checked, arrange: $("arrange").checked && hoop !== null };
   }
 
   function init(changed, typing) {
     for (const id of ["width", "space", "output", "hoop-size"]) {
       $(id).addEventListener("input", typing);
     }
-    for (const id of ["hoop", "center", "color-sort"]) {
+    for (const id of ["hoop", "center", "color-sort", "arrange"]) {
       $(id).addEventListener("change", changed);
     }
   }

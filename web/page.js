@@ -15,6 +15,9 @@
   // The command line for the designs and settings shown.
   function plan(settings, designs) {
     const args = settings.hoop ? [`--hoop=${settings.hoop.text}`] : ["-w", settings.width.text];
+    if (settings.arrange && settings.hoop) {
+      args.push("--arrange");
+    }
     args.push("-s", settings.space.text, "-o", settings.output);
     if (settings.center) {
       args.push("--center");
@@ -34,6 +37,9 @@
         mirror = d.mirror;
       }
       const arg = names.designArgument(d.name);
+      if (d.copies > 1) {
+        args.push(`--copies=${d.copies}`);
+      }
       args.push(arg);
       files.set(arg, { key: d.key, name: arg, blob: d.blob });
     }
@@ -135,7 +141,11 @@
   function show(m, settings, designs, request) {
     $("report").textContent = m.report;
     const result = words.result(m.result);
-    const sections = words.sections(m.report);
+    // In the order given, unless designs are arranged or copied: then by name.
+    const byName = (settings.arrange && settings.hoop) || designs.some((d) => d.copies > 1);
+    const sections = byName
+        ? designs.map((d) => words.sectionsByName(m.report).get(names.designArgument(d.name)))
+        : words.sections(m.report);
     // A run that stopped offers nothing: its files are not all there.
     const stop = m.status === 0 ? null : words.stopped(m.report, designs.map((d) => d.name));
     const found = designs.map((d, i) => words.describe(
@@ -177,10 +187,15 @@
     const changes = hoops.reduce((n, h) => n + h.changes, 0);
     const minutes = Math.max(1, Math.round(stitches / 600 + changes));
     const placed = result.designs.length;
-    const where = settings.hoop
+    let where = settings.hoop
         ? hoops.length === 1 ? `one hooping of ${settings.hoop.note}`
                              : `${hoops.length} hoopings of ${settings.hoop.note}`
         : `a layout of ${sizeText(hoops[0].width, hoops[0].height)}`;
+    const bound = result.arranged.reduce((n, a) => n + a.bound, 0);
+    if (result.arranged.length > 0) {
+      where += hoops.length <= bound ? " (no arrangement can use fewer)"
+                                     : ` (no arrangement can use fewer than ${bound})`;
+    }
     let summary = `${words.plural(placed, "design", "designs")} in ${where}: ` +
         `${words.plural(stitches, "stitch", "stitches")}, ` +
         `${words.plural(changes, "thread change", "thread changes")}, about ` +

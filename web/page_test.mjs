@@ -417,6 +417,39 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.match(await text("#chart-read"), /^No chart/);
     });
 
+    test("fewest hoops and copies, as the command line makes them", async () => {
+      await clearList();
+      const names = ["star.pcs", "heart.pcs", "flower.pcs", "frame.pcs", "moon.pcs"];
+      await choose(...names);
+      await merged(() => page.select("#hoop", "100x100"));
+      await merged(() => page.click("#arrange"));
+      await merged(async () => {
+        await page.$eval("#list li:nth-child(5) input[data-field='copies']", (e) => {
+          e.value = "3";
+          e.dispatchEvent(new Event("change", { bubbles: true }));
+        });
+      });
+      const args = parseCommand(await text("#command"));
+      assert.deepEqual(args.slice(0, 2), ["--hoop=100x100", "--arrange"]);
+      assert.ok(args.includes("--copies=3"), String(args));
+      const cli = commandLine(args, names);
+      assert.equal(cli.status, 0);
+      assert.equal(await text("#report"), cli.report);
+      const m = /^Arranged: (\d+) hoops \(at least (\d+) are needed\)$/m.exec(cli.report);
+      assert.ok(m, cli.report);
+      const [hoops, bound] = [Number(m[1]), Number(m[2])];
+      assert.match(await text("#summary"), new RegExp(`${hoops} hoopings of 100 \u00d7 100 mm ` +
+          (hoops <= bound ? "\\(no arrangement can use fewer\\)"
+                          : `\\(no arrangement can use fewer than ${bound}\\)`)));
+      assert.deepEqual((await download("#download")).bytes, cli.read("pcsout.pcs"));
+      // Each design is described from its own lines, though they come hoop by hoop.
+      const facts = await page.$$eval("#list li .facts", (l) => l.map((e) => e.textContent));
+      assert.equal(facts[0], "PCS, 57.1 \u00d7 54.3 mm, 76 stitches, 2 colours");
+      await merged(() => page.click("#arrange"));
+      await merged(() => page.select("#hoop", "width"));
+      assert.equal(await page.$eval("#arrange", (e) => e.disabled), true);
+    });
+
     test("a run that stops says why and offers nothing to save", async () => {
       await clearList();
       await choose("star.pcs", "heart.pcs", "flower.pcs", "pcsout-2.pcs");

@@ -19,9 +19,30 @@ const hoopjoinReport = (() => {
     return parts;
   }
 
+  // The same parts by the design's name: arranged designs are read hoop by
+  // hoop, and copies as "NAME (k)"; each name keeps its first part.
+  function sectionsByName(report) {
+    const parts = new Map();
+    let current = null;
+    for (const line of report.split("\n")) {
+      if (line.startsWith("Read file ")) {
+        const name = line.slice(10).replace(/ \(\d+\)$/, "");
+        current = parts.has(name) ? null : [];
+        if (current) {
+          parts.set(name, current);
+        }
+      } else if (/^(o=|Color sort: |Arranged: )/.test(line)) {
+        current = null;
+      } else if (current && line !== "") {
+        current.push(line);
+      }
+    }
+    return parts;
+  }
+
   // The tab-separated result of a run, as records.
   function result(text) {
-    const r = { hoops: [], designs: [], stops: [], sorts: [], spools: [] };
+    const r = { hoops: [], designs: [], stops: [], sorts: [], spools: [], arranged: [] };
     for (const line of text.split("\n")) {
       const f = line.split("\t");
       if (f[0] === "hoop") {
@@ -37,6 +58,8 @@ const hoopjoinReport = (() => {
                        wanted: f[7] === "-" ? null : f[7], thread: f[8] || f[3] });
       } else if (f[0] === "spool") {
         r.spools.push({ colour: f[1], thread: f[2], hoops: f[3].split(",").map(Number) });
+      } else if (f[0] === "arranged") {
+        r.arranged.push({ hoops: +f[1], bound: +f[2] });
       } else if (f[0] === "sort") {
         r.sorts.push({ sorted: +f[1], plain: +f[2] });
       }
@@ -175,7 +198,7 @@ const hoopjoinReport = (() => {
     return last ? `the tool said: \u201c${last}\u201d` : "no reason was given.";
   }
 
-  return { sections, result, describe, formatOf, plural, stopped };
+  return { sections, sectionsByName, result, describe, formatOf, plural, stopped };
 })();
 
 if (typeof module !== "undefined") {

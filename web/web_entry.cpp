@@ -93,6 +93,9 @@ std::string describe(Run &run) {
         }
         line(out, {"spool", colour_of(s.colour), preview::thread_text(s.colour, s.thread), hoops});
     }
+    for (const Run::ArrangedCount &a : run.arranged) {
+        line(out, {"arranged", std::to_string(a.hoops), std::to_string(a.bound)});
+    }
     for (const Run::SortCount &c : run.sort_counts) {
         line(out, {"sort", std::to_string(c.sorted), std::to_string(c.plain)});
     }
