@@ -65,8 +65,9 @@ TEST(Arrange, SetsWhoseFewestIsKnown) {
     };
     const Case cases[] = {
         {"four 60 x 60 in 130 x 130", std::vector<PackItem>(4, item(60, 60)), hoop(130, 130), 1, 1},
+        // The area allows one hoop; the search proves two are needed.
         {"twelve 25 x 25 in 100 x 100, 5 apart", std::vector<PackItem>(12, item(25, 25)),
-         hoop(100, 100, 5), 2, 1},
+         hoop(100, 100, 5), 2, 2},
         {"a design that fits only turned", {item(120, 60)}, hoop(80, 130), 1, 1},
         {"three over half the hoop each", std::vector<PackItem>(3, item(70, 70)), hoop(130, 130), 3,
          3},
