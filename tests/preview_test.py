@@ -139,8 +139,9 @@ class PreviewPixels(unittest.TestCase):
             self.assertEqual(pixel(12.5, 2.5), WHITE, "the jump draws no line")
             self.assertEqual(pixel(10, 6), WHITE, "an empty place is background")
 
-            self.assertEqual(spools(root), [("#ff0000, no thread named", "hoop 1"),
-                                            ("#0000ff, no thread named", "hoop 1")])
+            # One hooping: no hoops to name beside each spool.
+            self.assertEqual(spools(root), [("#ff0000, no thread named",),
+                                            ("#0000ff, no thread named",)])
             start = next(e for e in root.iter(SVG + "circle") if e.get("class") == "start")
             self.assertEqual((attr(start, "cx"), attr(start, "cy")), (0, -10 * MM))
             end = next(e for e in root.iter(SVG + "rect") if e.get("class") == "end")
@@ -396,6 +397,19 @@ class PreviewXml(unittest.TestCase):
             root = merge_and_draw(tmp, {name: design([(0, 0, 0), (80 * MM, 10 * MM, 0)], [RED])})
             labels = [t.text for t in root.iter(SVG + "text") if t.get("class") == "label"]
             self.assertEqual(labels, ["\u2068" + name + "\u2069, 80.0 \u00d7 10.0 mm"])
+
+    def test_the_spools_of_several_hoops_say_where_each_is_sewn(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, colour in (("a.pcs", RED), ("b.pcs", BLUE)):
+                with open(os.path.join(tmp, name), "wb") as f:
+                    f.write(design_of_size(60, 60, colour))
+            result = run(tmp, ["--hoop=80x80", "a.pcs", "b.pcs", "a.pcs", "--preview=p.svg"])
+            self.assertEqual(result.returncode, 0, result.stdout)
+            for picture in ("p.svg", "p-2.svg", "p-3.svg"):
+                root = ET.parse(os.path.join(tmp, picture)).getroot()
+                # The whole run's spools on every sheet, with their hoops.
+                self.assertEqual(spools(root), [("#ff0000, no thread named", "hoops 1, 3"),
+                                                ("#0000ff, no thread named", "hoop 2")])
 
     def test_a_design_given_twice_is_told_apart_by_its_place(self):
         with tempfile.TemporaryDirectory() as tmp:
