@@ -5,7 +5,9 @@
 #include <deque>
 #include <limits>
 #include <numeric>
+#include <optional>
 
+#include "merge/route.h"
 #include "merge/writer.h"
 
 namespace {
@@ -344,14 +346,29 @@ std::vector<std::size_t> planned_order(Run &run, const Plan &plan) {
     }
     const std::vector<int> order = colour_order(colours, 0);
     std::vector<std::size_t> at(units, 0), sequence;
+    // Each colour's pieces, one per unit that sews it next, in the order
+    // whose moves between them are shortest, from where the last one ended;
+    // the first piece of the file is sewn where the machine starts.
+    std::optional<RoutePoint> needle;
     for (int c : order) {
+        std::vector<const std::vector<std::size_t> *> pieces;
+        std::vector<RouteLeg> legs;
         for (std::size_t u = 0; u < units; ++u) {
             if (at[u] < colours[u].size() && colours[u][at[u]] == c) {
-                for (std::size_t b : elements[u][at[u]]) {
-                    sequence.push_back(b);
-                }
+                const std::vector<std::size_t> &piece = elements[u][at[u]];
+                const Block &first = plan.blocks[piece.front()];
+                const Block &last = plan.blocks[piece.back()];
+                pieces.push_back(&piece);
+                legs.push_back(
+                    RouteLeg{{first.first_x, first.first_y}, {last.last_x, last.last_y}});
                 ++at[u];
             }
+        }
+        for (std::size_t k : shortest_route(needle, legs)) {
+            for (std::size_t b : *pieces[k]) {
+                sequence.push_back(b);
+            }
+            needle = legs[k].end;
         }
     }
     return sequence;

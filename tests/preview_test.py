@@ -306,8 +306,9 @@ class PreviewPlan(unittest.TestCase):
                 self.assertEqual(time, f"Sewing time: about {minutes} minutes: "
                                        f"{stitches:,} stitches at 600 a minute and {changes} "
                                        f"thread change{'s' if changes != 1 else ''} at a minute each")
-            # Sorted, each stop sews in all twelve patches.
-            self.assertEqual([s[2] for s in stops], ["p00.pcs +11", "p00.pcs +11"])
+            # Sorted, each stop sews in all twelve patches; the second colour
+            # goes back from where the first ended, the last patch.
+            self.assertEqual([s[2] for s in stops], ["p00.pcs +11", "p11.pcs +11"])
 
     def test_hoop_field_is_a_rectangle_centred_on_the_layout(self):
         with tempfile.TemporaryDirectory() as tmp:

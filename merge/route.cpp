@@ -1,0 +1,240 @@
+#include "merge/route.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+constexpr std::size_t exact_legs = 12;
+
+double from_cost(const std::optional<RoutePoint> &from, const RouteLeg &leg) {
+    return from ? route_distance(*from, leg.start) : 0.0;
+}
+
+// The legs at places [first, first + count) of the order put in their best
+// order between the leg before them and the one after, by subsets.
+bool improve_window(const std::optional<RoutePoint> &from, const std::vector<RouteLeg> &legs,
+                    std::vector<std::size_t> &order, std::size_t first, std::size_t count) {
+    const std::optional<RoutePoint> in =
+        first == 0 ? from : std::optional<RoutePoint>{legs[order[first - 1]].end};
+    const bool has_out = first + count < order.size();
+    const RoutePoint out = has_out ? legs[order[first + count]].start : RoutePoint{};
+    std::vector<RouteLeg> part;
+    for (std::size_t k = 0; k < count; ++k) {
+        part.push_back(legs[order[first + k]]);
+    }
+    const std::size_t states = std::size_t{1} << count;
+    constexpr double none = std::numeric_limits<double>::infinity();
+    std::vector<double> best(states * count, none);
+    std::vector<unsigned char> before(states * count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        best[(std::size_t{1} << i) * count + i] = from_cost(in, part[i]);
+    }
+    for (std::size_t mask = 1; mask < states; ++mask) {
+        for (std::size_t last = 0; last < count; ++last) {
+            const double here = best[mask * count + last];
+            if (here == none) {
+                continue;
+            }
+            for (std::size_t next = 0; next < count; ++next) {
+                if (!(mask & (std::size_t{1} << next))) {
+                    const std::size_t to = (mask | (std::size_t{1} << next)) * count + next;
+                    const double d = here + route_distance(part[last].end, part[next].start);
+                    if (d < best[to]) {
+                        best[to] = d;
+                        before[to] = static_cast<unsigned char>(last);
+                    }
+                }
+            }
+        }
+    }
+    const std::size_t all = states - 1;
+    auto total = [&](std::size_t last) {
+        return best[all * count + last] + (has_out ? route_distance(part[last].end, out) : 0.0);
+    };
+    double now = from_cost(in, part[0]);
+    for (std::size_t k = 1; k < count; ++k) {
+        now += route_distance(part[k - 1].end, part[k].start);
+    }
+    now += has_out ? route_distance(part[count - 1].end, out) : 0.0;
+    std::size_t last = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (total(i) < total(last)) {
+            last = i;
+        }
+    }
+    if (total(last) + 1e-9 >= now) {
+        return false;
+    }
+    std::vector<std::size_t> reordered(count);
+    std::size_t mask = all;
+    for (std::size_t k = count; k-- > 0;) {
+        reordered[k] = order[first + last];
+        const std::size_t prev = before[mask * count + last];
+        mask &= ~(std::size_t{1} << last);
+        last = prev;
+    }
+    std::copy(reordered.begin(), reordered.end(), order.begin() + static_cast<long>(first));
+    return true;
+}
+
+// The nearest leg each time from `from`, beginning with `first` (n: the
+// nearest), then improved.
+std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
+                                        const std::vector<RouteLeg> &legs, std::size_t first) {
+    const std::size_t n = legs.size();
+    std::vector<bool> used(n, false);
+    std::vector<std::size_t> order;
+    std::optional<RoutePoint> at = from;
+    if (first < n) {
+        used[first] = true;
+        order.push_back(first);
+        at = legs[first].end;
+    }
+    for (std::size_t k = order.size(); k < n; ++k) {
+        std::size_t pick = n;
+        double d = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!used[i] && (pick == n || from_cost(at, legs[i]) < d)) {
+                pick = i;
+                d = from_cost(at, legs[i]);
+            }
+        }
+        used[pick] = true;
+        order.push_back(pick);
+        at = legs[pick].end;
+    }
+    // Runs of one to three legs moved elsewhere where the moves shrink,
+    // each move weighed by the few distances it changes.
+    const auto link = [&](std::size_t a, std::size_t b) {
+        // From the end of the leg at place a (or the start) to the leg at b.
+        if (b >= order.size()) {
+            return 0.0;
+        }
+        return a == n ? from_cost(from, legs[order[b]])
+                      : route_distance(legs[order[a]].end, legs[order[b]].start);
+    };
+    for (int round = 0; round < 20; ++round) {
+        bool better = false;
+        for (std::size_t len = 1; len <= 3 && len < n; ++len) {
+            for (std::size_t i = 0; i + len <= n; ++i) {
+                const std::size_t before_run = i == 0 ? n : i - 1, after_run = i + len;
+                const double removed = link(before_run, i) + link(i + len - 1, after_run) -
+                                       link(before_run, after_run);
+                double best_gain = 1e-9;
+                std::size_t best_at = n + 1;
+                // Between the legs at places a and a + 1 of the order without the run.
+                for (std::size_t a = 0; a + 1 <= n; ++a) {
+                    if (a + 1 >= i && a < i + len) {
+                        continue;
+                    }
+                    const std::size_t next = a + 1 == i ? i + len : a + 1;
+                    const double added = link(a, i) + link(i + len - 1, next) - link(a, next);
+                    if (removed - added > best_gain) {
+                        best_gain = removed - added;
+                        best_at = a;
+                    }
+                }
+                // Or first of all.
+                if (i > 0) {
+                    const double added =
+                        (from ? from_cost(from, legs[order[i]]) : 0.0) +
+                        route_distance(legs[order[i + len - 1]].end, legs[order[0]].start) -
+                        link(n, 0);
+                    if (removed - added > best_gain) {
+                        best_gain = removed - added;
+                        best_at = n;
+                    }
+                }
+                if (best_at == n + 1) {
+                    continue;
+                }
+                const double was = route_travel(from, legs, order);
+                std::vector<std::size_t> run(order.begin() + static_cast<long>(i),
+                                             order.begin() + static_cast<long>(i + len));
+                std::vector<std::size_t> moved = order;
+                moved.erase(moved.begin() + static_cast<long>(i),
+                            moved.begin() + static_cast<long>(i + len));
+                const std::size_t at =
+                    best_at == n ? 0 : (best_at < i ? best_at + 1 : best_at + 1 - len);
+                moved.insert(moved.begin() + static_cast<long>(at), run.begin(), run.end());
+                // Kept only where the whole route is shorter.
+                if (route_travel(from, legs, moved) + 1e-9 < was) {
+                    order = std::move(moved);
+                    better = true;
+                }
+            }
+        }
+        // Windows of a few legs each put in their best order.
+        constexpr std::size_t window = 8;
+        for (std::size_t first = 0; first + 1 < n; first += window / 2) {
+            better =
+                improve_window(from, legs, order, first, std::min(window, n - first)) || better;
+        }
+        if (!better) {
+            break;
+        }
+    }
+    return order;
+}
+
+// Several beginnings, each improved; the shortest kept (the earliest of
+// equals, so the order is the same every time).
+std::vector<std::size_t> greedy_route(const std::optional<RoutePoint> &from,
+                                      const std::vector<RouteLeg> &legs) {
+    const std::size_t n = legs.size();
+    constexpr std::size_t beginnings = 8;
+    std::vector<std::size_t> firsts(n);
+    std::iota(firsts.begin(), firsts.end(), 0);
+    std::stable_sort(firsts.begin(), firsts.end(), [&](std::size_t a, std::size_t b) {
+        return from_cost(from, legs[a]) < from_cost(from, legs[b]);
+    });
+    firsts.resize(std::min(n, beginnings));
+    std::vector<std::size_t> best = improved_route(from, legs, n);
+    double shortest = route_travel(from, legs, best);
+    for (std::size_t first : firsts) {
+        std::vector<std::size_t> order = improved_route(from, legs, first);
+        const double d = route_travel(from, legs, order);
+        if (d + 1e-9 < shortest) {
+            best = std::move(order);
+            shortest = d;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+double route_distance(const RoutePoint &a, const RoutePoint &b) {
+    return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
+}
+
+double route_travel(const std::optional<RoutePoint> &from, const std::vector<RouteLeg> &legs,
+                    const std::vector<std::size_t> &order) {
+    double d = 0;
+    std::optional<RoutePoint> at = from;
+    for (std::size_t i : order) {
+        d += from_cost(at, legs[i]);
+        at = legs[i].end;
+    }
+    return d;
+}
+
+std::vector<std::size_t> shortest_route(const std::optional<RoutePoint> &from,
+                                        const std::vector<RouteLeg> &legs) {
+    if (legs.size() <= 1) {
+        std::vector<std::size_t> order(legs.size());
+        std::iota(order.begin(), order.end(), 0);
+        return order;
+    }
+    if (legs.size() > exact_legs) {
+        return greedy_route(from, legs);
+    }
+    // The whole order as one window: its best order, exactly.
+    std::vector<std::size_t> order(legs.size());
+    std::iota(order.begin(), order.end(), 0);
+    improve_window(from, legs, order, 0, order.size());
+    return order;
+}
