@@ -6,6 +6,7 @@
 
 #include "cli/options.h"
 #include "merge/arranged.h"
+#include "merge/jumps.h"
 #include "merge/merge.h"
 #include "merge/plan.h"
 #include "merge/writer.h"
@@ -392,8 +393,10 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         return failed_output();
     }
     for (const Run::SortCount &c : run.sort_counts) {
-        report(run.console, "Color sort: %d color changes instead of %d\n",
-               static_cast<int>(c.sorted), static_cast<int>(c.plain));
+        report(run.console,
+               "Color sort: %d color changes instead of %d, jumps %.1f m instead of %.1f m\n",
+               static_cast<int>(c.sorted), static_cast<int>(c.plain), metres(c.sorted_jumps),
+               metres(c.plain_jumps));
         if (c.kept_plain != nullptr) {
             report(run.console, "Color sort: hoop %d is sewn in the order given: %s\n", c.hoop,
                    c.kept_plain);

@@ -201,6 +201,8 @@ struct Run {
         int hoop;
         // Why the plain order was kept; null when the sorted one is sewn.
         const char *kept_plain = nullptr;
+        // The jumps to cut, in design units: sorted, and plain.
+        double sorted_jumps = 0, plain_jumps = 0;
     };
     std::vector<SortCount> sort_counts;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};

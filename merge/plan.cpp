@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "merge/jumps.h"
 #include "merge/route.h"
 #include "merge/writer.h"
 
@@ -168,6 +169,11 @@ struct Block {
     std::int32_t first_x = 0, first_y = 0, last_x = 0, last_y = 0;
     std::uint32_t changes = 0; // its stops
     bool follows = false;      // it comes right after the design's block before
+    // Its jumps to cut after its first stitch, where that stitch and its
+    // last are, and whether it begins or ends with a move.
+    JumpTally inner{};
+    bool lead_jump = false;
+    std::int32_t stitch_x = 0, stitch_y = 0; // its first stitch
 };
 
 struct Plan {
@@ -273,6 +279,13 @@ bool find_blocks(Run &run, Plan &plan, std::uint64_t records) {
         }
         block.last_x = r.x;
         block.last_y = r.y;
+        if (r.command == pcs::command_jump) {
+            block.lead_jump = block.lead_jump || !block.inner.sewn;
+        } else if (!block.inner.sewn) {
+            block.stitch_x = r.x;
+            block.stitch_y = r.y;
+        }
+        block.inner.record(r);
         return true;
     });
     close(records);
@@ -378,6 +391,7 @@ std::vector<std::size_t> planned_order(Run &run, const Plan &plan) {
 // records with the jumps that reach each moved block.
 struct Cost {
     std::uint64_t changes = 0, stitches = 0;
+    JumpTally jumps; // the jumps to cut
 };
 
 // The first block sews from where the machine starts, as in the plain
@@ -401,7 +415,21 @@ Cost cost_of(const Plan &plan, const std::vector<std::size_t> &sequence, std::ui
         const Block &block = plan.blocks[b];
         // Selecting the first block's thread is no thread change.
         c.changes += (before != nullptr && block.key != key) + block.changes;
-        c.stitches += jump_needed(block, before, x, y);
+        const bool jump = jump_needed(block, before, x, y);
+        c.stitches += jump;
+        // The move into the block, and its own jumps.
+        JumpTally &t = c.jumps;
+        if (block.lead_jump || jump) {
+            t.jump();
+        }
+        if (block.inner.sewn) {
+            t.stitch(block.stitch_x, block.stitch_y);
+            t.count += block.inner.count;
+            t.length += block.inner.length;
+            t.x = block.inner.x;
+            t.y = block.inner.y;
+            t.moving = block.inner.moving;
+        }
         key = block.key;
         x = block.last_x;
         y = block.last_y;
@@ -558,16 +586,21 @@ bool sew_in_planned_order(Run &run) {
         return false;
     }
     std::vector<std::size_t> sequence = planned_order(run, plan);
+    std::vector<std::size_t> given(plan.blocks.size());
+    std::iota(given.begin(), given.end(), 0);
+    const Cost plain = cost_of(plan, given, plain_stitches);
     const Cost sorted = cost_of(plan, sequence, plain_stitches);
-    // Sewn as the plain merge sews it when sorting gains nothing: its
+    // Sewn as the plain merge sews it when sorting gains too little: its
     // jumps would only add threads to cut.
-    const char *kept_plain = sorted.stitches > pcs::stitch_limit
-                                 ? "its jumps would take it past 65535 stitches"
-                             : sorted.changes >= plain_changes ? "sorting saves no thread change"
-                                                               : nullptr;
+    const bool long_jumps =
+        sorted.jumps.length > 3 * plain.jumps.length && sorted.changes + 1 >= plain_changes;
+    const char *kept_plain =
+        sorted.stitches > pcs::stitch_limit ? "its jumps would take it past 65535 stitches"
+        : sorted.changes >= plain_changes   ? "sorting saves no thread change"
+        : long_jumps ? "its jumps would be more than 3 times as long, for one thread change"
+                     : nullptr;
     if (kept_plain != nullptr) {
-        sequence.resize(plan.blocks.size());
-        std::iota(sequence.begin(), sequence.end(), 0);
+        sequence = given;
     }
     if (!sew(run, plan, sequence)) {
         if (!out.failed) {
@@ -576,7 +609,8 @@ bool sew_in_planned_order(Run &run) {
         }
         return false;
     }
-    run.sort_counts.push_back(
-        Run::SortCount{thread_changes(out), plain_changes, out.hoop, kept_plain});
+    run.sort_counts.push_back(Run::SortCount{thread_changes(out), plain_changes, out.hoop,
+                                             kept_plain, (kept_plain ? plain : sorted).jumps.length,
+                                             plain.jumps.length});
     return true;
 }

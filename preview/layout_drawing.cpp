@@ -57,6 +57,25 @@ bool draw_stitches(SvgOut &svg, InputStream &in, const PaletteEntry *palette,
     return ok;
 }
 
+bool draw_jumps(SvgOut &svg, InputStream &in, std::uint32_t stitches) {
+    svg.format("<g class=\"jumps\" stroke=\"#555555\" stroke-width=\"%" PRId64
+               "\" stroke-dasharray=\"%" PRId64 " %" PRId64 "\">\n",
+               guide_width, mm, mm / 2);
+    JumpTally t;
+    const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
+        const std::uint64_t before = t.count;
+        const std::int32_t x = t.x, y = t.y;
+        t.record(r);
+        if (t.count != before) {
+            svg.format("<line x1=\"%" PRId32 "\" y1=\"%" PRId64 "\" x2=\"%" PRId32
+                       "\" y2=\"%" PRId64 "\"/>\n",
+                       x, -std::int64_t{y}, r.x, -std::int64_t{r.y});
+        }
+    });
+    svg.text("</g>\n");
+    return ok;
+}
+
 namespace {
 
 // Where a design's label goes: above its box when the space up to the next

@@ -14,6 +14,8 @@ namespace preview {
 bool draw_stitches(SvgOut &svg, InputStream &in, const PaletteEntry *palette,
                    std::uint32_t stitches);
 void draw_designs(const HoopFile &hoop, SvgOut &svg);
+// The jumps a person cuts, as thin dashed lines from stitch to stitch.
+bool draw_jumps(SvgOut &svg, InputStream &in, std::uint32_t stitches);
 // Each design's name and size by its box, where they meet neither another
 // label nor another design.
 void draw_labels(const HoopFile &hoop, SvgOut &svg);

@@ -137,6 +137,7 @@ bool summarise(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Su
             }
             s.last_x = r.x;
             s.last_y = r.y;
+            s.jumps.record(r);
             if (r.command != pcs::command_jump && !used[colour]) {
                 used[colour] = true;
                 s.used_order[s.used++] = colour;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/input_stream.h"
+#include "merge/jumps.h"
 #include "merge/merge.h"
 
 namespace preview {
@@ -172,6 +173,7 @@ struct Summary {
     std::int64_t first_x = 0, first_y = 0, last_x = 0, last_y = 0;
     int designs = 0;
     BoundingBox layout{0, 0, 0, 0};
+    JumpTally jumps; // the threads a person cuts by hand
 };
 
 // One pass over the merged file before drawing.

@@ -66,6 +66,9 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         return false;
     }
     svg.text("</g>\n");
+    if (!draw_jumps(svg, in, stitches)) {
+        return false;
+    }
     draw_marks(svg, s);
     draw_centre(svg, field);
     draw_labels(hoop, svg);
@@ -123,6 +126,20 @@ bool write_previews(Run &run, const char *path, bool complete) {
         }
     }
     return true;
+}
+
+bool count_jumps(Run &run, const HoopFile &hoop, JumpTally &jumps) {
+    int handle = -1;
+    if (!run.storage->open_input(hoop.name, &handle)) {
+        return false;
+    }
+    InputStream in{run.storage, handle, run.input_buffer.get()};
+    preview::MergedHeader header;
+    const bool ok =
+        preview::read_merged_header(in, header) &&
+        preview::each_record(in, header.stitches, [&](const StitchRecord &r) { jumps.record(r); });
+    run.storage->close_input(handle);
+    return ok;
 }
 
 bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "merge/jumps.h"
 #include "merge/merge.h"
 
 // Writes one picture per merged file of the run: `path` for the first,
@@ -23,3 +24,5 @@ struct StopRow {
 };
 // Every stop of the file in order; false when it cannot be read back.
 bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows);
+// The jumps a person cuts in the file; false when it cannot be read back.
+bool count_jumps(Run &run, const HoopFile &hoop, JumpTally &jumps);

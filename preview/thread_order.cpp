@@ -1,6 +1,7 @@
 #include "preview/thread_order.h"
 
 #include <cinttypes>
+#include <cstdio>
 #include <string>
 
 namespace preview {
@@ -14,6 +15,16 @@ SewingTime sewing_time(std::uint64_t stitches, std::uint64_t changes) {
         minutes = 1;
     }
     return SewingTime{minutes};
+}
+
+std::string length_text(double units) {
+    char text[32];
+    if (metres(units) >= 1.0) {
+        std::snprintf(text, sizeof text, "%.1f m", metres(units));
+    } else {
+        std::snprintf(text, sizeof text, "%.0f mm", units / pcs::units_per_mm);
+    }
+    return text;
 }
 
 std::string grouped(std::uint64_t n) {
@@ -76,6 +87,12 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                x, y + text_font, grouped(time.minutes).c_str(), time.minutes == 1 ? "" : "s",
                grouped(stitches).c_str(), stitches == 1 ? "" : "es", stitches_per_minute,
                grouped(s.changes).c_str(), s.changes == 1 ? "" : "s");
+    y += row_height + mm;
+    svg.format("<text class=\"jumps\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">Jumps to cut: %s, %s in "
+               "all (moves over 3 mm, drawn dashed: PCS cannot trim, so each is cut by hand)"
+               "</text>\n",
+               x, y + text_font, grouped(s.jumps.count).c_str(),
+               length_text(s.jumps.length).c_str());
     y += row_height + mm;
 
     // The spools first, for the whole run, so that a person takes them out
@@ -178,7 +195,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
 std::int64_t panel_height(const Summary &s, std::size_t spools) {
     const std::uint64_t listed = std::min(s.stops, listed_stops_limit) + s.listed_wanted +
                                  (s.stops > listed_stops_limit ? 1 : 0);
-    return 4 * (row_height + mm) + static_cast<std::int64_t>(spools + listed + 1) * row_height;
+    return 5 * (row_height + mm) + static_cast<std::int64_t>(spools + listed + 1) * row_height;
 }
 
 } // namespace preview

@@ -21,6 +21,8 @@ struct SewingTime {
 SewingTime sewing_time(std::uint64_t stitches, std::uint64_t changes);
 // "8,412": digits in groups of three, as the sheet writes counts.
 std::string grouped(std::uint64_t n);
+// A length as a person reads it: "45 mm", "1.3 m".
+std::string length_text(double units);
 
 void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry &e);
 // The panel with its top left corner at x, y (picture units); `hoops` is

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
 
+#include "merge/jumps.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
 
@@ -74,15 +76,31 @@ Sorted merge_both(const std::vector<Design> &designs, const std::vector<std::str
     return s;
 }
 
-// The report of the plain merge with the colour sort's line before the summary.
-std::string with_sort_line(const std::string &plain, std::size_t sorted, std::size_t was) {
+// The jumps a person cuts in a merged file, measured from its records.
+double jump_metres(const std::string &file) {
+    JumpTally t;
+    for (const StitchRecord &r : records_of(file)) {
+        t.record(r);
+    }
+    return metres(t.length);
+}
+
+// The report of the plain merge with the colour sort's line before the
+// summary: the counts, and the jumps of the two files as they are.
+std::string with_sort_line(const Sorted &s, std::size_t sorted, std::size_t was,
+                           const char *why = "sorting saves no thread change") {
+    const std::string &plain = s.plain.out;
     const std::size_t summary = plain.rfind("o=");
     const std::string kept =
-        sorted == was ? "Color sort: hoop 1 is sewn in the order given: sorting saves no thread "
-                        "change\n"
+        sorted == was ? "Color sort: hoop 1 is sewn in the order given: " + std::string(why) + "\n"
                       : "";
+    char jumps[80];
+    std::snprintf(jumps, sizeof jumps, ", jumps %.1f m instead of %.1f m\n",
+                  jump_metres(s.sorted.file("pcsout.pcs")),
+                  jump_metres(s.plain.file("pcsout.pcs")));
     return plain.substr(0, summary) + "Color sort: " + std::to_string(sorted) +
-           " color changes instead of " + std::to_string(was) + "\n" + kept + plain.substr(summary);
+           " color changes instead of " + std::to_string(was) + jumps + kept +
+           plain.substr(summary);
 }
 
 struct SortCase {
@@ -90,6 +108,8 @@ struct SortCase {
     std::vector<std::vector<int>> designs; // each design's block colours
     std::vector<std::string> options;
     std::size_t sorted, plain; // colour changes
+    // Why the order given is kept, where sorting saves nothing.
+    const char *kept = "sorting saves no thread change";
 };
 
 TEST(ColourSort, GathersColoursAcrossDesignsThatDoNotOverlap) {
@@ -99,9 +119,17 @@ TEST(ColourSort, GathersColoursAcrossDesignsThatDoNotOverlap) {
         {"red-green and green-red: no gain", {{0, 1}, {1, 0}}, {"-s", "2"}, 2, 2},
         {"red-green, green-red, red-green: three stops, not four",
          {{0, 1}, {1, 0}, {0, 1}},
-         {"-s", "2"},
+         {"-s", "1"},
          2,
          3},
+        // Apart, the one change saved would cost jumps of 4 mm where the
+        // plain file has none to cut.
+        {"one change saved for jumps many times as long: the order given",
+         {{0, 1}, {1, 0}, {0, 1}},
+         {"-s", "2"},
+         3,
+         3,
+         "its jumps would be more than 3 times as long, for one thread change"},
         {"overlapping designs are one unit, kept in order",
          {{0, 1}, {0, 1}},
          {"-s", "-0.003"},
@@ -124,7 +152,7 @@ TEST(ColourSort, GathersColoursAcrossDesignsThatDoNotOverlap) {
         const Sorted s = merge_both(designs, c.options);
         EXPECT_EQ(s.sorted.status, 0) << c.name;
         EXPECT_EQ(colour_changes(records_of(s.plain.file("pcsout.pcs"))), c.plain) << c.name;
-        EXPECT_EQ(s.sorted.out, with_sort_line(s.plain.out, c.sorted, c.plain)) << c.name;
+        EXPECT_EQ(s.sorted.out, with_sort_line(s, c.sorted, c.plain, c.kept)) << c.name;
         const std::string sorted = s.sorted.file("pcsout.pcs");
         EXPECT_EQ(colour_changes(records_of(sorted)), c.sorted) << c.name;
         // The same palette, the same hoop byte.
@@ -171,9 +199,9 @@ TEST(ColourSort, AFullPaletteKeepsTheWantedThreadApart) {
     }
     const Design extra = design({rgb(1, 52, 49)}, {stitch(0, 0), stitch(5, 0)});
     const Design first = design({sixteen.palette[0]}, {stitch(0, 0), stitch(5, 0)});
-    const Sorted s = merge_both({sixteen, extra, first}, {"-s", "2"});
+    const Sorted s = merge_both({sixteen, extra, first}, {"-s", "1"});
     EXPECT_EQ(s.plain.out.find("Too many colors"), s.sorted.out.find("Too many colors"));
-    EXPECT_EQ(s.sorted.out, with_sort_line(s.plain.out, 16, 17));
+    EXPECT_EQ(s.sorted.out, with_sort_line(s, 16, 17));
     const std::vector<StitchRecord> r = records_of(s.sorted.file("pcsout.pcs"));
     // The last change shows entry 0 again, for extra's own thread.
     std::vector<int> changes;
@@ -242,14 +270,17 @@ TEST(ColourSort, SmallRandomMergesAreOptimalAndLoseNoStitch) {
             }
             designs.push_back(blocks_design(c));
         }
-        const Sorted s = merge_both(designs, {"-s", "5"});
+        // Close together: no jump to cut, so the sort is never kept back
+        // for its jumps.
+        const Sorted s = merge_both(designs, {"-s", "0.5"});
         const std::vector<StitchRecord> plain = records_of(s.plain.file("pcsout.pcs"));
         const std::vector<StitchRecord> sorted = records_of(s.sorted.file("pcsout.pcs"));
         const std::size_t fewest = fewest_by_search(colours);
         EXPECT_EQ(colour_changes(sorted), fewest) << round;
         EXPECT_LE(colour_changes(sorted), colour_changes(plain)) << round;
-        // Each stitch with the palette entry it is sewn in, per design (the
-        // designs stand side by side, 15 apart).
+        // Each stitch with the palette entry it is sewn in, grouped by x in
+        // buckets narrower than the gap between designs, so that no bucket
+        // holds two designs' stitches.
         auto sewn = [](const std::vector<StitchRecord> &records) {
             std::map<int, std::vector<std::tuple<int, int, int>>> by_design;
             int colour = 0;

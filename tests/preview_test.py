@@ -309,6 +309,10 @@ class PreviewPlan(unittest.TestCase):
             # Sorted, each stop sews in all twelve patches; the second colour
             # goes back from where the first ended, the last patch.
             self.assertEqual([s[2] for s in stops], ["p00.pcs +11", "p11.pcs +11"])
+            # Every jump to cut is drawn, and counted on the sheet.
+            said = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "jumps")
+            drawn = [l for g in root.iter(SVG + "g") if g.get("class") == "jumps" for l in g]
+            self.assertTrue(said.startswith(f"Jumps to cut: {len(drawn)}, "), said)
 
     def test_hoop_field_is_a_rectangle_centred_on_the_layout(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -398,6 +402,17 @@ class PreviewXml(unittest.TestCase):
             root = merge_and_draw(tmp, {name: design([(0, 0, 0), (80 * MM, 10 * MM, 0)], [RED])})
             labels = [t.text for t in root.iter(SVG + "text") if t.get("class") == "label"]
             self.assertEqual(labels, ["\u2068" + name + "\u2069, 80.0 \u00d7 10.0 mm"])
+
+    def test_a_jump_to_cut_is_drawn_dashed_and_counted(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = merge_and_draw(tmp, {"a.pcs": design_of_size(20, 10, RED),
+                                        "b.pcs": design_of_size(20, 10, BLUE)}, ["-s", "10"])
+            said = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "jumps")
+            # From a's last stitch (20, 10) to b's first (30, 0): 14 mm.
+            self.assertTrue(said.startswith("Jumps to cut: 1, 14 mm in all"), said)
+            drawn = [l for g in root.iter(SVG + "g") if g.get("class") == "jumps" for l in g]
+            self.assertEqual([(attr(l, "x1"), attr(l, "y1"), attr(l, "x2"), attr(l, "y2"))
+                              for l in drawn], [(20 * MM, -10 * MM, 30 * MM, 0)])
 
     def test_the_spools_of_several_hoops_say_where_each_is_sewn(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
 
+#include "merge/jumps.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
 #include "tools/format_writers.h"
@@ -163,6 +165,15 @@ Run7 run_files(const std::map<std::string, std::string> &inputs,
     return r;
 }
 
+// The jumps a person cuts, measured from the records.
+double jump_metres(const MergedFile &f) {
+    JumpTally t;
+    for (const Sewn &r : f.records) {
+        t.record(StitchRecord{r.x, r.y, r.command});
+    }
+    return metres(t.length);
+}
+
 bool inside(const MergedFile &f, std::int32_t width, std::int32_t height) {
     if (f.records.empty()) {
         return true;
@@ -277,6 +288,25 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
                                 << what.str() << ": hoop " << f + 1;
                             EXPECT_LE(sorted.files[f].thread_changes, plain.files[f].thread_changes)
                                 << what.str() << ": hoop " << f + 1;
+                        }
+                        // The report's jumps are the files' own, hoop by hoop.
+                        std::size_t at = 0;
+                        for (std::size_t f = 0; f < sorted.files.size(); ++f) {
+                            at = sorted.result.out.find("Color sort: ", at);
+                            ASSERT_NE(at, std::string::npos) << what.str();
+                            const std::size_t end = sorted.result.out.find('\n', at);
+                            const std::string line = sorted.result.out.substr(at, end - at);
+                            char jumps[64];
+                            std::snprintf(jumps, sizeof jumps, ", jumps %.1f m instead of %.1f m",
+                                          jump_metres(sorted.files[f]),
+                                          jump_metres(plain.files[f]));
+                            EXPECT_NE(line.find(jumps), std::string::npos)
+                                << what.str() << ": hoop " << f + 1 << ": " << line;
+                            at = end;
+                            // Past the line that says why the order given is kept.
+                            if (sorted.result.out.compare(end + 1, 17, "Color sort: hoop ") == 0) {
+                                at = sorted.result.out.find('\n', end + 1);
+                            }
                         }
                         if (h.change_at < 7 || h.width < 100 * mm) {
                             EXPECT_GT(plain.files.size(), 1u) << what.str();
@@ -524,15 +554,14 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
         const Run7 r = run_files(files, args);
         ASSERT_EQ(r.result.status, 0) << c.name << "\n" << r.result.out;
         EXPECT_EQ(r.files.size(), c.hoops) << c.name << "\n" << r.result.out;
-        EXPECT_NE(r.result.out.find(c.lines), std::string::npos) << c.name << "\n"
-                                                                 << r.result.out;
+        EXPECT_NE(r.result.out.find(c.lines), std::string::npos) << c.name << "\n" << r.result.out;
         for (const MergedFile &f : r.files) {
             EXPECT_TRUE(inside(f, 130 * mm, 130 * mm)) << c.name;
         }
     }
     // A hoop full of copies holds nine, and a tenth would not fit.
-    const Run7 fill = run_files(files, {"--hoop=100x100", "-s", "5", "--arrange", "--copies=fill",
-                                        "p.pcs"});
+    const Run7 fill =
+        run_files(files, {"--hoop=100x100", "-s", "5", "--arrange", "--copies=fill", "p.pcs"});
     EXPECT_EQ(fill.result.out.find("p.pcs (10)"), std::string::npos);
     // Never turned with --no-turn: too large, and said so.
     const RunResult upright =

@@ -186,6 +186,13 @@
     const stitches = hoops.reduce((n, h) => n + h.stitches, 0);
     const changes = hoops.reduce((n, h) => n + h.changes, 0);
     const minutes = Math.max(1, Math.round(stitches / 600 + changes));
+    const jumps = hoops.reduce((n, h) => n + h.jumps, 0);
+    const jumpLength = hoops.reduce((n, h) => n + h.jumpLength, 0);
+    // Threads across the fabric, cut by hand: PCS has no trim.
+    const cuts = jumps === 0 ? "no jump to cut by hand"
+        : `${words.plural(jumps, "jump", "jumps")} to cut by hand (` +
+          (jumpLength >= 1000 ? `${(jumpLength / 1000).toFixed(1)} m` : `${Math.round(jumpLength)} mm`) +
+          " in all)";
     const placed = result.designs.length;
     let where = settings.hoop
         ? hoops.length === 1 ? `one hooping of ${settings.hoop.note}`
@@ -198,7 +205,7 @@
     }
     let summary = `${words.plural(placed, "design", "designs")} in ${where}: ` +
         `${words.plural(stitches, "stitch", "stitches")}, ` +
-        `${words.plural(changes, "thread change", "thread changes")}, about ` +
+        `${words.plural(changes, "thread change", "thread changes")}, ${cuts}, about ` +
         `${words.plural(minutes, "minute", "minutes")} to sew.`;
     if (leftOut > 0) {
       summary += ` ${words.plural(leftOut, "design was", "designs were")} left out: see the list.`;

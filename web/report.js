@@ -48,7 +48,7 @@ const hoopjoinReport = (() => {
       if (f[0] === "hoop") {
         r.hoops.push({ number: +f[1], name: f[2], stitches: +f[3], colours: +f[4],
                        changes: +f[5], width: +f[6], height: +f[7], hoopWidth: +f[8],
-                       hoopHeight: +f[9] });
+                       hoopHeight: +f[9], jumps: +(f[10] || 0), jumpLength: +(f[11] || 0) });
       } else if (f[0] === "design") {
         r.designs.push({ ordinal: +f[1], hoop: +f[2], width: +f[3], height: +f[4],
                          colours: +f[5], madeUp: f[6] === "made-up" });

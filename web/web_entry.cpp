@@ -61,11 +61,15 @@ std::string describe(Run &run) {
     for (const HoopFile &hoop : run.hoops) {
         const LayoutExtent e = layout_extent(hoop.designs);
         const std::string n = std::to_string(hoop.number);
-        line(out, {"hoop", n, hoop.name, std::to_string(hoop.stitches),
-                   std::to_string(hoop.palette_count), std::to_string(hoop.thread_changes),
-                   millimetres(std::int64_t{e.box.max_x} - e.box.min_x),
-                   millimetres(std::int64_t{e.box.max_y} - e.box.min_y),
-                   millimetres(hoop.hoop_width), millimetres(hoop.hoop_height)});
+        JumpTally jumps;
+        count_jumps(run, hoop, jumps);
+        line(out,
+             {"hoop", n, hoop.name, std::to_string(hoop.stitches),
+              std::to_string(hoop.palette_count), std::to_string(hoop.thread_changes),
+              millimetres(std::int64_t{e.box.max_x} - e.box.min_x),
+              millimetres(std::int64_t{e.box.max_y} - e.box.min_y), millimetres(hoop.hoop_width),
+              millimetres(hoop.hoop_height), std::to_string(jumps.count),
+              millimetres(static_cast<std::int64_t>(jumps.length))});
         for (const MergedDesign &d : hoop.designs) {
             line(out, {"design", std::to_string(d.ordinal), n,
                        millimetres(std::int64_t{d.box.max_x} - d.box.min_x),
