@@ -8,10 +8,13 @@
 // order alone, all the set's changes against all its fewest, and the worst
 // single case; the target is the tool within 10 % of the fewest on every set.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "merge/plan.h"
 
@@ -89,5 +92,43 @@ int main(int argc, char **argv) {
     std::printf("\ntarget %s: the tool's orders within 10 %% of the fewest colour changes on "
                 "every set\n",
                 met ? "met" : "MISSED");
+
+    // Long and many: two designs of 8,192 blocks each, and 200 designs.
+    const auto random_unit = [&](unsigned n, unsigned colours) {
+        std::vector<int> u;
+        while (u.size() < n) {
+            const int c = static_cast<int>(between(random, 0, colours - 1));
+            if (u.empty() || u.back() != c) {
+                u.push_back(c);
+            }
+        }
+        return u;
+    };
+    const std::vector<std::vector<int>> two = {random_unit(8192, 6), random_unit(8192, 6)};
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<int> order = colour_order(two, two[0][0]);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("\n2 designs of 8,192 blocks: %zu changes (step by step %zu) in %.0f ms, "
+                "peak memory +%ld KiB\n",
+                colour_changes_in(order, two[0][0]),
+                colour_changes_in(greedy_colour_order(two, two[0][0]), two[0][0]), ms,
+                after.ru_maxrss - before.ru_maxrss);
+    std::vector<std::vector<int>> many(200);
+    for (std::vector<int> &u : many) {
+        u = random_unit(between(random, 2, 8), 8);
+    }
+    const auto start_many = std::chrono::steady_clock::now();
+    const std::vector<int> many_order = colour_order(many, many[0][0]);
+    const double ms_many =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_many)
+            .count();
+    std::printf("200 designs of 2-8 blocks, 8 colours: %zu changes (step by step %zu) in %.0f ms\n",
+                colour_changes_in(many_order, many[0][0]),
+                colour_changes_in(greedy_colour_order(many, many[0][0]), many[0][0]), ms_many);
     return met ? 0 : 1;
 }

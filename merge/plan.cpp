@@ -9,6 +9,7 @@
 
 #include "merge/jumps.h"
 #include "merge/route.h"
+#include "merge/supersequence.h"
 #include "merge/writer.h"
 
 namespace {
@@ -91,23 +92,34 @@ long exact_order(const std::vector<std::vector<int>> &units, int initial, std::s
     return static_cast<long>(dist[goal]);
 }
 
-// Beyond the exact search, while the units are few: the best orders so far,
-// a fixed number of them, each step taking every colour that comes next for
-// some unit, ranked by the changes so far and the most any unit has left
-// (no order can take fewer steps).
-constexpr std::size_t beam_width = 128;
-constexpr std::size_t beam_work_limit = 1 << 22; // units times blocks
+// Beyond the exact search, while the units are few enough: the best orders
+// so far, a fixed number of them, each step taking every colour that comes
+// next for some unit, ranked by the changes so far and the most any unit
+// has left (no order can take fewer steps). Each keeps only its last step
+// and the one it came from, so that a long order is never copied.
+constexpr std::size_t beam_width = 256;
+constexpr std::size_t beam_work_limit = std::size_t{1} << 26; // width, units, blocks
 
 struct Partial {
     std::vector<std::uint32_t> at;
-    std::vector<int> order;
+    std::size_t step; // its last step in the history; 0 for none
     std::size_t cost, left;
 };
 
 std::vector<int> beam_order(const std::vector<std::vector<int>> &units, int initial) {
-    std::vector<Partial> beam{Partial{std::vector<std::uint32_t>(units.size(), 0), {}, 0, 0}};
+    // Each step taken: its colour and the step before it.
+    std::vector<std::pair<int, std::size_t>> history{{0, 0}};
+    std::vector<Partial> beam{Partial{std::vector<std::uint32_t>(units.size(), 0), 0, 0, 0}};
     std::vector<Partial> next;
     std::vector<int> heads;
+    const auto order_of = [&](std::size_t step) {
+        std::vector<int> order;
+        for (; step != 0; step = history[step].second) {
+            order.push_back(history[step].first);
+        }
+        std::reverse(order.begin(), order.end());
+        return order;
+    };
     for (;;) {
         next.clear();
         for (const Partial &p : beam) {
@@ -119,18 +131,18 @@ std::vector<int> beam_order(const std::vector<std::vector<int>> &units, int init
                 }
             }
             if (heads.empty()) {
-                return p.order; // the beam is ranked: the first done is the best
+                return order_of(p.step); // the beam is ranked: the first done is the best
             }
             for (int c : heads) {
-                Partial q{p.at, p.order, p.cost, 0};
+                Partial q{p.at, history.size(), p.cost, 0};
                 for (std::size_t u = 0; u < units.size(); ++u) {
                     if (q.at[u] < units[u].size() && units[u][q.at[u]] == c) {
                         ++q.at[u];
                     }
                     q.left = std::max<std::size_t>(q.left, units[u].size() - q.at[u]);
                 }
-                q.cost += !(q.order.empty() && c == initial);
-                q.order.push_back(c);
+                q.cost += !(p.step == 0 && c == initial);
+                history.emplace_back(c, p.step);
                 next.push_back(std::move(q));
             }
         }
@@ -553,6 +565,14 @@ std::vector<int> colour_order(const std::vector<std::vector<int>> &units, int in
         return order;
     }
     order = greedy_colour_order(units, initial);
+    if (units.size() == 2) {
+        // Two long units: exactly, by their longest common subsequence.
+        std::vector<int> two = shortest_supersequence(units[0], units[1]);
+        if (colour_changes_in(two, initial) < colour_changes_in(order, initial)) {
+            order.swap(two);
+        }
+        return order;
+    }
     std::size_t blocks = 0;
     for (const std::vector<int> &u : units) {
         blocks += u.size();

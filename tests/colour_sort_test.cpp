@@ -9,6 +9,8 @@
 #include <random>
 
 #include "merge/jumps.h"
+#include "merge/plan.h"
+#include "merge/supersequence.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
 
@@ -294,6 +296,36 @@ TEST(ColourSort, SmallRandomMergesAreOptimalAndLoseNoStitch) {
             return by_design;
         };
         EXPECT_EQ(sewn(sorted), sewn(plain)) << round;
+    }
+}
+
+TEST(ColourSort, TwoLongUnitsGetTheFewestChanges) {
+    // Past the exhaustive search's states, two units are ordered exactly by
+    // their longest common subsequence: as few changes as the search finds
+    // where it can still run.
+    std::mt19937 random(20261225);
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::vector<int>> units(2);
+        for (std::vector<int> &u : units) {
+            while (u.size() < 20 + random() % 20) {
+                const int c = static_cast<int>(random() % 4);
+                if (u.empty() || u.back() != c) {
+                    u.push_back(c);
+                }
+            }
+        }
+        const std::vector<int> two = shortest_supersequence(units[0], units[1]);
+        // It holds each unit's colours in order.
+        for (const std::vector<int> &u : units) {
+            std::size_t at = 0;
+            for (int c : two) {
+                at += at < u.size() && u[at] == c;
+            }
+            EXPECT_EQ(at, u.size()) << round;
+        }
+        const long fewest = fewest_colour_changes(units, -1, 1u << 20);
+        ASSERT_GE(fewest, 0);
+        EXPECT_EQ(static_cast<long>(colour_changes_in(two, -1)), fewest) << round;
     }
 }
 
