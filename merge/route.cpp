@@ -116,9 +116,11 @@ std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
         return a == n ? from_cost(from, legs[order[b]])
                       : route_distance(legs[order[a]].end, legs[order[b]].start);
     };
-    for (int round = 0; round < 20; ++round) {
+    // Moving runs weighs every place for each: for many pieces, windows only.
+    const bool move_runs = n <= 200;
+    for (int round = 0; round < (move_runs ? 20 : 3); ++round) {
         bool better = false;
-        for (std::size_t len = 1; len <= 3 && len < n; ++len) {
+        for (std::size_t len = 1; move_runs && len <= 3 && len < n; ++len) {
             for (std::size_t i = 0; i + len <= n; ++i) {
                 const std::size_t before_run = i == 0 ? n : i - 1, after_run = i + len;
                 const double removed = link(before_run, i) + link(i + len - 1, after_run) -
@@ -167,9 +169,10 @@ std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
                 }
             }
         }
-        // Windows of a few legs each put in their best order.
-        constexpr std::size_t window = 8;
-        for (std::size_t first = 0; first + 1 < n; first += window / 2) {
+        // Windows of a few legs each put in their best order: wider, and
+        // overlapping more, where the pieces are few.
+        const std::size_t window = n <= 40 ? 10 : 8, step = n <= 40 ? 3 : 4;
+        for (std::size_t first = 0; first + 1 < n; first += step) {
             better =
                 improve_window(from, legs, order, first, std::min(window, n - first)) || better;
         }
@@ -185,7 +188,9 @@ std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
 std::vector<std::size_t> greedy_route(const std::optional<RoutePoint> &from,
                                       const std::vector<RouteLeg> &legs) {
     const std::size_t n = legs.size();
-    constexpr std::size_t beginnings = 8;
+    // More beginnings for fewer pieces: the search costs about the square
+    // of the pieces for each.
+    const std::size_t beginnings = n <= 40 ? n : n <= 200 ? 8 : 0;
     std::vector<std::size_t> firsts(n);
     std::iota(firsts.begin(), firsts.end(), 0);
     std::stable_sort(firsts.begin(), firsts.end(), [&](std::size_t a, std::size_t b) {
