@@ -353,52 +353,6 @@ std::vector<std::size_t> units_of(const std::vector<MergedDesign> &designs) {
     return unit;
 }
 
-// The blocks in sewing order: colour by colour, each unit's blocks of a
-// colour in the order the unit has them.
-std::vector<std::size_t> planned_order(Run &run, const Plan &plan) {
-    const std::vector<std::size_t> unit = units_of(run.merged);
-    const std::size_t units = unit.empty() ? 0 : *std::max_element(unit.begin(), unit.end()) + 1;
-    // Each unit's colours, one element per stretch of blocks of one colour.
-    std::vector<std::vector<int>> colours(units);
-    std::vector<std::vector<std::vector<std::size_t>>> elements(units);
-    for (std::size_t b = 0; b < plan.blocks.size(); ++b) {
-        const std::size_t u = unit[plan.blocks[b].design];
-        if (colours[u].empty() || colours[u].back() != plan.blocks[b].key) {
-            colours[u].push_back(plan.blocks[b].key);
-            elements[u].emplace_back();
-        }
-        elements[u].back().push_back(b);
-    }
-    const std::vector<int> order = colour_order(colours, 0);
-    std::vector<std::size_t> at(units, 0), sequence;
-    // Each colour's pieces, one per unit that sews it next, in the order
-    // whose moves between them are shortest, from where the last one ended;
-    // the first piece of the file is sewn where the machine starts.
-    std::optional<RoutePoint> needle;
-    for (int c : order) {
-        std::vector<const std::vector<std::size_t> *> pieces;
-        std::vector<RouteLeg> legs;
-        for (std::size_t u = 0; u < units; ++u) {
-            if (at[u] < colours[u].size() && colours[u][at[u]] == c) {
-                const std::vector<std::size_t> &piece = elements[u][at[u]];
-                const Block &first = plan.blocks[piece.front()];
-                const Block &last = plan.blocks[piece.back()];
-                pieces.push_back(&piece);
-                legs.push_back(
-                    RouteLeg{{first.first_x, first.first_y}, {last.last_x, last.last_y}});
-                ++at[u];
-            }
-        }
-        for (std::size_t k : shortest_route(needle, legs)) {
-            for (std::size_t b : *pieces[k]) {
-                sequence.push_back(b);
-            }
-            needle = legs[k].end;
-        }
-    }
-    return sequence;
-}
-
 // What sewing the blocks in this order writes: colour changes, and stitch
 // records with the jumps that reach each moved block.
 struct Cost {
@@ -448,6 +402,72 @@ Cost cost_of(const Plan &plan, const std::vector<std::size_t> &sequence, std::ui
         before = &block;
     }
     return c;
+}
+
+// The blocks in the colour order, each colour's pieces by the shortest route.
+std::vector<std::size_t>
+route_through(const Plan &plan, const std::vector<std::vector<int>> &colours,
+              const std::vector<std::vector<std::vector<std::size_t>>> &elements,
+              const std::vector<int> &order) {
+    const std::size_t units = colours.size();
+    std::vector<std::size_t> at(units, 0), sequence;
+    // Each colour's pieces, one per unit that sews it next, in the order
+    // whose moves between them are shortest, from where the last one ended;
+    // the first piece of the file is sewn where the machine starts.
+    std::optional<RoutePoint> needle;
+    for (int c : order) {
+        std::vector<const std::vector<std::size_t> *> pieces;
+        std::vector<RouteLeg> legs;
+        for (std::size_t u = 0; u < units; ++u) {
+            if (at[u] < colours[u].size() && colours[u][at[u]] == c) {
+                const std::vector<std::size_t> &piece = elements[u][at[u]];
+                const Block &first = plan.blocks[piece.front()];
+                const Block &last = plan.blocks[piece.back()];
+                pieces.push_back(&piece);
+                legs.push_back(
+                    RouteLeg{{first.first_x, first.first_y}, {last.last_x, last.last_y}});
+                ++at[u];
+            }
+        }
+        for (std::size_t k : shortest_route(needle, legs)) {
+            for (std::size_t b : *pieces[k]) {
+                sequence.push_back(b);
+            }
+            needle = legs[k].end;
+        }
+    }
+    return sequence;
+}
+
+// The blocks in sewing order: colour by colour, each unit's blocks of a
+// colour in the order the unit has them.
+std::vector<std::size_t> planned_order(Run &run, const Plan &plan) {
+    const std::vector<std::size_t> unit = units_of(run.merged);
+    const std::size_t units = unit.empty() ? 0 : *std::max_element(unit.begin(), unit.end()) + 1;
+    // Each unit's colours, one element per stretch of blocks of one colour.
+    std::vector<std::vector<int>> colours(units);
+    std::vector<std::vector<std::vector<std::size_t>>> elements(units);
+    for (std::size_t b = 0; b < plan.blocks.size(); ++b) {
+        const std::size_t u = unit[plan.blocks[b].design];
+        if (colours[u].empty() || colours[u].back() != plan.blocks[b].key) {
+            colours[u].push_back(plan.blocks[b].key);
+            elements[u].emplace_back();
+        }
+        elements[u].back().push_back(b);
+    }
+    // Of the orders with the fewest changes, the one with the shortest jumps.
+    std::vector<std::size_t> best;
+    Cost best_cost;
+    for (const std::vector<int> &order : colour_orders(colours, 0)) {
+        std::vector<std::size_t> sequence = route_through(plan, colours, elements, order);
+        const Cost c = cost_of(plan, sequence, 0);
+        if (best.empty() || c.changes < best_cost.changes ||
+            (c.changes == best_cost.changes && c.jumps.length < best_cost.jumps.length)) {
+            best = std::move(sequence);
+            best_cost = c;
+        }
+    }
+    return best;
 }
 
 bool sew(Run &run, const Plan &plan, const std::vector<std::size_t> &sequence) {
@@ -559,31 +579,37 @@ std::vector<int> greedy_colour_order(const std::vector<std::vector<int>> &units,
     }
 }
 
-std::vector<int> colour_order(const std::vector<std::vector<int>> &units, int initial) {
-    std::vector<int> order;
-    if (exact_order(units, initial, exact_state_limit, &order) >= 0) {
-        return order;
+std::vector<std::vector<int>> colour_orders(const std::vector<std::vector<int>> &units,
+                                            int initial) {
+    std::vector<int> exact;
+    if (exact_order(units, initial, exact_state_limit, &exact) >= 0) {
+        return {exact};
     }
-    order = greedy_colour_order(units, initial);
+    std::vector<std::vector<int>> found{greedy_colour_order(units, initial)};
     if (units.size() == 2) {
         // Two long units: exactly, by their longest common subsequence.
-        std::vector<int> two = shortest_supersequence(units[0], units[1]);
-        if (colour_changes_in(two, initial) < colour_changes_in(order, initial)) {
-            order.swap(two);
-        }
-        return order;
+        found.push_back(shortest_supersequence(units[0], units[1]));
+        return found;
     }
     std::size_t blocks = 0;
     for (const std::vector<int> &u : units) {
         blocks += u.size();
     }
     if (units.size() * blocks <= beam_work_limit / beam_width) {
-        std::vector<int> beam = beam_order(units, initial);
-        if (colour_changes_in(beam, initial) < colour_changes_in(order, initial)) {
-            order.swap(beam);
+        found.push_back(beam_order(units, initial));
+    }
+    return found;
+}
+
+std::vector<int> colour_order(const std::vector<std::vector<int>> &units, int initial) {
+    std::vector<std::vector<int>> found = colour_orders(units, initial);
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < found.size(); ++k) {
+        if (colour_changes_in(found[k], initial) < colour_changes_in(found[best], initial)) {
+            best = k;
         }
     }
-    return order;
+    return std::move(found[best]);
 }
 
 bool sew_in_planned_order(Run &run) {

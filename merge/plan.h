@@ -19,6 +19,10 @@ bool sew_in_planned_order(Run &run);
 // the colour `initial` in force. Exact where the units are few and short,
 // else chosen step by step.
 std::vector<int> colour_order(const std::vector<std::vector<int>> &units, int initial);
+// The orders it weighs: the exact one alone where there is one, else the
+// step-by-step order and the exact one for two units or the beam's.
+std::vector<std::vector<int>> colour_orders(const std::vector<std::vector<int>> &units,
+                                            int initial);
 // The same, always step by step: at each step the colour that comes next for
 // the most units.
 std::vector<int> greedy_colour_order(const std::vector<std::vector<int>> &units, int initial);

@@ -82,6 +82,9 @@ bool improve_window(const std::optional<RoutePoint> &from, const std::vector<Rou
 
 // The nearest leg each time from `from`, beginning with `first` (n: the
 // nearest), then improved.
+void improve(const std::optional<RoutePoint> &from, const std::vector<RouteLeg> &legs,
+             std::vector<std::size_t> &order);
+
 std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
                                         const std::vector<RouteLeg> &legs, std::size_t first) {
     const std::size_t n = legs.size();
@@ -106,6 +109,14 @@ std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
         order.push_back(pick);
         at = legs[pick].end;
     }
+    improve(from, legs, order);
+    return order;
+}
+
+// Shortens an order by local moves until none helps.
+void improve(const std::optional<RoutePoint> &from, const std::vector<RouteLeg> &legs,
+             std::vector<std::size_t> &order) {
+    const std::size_t n = legs.size();
     // Runs of one to three legs moved elsewhere where the moves shrink,
     // each move weighed by the few distances it changes.
     const auto link = [&](std::size_t a, std::size_t b) {
@@ -169,6 +180,18 @@ std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
                 }
             }
         }
+        // Few pieces: any stretch of them visited the other way round.
+        for (std::size_t i = 0; n <= 40 && i + 1 < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                std::vector<std::size_t> turned = order;
+                std::reverse(turned.begin() + static_cast<long>(i),
+                             turned.begin() + static_cast<long>(j + 1));
+                if (route_travel(from, legs, turned) + 1e-9 < route_travel(from, legs, order)) {
+                    order = std::move(turned);
+                    better = true;
+                }
+            }
+        }
         // Windows of a few legs each put in their best order: wider, and
         // overlapping more, where the pieces are few.
         const std::size_t window = n <= 40 ? 10 : 8, step = n <= 40 ? 3 : 4;
@@ -180,7 +203,6 @@ std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
             break;
         }
     }
-    return order;
 }
 
 // Several beginnings, each improved; the shortest kept (the earliest of
@@ -205,6 +227,36 @@ std::vector<std::size_t> greedy_route(const std::optional<RoutePoint> &from,
         if (d + 1e-9 < shortest) {
             best = std::move(order);
             shortest = d;
+        }
+    }
+    // Few pieces: the best order shaken and shortened again, a fixed number
+    // of times with a fixed sequence of shakes, so the answer is the same
+    // every time.
+    if (n >= 8 && n <= 40) {
+        std::uint32_t seed = static_cast<std::uint32_t>(n) * 2654435761u;
+        const auto next = [&](std::size_t below) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<std::size_t>(seed >> 8) % below;
+        };
+        for (int kick = 0; kick < 40; ++kick) {
+            // Three cuts: A B C D becomes A C B D.
+            std::size_t cut[3] = {1 + next(n - 1), 1 + next(n - 1), 1 + next(n - 1)};
+            std::sort(cut, cut + 3);
+            if (cut[0] == cut[1] || cut[1] == cut[2]) {
+                continue;
+            }
+            std::vector<std::size_t> shaken(best.begin(), best.begin() + static_cast<long>(cut[0]));
+            shaken.insert(shaken.end(), best.begin() + static_cast<long>(cut[1]),
+                          best.begin() + static_cast<long>(cut[2]));
+            shaken.insert(shaken.end(), best.begin() + static_cast<long>(cut[0]),
+                          best.begin() + static_cast<long>(cut[1]));
+            shaken.insert(shaken.end(), best.begin() + static_cast<long>(cut[2]), best.end());
+            improve(from, legs, shaken);
+            const double d = route_travel(from, legs, shaken);
+            if (d + 1e-9 < shortest) {
+                best = std::move(shaken);
+                shortest = d;
+            }
         }
     }
     return best;

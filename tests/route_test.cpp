@@ -89,7 +89,7 @@ TEST(Route, ExactForFewLegsAndCloseForMany) {
             EXPECT_NEAR(got, shortest_by_trying(from, legs), 1e-6) << round;
         } else {
             // A tour, not a proof: close to the shortest.
-            EXPECT_LE(got, shortest_by_subsets(from, legs) * 1.15) << round;
+            EXPECT_LE(got, shortest_by_subsets(from, legs) * 1.05) << round;
         }
     }
 }
