@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include <sys/resource.h>
@@ -118,6 +119,29 @@ int main(int argc, char **argv) {
                 colour_changes_in(order, two[0][0]),
                 colour_changes_in(greedy_colour_order(two, two[0][0]), two[0][0]), ms,
                 after.ru_maxrss - before.ru_maxrss);
+    // Many units: the tool against a plain 256-wide beam (the second order
+    // the planner weighs there) and the step-by-step order.
+    std::printf("\n| units | cases | tool | plain 256-wide beam | step by step |\n"
+                "|---|---|---|---|---|\n");
+    for (const auto &[count, longest, colours] :
+         {std::tuple<unsigned, unsigned, unsigned>{60, 12, 6}, {200, 10, 8}}) {
+        long tool_all = 0, beam_all = 0, step_all = 0;
+        const int many_cases = 10;
+        for (int k = 0; k < many_cases; ++k) {
+            std::vector<std::vector<int>> units(count);
+            for (std::vector<int> &u : units) {
+                u = random_unit(between(random, 3, longest), colours);
+            }
+            const int initial = units[0][0];
+            const std::vector<std::vector<int>> weighed = colour_orders(units, initial);
+            tool_all += static_cast<long>(colour_changes_in(colour_order(units, initial), initial));
+            step_all += static_cast<long>(colour_changes_in(weighed[0], initial));
+            beam_all += static_cast<long>(
+                colour_changes_in(weighed.size() > 1 ? weighed[1] : weighed[0], initial));
+        }
+        std::printf("| %u of 3-%u blocks, %u colours | %d | %ld | %ld | %ld |\n", count, longest,
+                    colours, many_cases, tool_all, beam_all, step_all);
+    }
     std::vector<std::vector<int>> many(200);
     for (std::vector<int> &u : many) {
         u = random_unit(between(random, 2, 8), 8);

@@ -1,5 +1,6 @@
 #include "design/dst_reader.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,9 +106,18 @@ struct Reader final : Decoder {
     int jump_run = 0;
     bool trimmed_since_stitch = true;
 
-    BlockThread block_colour() const {
+    // The placeholders made once: a design may change colour millions of times.
+    std::vector<BlockThread> placeholders = [] {
+        std::vector<BlockThread> all;
+        for (int k = 0; k < placeholder_count; ++k) {
+            all.push_back(placeholder_thread(static_cast<std::uint64_t>(k)));
+        }
+        return all;
+    }();
+
+    const BlockThread &block_colour() const {
         return colour_block < threads.size() ? threads[colour_block]
-                                             : placeholder_thread(colour_block);
+                                             : placeholders[colour_block % placeholder_count];
     }
 
     bool read_format_header(DesignFile &d) override {
@@ -144,6 +154,15 @@ struct Reader final : Decoder {
         std::uint64_t run = 1;
         const unsigned char *p = d.in.buf + d.in.pos;
         const unsigned char *end = p + (d.in.available() / record_size) * record_size;
+        // Eight records at a time while the block has them, compared as bytes.
+        static constexpr unsigned char eight[24] = {
+            0, 0, colour_change_kind, 0, 0, colour_change_kind, 0, 0, colour_change_kind,
+            0, 0, colour_change_kind, 0, 0, colour_change_kind, 0, 0, colour_change_kind,
+            0, 0, colour_change_kind, 0, 0, colour_change_kind};
+        while (end - p >= 24 && std::memcmp(p, eight, sizeof eight) == 0) {
+            p += sizeof eight;
+            run += 8;
+        }
         while (p != end && p[0] == 0 && p[1] == 0 && p[2] == colour_change_kind) {
             p += record_size;
             ++run;

@@ -104,9 +104,13 @@ struct Partial {
     std::vector<std::uint32_t> at;
     std::size_t step; // its last step in the history; 0 for none
     std::size_t cost, left;
+    std::size_t done = 0; // blocks sewn in all
 };
 
-std::vector<int> beam_order(const std::vector<std::vector<int>> &units, int initial) {
+// `by_progress`: among orders as good so far, those that have sewn more
+// blocks first, which lets the beam keep the orders that gather.
+std::vector<int> beam_order(const std::vector<std::vector<int>> &units, int initial,
+                            bool by_progress) {
     // Each step taken: its colour and the step before it.
     std::vector<std::pair<int, std::size_t>> history{{0, 0}};
     std::vector<Partial> beam{Partial{std::vector<std::uint32_t>(units.size(), 0), 0, 0, 0}};
@@ -134,10 +138,11 @@ std::vector<int> beam_order(const std::vector<std::vector<int>> &units, int init
                 return order_of(p.step); // the beam is ranked: the first done is the best
             }
             for (int c : heads) {
-                Partial q{p.at, history.size(), p.cost, 0};
+                Partial q{p.at, history.size(), p.cost, 0, p.done};
                 for (std::size_t u = 0; u < units.size(); ++u) {
                     if (q.at[u] < units[u].size() && units[u][q.at[u]] == c) {
                         ++q.at[u];
+                        ++q.done;
                     }
                     q.left = std::max<std::size_t>(q.left, units[u].size() - q.at[u]);
                 }
@@ -154,8 +159,11 @@ std::vector<int> beam_order(const std::vector<std::vector<int>> &units, int init
         next.erase(std::unique(next.begin(), next.end(),
                                [](const Partial &a, const Partial &b) { return a.at == b.at; }),
                    next.end());
-        std::stable_sort(next.begin(), next.end(), [](const Partial &a, const Partial &b) {
-            return a.cost + a.left < b.cost + b.left;
+        std::stable_sort(next.begin(), next.end(), [&](const Partial &a, const Partial &b) {
+            if (a.cost + a.left != b.cost + b.left) {
+                return a.cost + a.left < b.cost + b.left;
+            }
+            return by_progress && a.done > b.done;
         });
         if (next.size() > beam_width) {
             next.resize(beam_width);
@@ -404,9 +412,10 @@ Cost cost_of(const Plan &plan, const std::vector<std::size_t> &sequence, std::ui
     return c;
 }
 
-// The blocks in the colour order, each colour's pieces by the shortest route.
+// The blocks in the colour order, each colour's pieces by the shortest route
+// (`quick`: by the nearest piece each time).
 std::vector<std::size_t>
-route_through(const Plan &plan, const std::vector<std::vector<int>> &colours,
+route_through(bool quick, const Plan &plan, const std::vector<std::vector<int>> &colours,
               const std::vector<std::vector<std::vector<std::size_t>>> &elements,
               const std::vector<int> &order) {
     const std::size_t units = colours.size();
@@ -429,7 +438,7 @@ route_through(const Plan &plan, const std::vector<std::vector<int>> &colours,
                 ++at[u];
             }
         }
-        for (std::size_t k : shortest_route(needle, legs)) {
+        for (std::size_t k : quick ? nearest_route(needle, legs) : shortest_route(needle, legs)) {
             for (std::size_t b : *pieces[k]) {
                 sequence.push_back(b);
             }
@@ -456,18 +465,28 @@ std::vector<std::size_t> planned_order(Run &run, const Plan &plan) {
         elements[u].back().push_back(b);
     }
     // Of the orders with the fewest changes, the one with the shortest jumps.
-    std::vector<std::size_t> best;
     Cost best_cost;
-    for (const std::vector<int> &order : colour_orders(colours, 0)) {
-        std::vector<std::size_t> sequence = route_through(plan, colours, elements, order);
+    const std::vector<std::vector<int>> orders = colour_orders(colours, 0);
+    std::size_t fewest = SIZE_MAX;
+    for (const std::vector<int> &order : orders) {
+        fewest = std::min(fewest, colour_changes_in(order, 0));
+    }
+    // Weighed by a quick route, then the one chosen routed with care.
+    const std::vector<int> *chosen = nullptr;
+    for (const std::vector<int> &order : orders) {
+        if (colour_changes_in(order, 0) > fewest) {
+            continue;
+        }
+        const std::vector<std::size_t> sequence =
+            route_through(true, plan, colours, elements, order);
         const Cost c = cost_of(plan, sequence, 0);
-        if (best.empty() || c.changes < best_cost.changes ||
+        if (chosen == nullptr || c.changes < best_cost.changes ||
             (c.changes == best_cost.changes && c.jumps.length < best_cost.jumps.length)) {
-            best = std::move(sequence);
+            chosen = &order;
             best_cost = c;
         }
     }
-    return best;
+    return route_through(false, plan, colours, elements, *chosen);
 }
 
 bool sew(Run &run, const Plan &plan, const std::vector<std::size_t> &sequence) {
@@ -596,7 +615,8 @@ std::vector<std::vector<int>> colour_orders(const std::vector<std::vector<int>> 
         blocks += u.size();
     }
     if (units.size() * blocks <= beam_work_limit / beam_width) {
-        found.push_back(beam_order(units, initial));
+        found.push_back(beam_order(units, initial, false));
+        found.push_back(beam_order(units, initial, true));
     }
     return found;
 }

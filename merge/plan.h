@@ -20,7 +20,7 @@ bool sew_in_planned_order(Run &run);
 // else chosen step by step.
 std::vector<int> colour_order(const std::vector<std::vector<int>> &units, int initial);
 // The orders it weighs: the exact one alone where there is one, else the
-// step-by-step order and the exact one for two units or the beam's.
+// step-by-step order and the exact one for two units or two beams'.
 std::vector<std::vector<int>> colour_orders(const std::vector<std::vector<int>> &units,
                                             int initial);
 // The same, always step by step: at each step the colour that comes next for

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t exact_legs = 12;
+constexpr std::size_t exact_legs = 9;
 
 double from_cost(const std::optional<RoutePoint> &from, const RouteLeg &leg) {
     return from ? route_distance(*from, leg.start) : 0.0;
@@ -29,6 +29,13 @@ bool improve_window(const std::optional<RoutePoint> &from, const std::vector<Rou
     constexpr double none = std::numeric_limits<double>::infinity();
     std::vector<double> best(states * count, none);
     std::vector<unsigned char> before(states * count, 0);
+    // Each distance once, not once for every subset.
+    std::vector<double> apart(count * count);
+    for (std::size_t a = 0; a < count; ++a) {
+        for (std::size_t b = 0; b < count; ++b) {
+            apart[a * count + b] = route_distance(part[a].end, part[b].start);
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
         best[(std::size_t{1} << i) * count + i] = from_cost(in, part[i]);
     }
@@ -41,7 +48,7 @@ bool improve_window(const std::optional<RoutePoint> &from, const std::vector<Rou
             for (std::size_t next = 0; next < count; ++next) {
                 if (!(mask & (std::size_t{1} << next))) {
                     const std::size_t to = (mask | (std::size_t{1} << next)) * count + next;
-                    const double d = here + route_distance(part[last].end, part[next].start);
+                    const double d = here + apart[last * count + next];
                     if (d < best[to]) {
                         best[to] = d;
                         before[to] = static_cast<unsigned char>(last);
@@ -85,8 +92,8 @@ bool improve_window(const std::optional<RoutePoint> &from, const std::vector<Rou
 void improve(const std::optional<RoutePoint> &from, const std::vector<RouteLeg> &legs,
              std::vector<std::size_t> &order);
 
-std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
-                                        const std::vector<RouteLeg> &legs, std::size_t first) {
+std::vector<std::size_t> nearest_from(const std::optional<RoutePoint> &from,
+                                      const std::vector<RouteLeg> &legs, std::size_t first) {
     const std::size_t n = legs.size();
     std::vector<bool> used(n, false);
     std::vector<std::size_t> order;
@@ -109,6 +116,12 @@ std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
         order.push_back(pick);
         at = legs[pick].end;
     }
+    return order;
+}
+
+std::vector<std::size_t> improved_route(const std::optional<RoutePoint> &from,
+                                        const std::vector<RouteLeg> &legs, std::size_t first) {
+    std::vector<std::size_t> order = nearest_from(from, legs, first);
     improve(from, legs, order);
     return order;
 }
@@ -180,22 +193,36 @@ void improve(const std::optional<RoutePoint> &from, const std::vector<RouteLeg> 
                 }
             }
         }
-        // Few pieces: any stretch of them visited the other way round.
+        // Few pieces: any stretch of them visited the other way round, each
+        // weighed by its links kept up as the stretch grows.
         for (std::size_t i = 0; n <= 40 && i + 1 < n; ++i) {
+            double forward = 0, backward = 0; // the stretch's own links, each way
             for (std::size_t j = i + 1; j < n; ++j) {
-                std::vector<std::size_t> turned = order;
-                std::reverse(turned.begin() + static_cast<long>(i),
-                             turned.begin() + static_cast<long>(j + 1));
-                if (route_travel(from, legs, turned) + 1e-9 < route_travel(from, legs, order)) {
-                    order = std::move(turned);
+                const RouteLeg &a = legs[order[j - 1]], &b = legs[order[j]];
+                forward += route_distance(a.end, b.start);
+                backward += route_distance(b.end, a.start);
+                const double into = link(i == 0 ? n : i - 1, i);
+                const double into_turned =
+                    i == 0 ? from_cost(from, b) : route_distance(legs[order[i - 1]].end, b.start);
+                const double out = link(j, j + 1);
+                const double out_turned =
+                    j + 1 < n ? route_distance(legs[order[i]].end, legs[order[j + 1]].start) : 0.0;
+                if (into_turned + backward + out_turned + 1e-9 < into + forward + out) {
+                    std::reverse(order.begin() + static_cast<long>(i),
+                                 order.begin() + static_cast<long>(j + 1));
                     better = true;
+                    forward = backward = 0;
+                    for (std::size_t k = i + 1; k <= j; ++k) {
+                        forward += route_distance(legs[order[k - 1]].end, legs[order[k]].start);
+                        backward += route_distance(legs[order[k]].end, legs[order[k - 1]].start);
+                    }
                 }
             }
         }
-        // Windows of a few legs each put in their best order: wider, and
-        // overlapping more, where the pieces are few.
-        const std::size_t window = n <= 40 ? 10 : 8, step = n <= 40 ? 3 : 4;
-        for (std::size_t first = 0; first + 1 < n; first += step) {
+        // Many pieces, where runs are not moved: windows of a few put in
+        // their best order.
+        constexpr std::size_t window = 8, step = 4;
+        for (std::size_t first = 0; !move_runs && first + 1 < n; first += step) {
             better =
                 improve_window(from, legs, order, first, std::min(window, n - first)) || better;
         }
@@ -265,7 +292,8 @@ std::vector<std::size_t> greedy_route(const std::optional<RoutePoint> &from,
 } // namespace
 
 double route_distance(const RoutePoint &a, const RoutePoint &b) {
-    return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
+    const double dx = static_cast<double>(a.x - b.x), dy = static_cast<double>(a.y - b.y);
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 double route_travel(const std::optional<RoutePoint> &from, const std::vector<RouteLeg> &legs,
@@ -277,6 +305,11 @@ double route_travel(const std::optional<RoutePoint> &from, const std::vector<Rou
         at = legs[i].end;
     }
     return d;
+}
+
+std::vector<std::size_t> nearest_route(const std::optional<RoutePoint> &from,
+                                       const std::vector<RouteLeg> &legs) {
+    return nearest_from(from, legs, legs.size());
 }
 
 std::vector<std::size_t> shortest_route(const std::optional<RoutePoint> &from,

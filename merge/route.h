@@ -28,3 +28,6 @@ double route_travel(const std::optional<RoutePoint> &from, const std::vector<Rou
 // legs where that shortens the moves.
 std::vector<std::size_t> shortest_route(const std::optional<RoutePoint> &from,
                                         const std::vector<RouteLeg> &legs);
+// The nearest leg each time, and nothing more: a quick measure.
+std::vector<std::size_t> nearest_route(const std::optional<RoutePoint> &from,
+                                       const std::vector<RouteLeg> &legs);
