@@ -265,7 +265,9 @@ std::vector<std::size_t> greedy_route(const std::optional<RoutePoint> &from,
             seed = seed * 1664525u + 1013904223u;
             return static_cast<std::size_t>(seed >> 8) % below;
         };
-        for (int kick = 0; kick < 40; ++kick) {
+        // Fewer pieces settle sooner.
+        const int kicks = n < 13 ? 20 : 80;
+        for (int kick = 0; kick < kicks; ++kick) {
             // Three cuts: A B C D becomes A C B D.
             std::size_t cut[3] = {1 + next(n - 1), 1 + next(n - 1), 1 + next(n - 1)};
             std::sort(cut, cut + 3);
