@@ -2,10 +2,6 @@
 
 namespace {
 
-std::uint32_t rgb_key(const PaletteEntry &e) {
-    return (std::uint32_t{e.bytes[0]} << 16) | (std::uint32_t{e.bytes[1]} << 8) | e.bytes[2];
-}
-
 // Ten bits of a multiplicative hash, for the table's 1024 slots.
 std::size_t slot_of(std::uint32_t key) {
     return (key * 2654435761u) >> 22;

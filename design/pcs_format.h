@@ -62,6 +62,11 @@ struct PaletteEntry {
     unsigned char bytes[pcs::palette_entry_size];
 };
 
+// A colour as one number, 0xRRGGBB, to look it up or sort by.
+inline std::uint32_t rgb_key(const PaletteEntry &e) {
+    return (std::uint32_t{e.bytes[0]} << 16) | (std::uint32_t{e.bytes[1]} << 8) | e.bytes[2];
+}
+
 inline bool same_colour(const PaletteEntry &a, const PaletteEntry &b) {
     return a.bytes[0] == b.bytes[0] && a.bytes[1] == b.bytes[1] && a.bytes[2] == b.bytes[2];
 }

@@ -232,7 +232,8 @@ std::vector<std::vector<std::size_t>> orders_for(const std::vector<PackItem> &it
 // Small sets: a search over which hoop each design goes to, largest first,
 // each at its bottom-left place, for fewer hoops than the greedy passes
 // found; it stops after a number of steps, so that it never runs long and
-// gives the same answer every time.
+// gives the same answer every time. Where the exact search after it gives
+// up, what this one found stands.
 struct Search {
     const std::vector<PackItem> &items;
     const PackHoop &hoop;

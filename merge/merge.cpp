@@ -339,9 +339,7 @@ bool measure_design(Run &run, const char *path, MeasuredDesign &out) {
         out.box = extent.box;
         out.stitch_records = extent.stitch_records;
         for (int i = 0; i < d.palette_count; ++i) {
-            const PaletteEntry &e = d.palette[i];
-            out.colours.push_back((std::uint32_t{e.bytes[0]} << 16) |
-                                  (std::uint32_t{e.bytes[1]} << 8) | e.bytes[2]);
+            out.colours.push_back(rgb_key(d.palette[i]));
         }
     }
     run.console.capture = console;

@@ -128,21 +128,7 @@ bool write_previews(Run &run, const char *path, bool complete) {
     return true;
 }
 
-bool count_jumps(Run &run, const HoopFile &hoop, JumpTally &jumps) {
-    int handle = -1;
-    if (!run.storage->open_input(hoop.name, &handle)) {
-        return false;
-    }
-    InputStream in{run.storage, handle, run.input_buffer.get()};
-    preview::MergedHeader header;
-    const bool ok =
-        preview::read_merged_header(in, header) &&
-        preview::each_record(in, header.stitches, [&](const StitchRecord &r) { jumps.record(r); });
-    run.storage->close_input(handle);
-    return ok;
-}
-
-bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows) {
+bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows, JumpTally &jumps) {
     int handle = -1;
     if (!run.storage->open_input(hoop.name, &handle)) {
         return false;
@@ -157,7 +143,7 @@ bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows) {
                 rows.push_back(StopRow{s.colour, header.palette[s.colour], s.wanted, s.design,
                                        s.other_designs, s.stitches});
             },
-            [](const StitchRecord &, int) {});
+            [&](const StitchRecord &r, int) { jumps.record(r); });
     }
     run.storage->close_input(handle);
     return ok;

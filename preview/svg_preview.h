@@ -22,7 +22,6 @@ struct StopRow {
     const MergedDesign *design;
     std::uint32_t other_designs, stitches;
 };
-// Every stop of the file in order; false when it cannot be read back.
-bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows);
-// The jumps a person cuts in the file; false when it cannot be read back.
-bool count_jumps(Run &run, const HoopFile &hoop, JumpTally &jumps);
+// Every stop of the file in order, and the jumps a person cuts in it; false
+// when it cannot be read back.
+bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows, JumpTally &jumps);

@@ -61,8 +61,9 @@ std::string describe(Run &run) {
     for (const HoopFile &hoop : run.hoops) {
         const LayoutExtent e = layout_extent(hoop.designs);
         const std::string n = std::to_string(hoop.number);
+        std::vector<StopRow> stops;
         JumpTally jumps;
-        count_jumps(run, hoop, jumps);
+        list_stops(run, hoop, stops, jumps);
         line(out,
              {"hoop", n, hoop.name, std::to_string(hoop.stitches),
               std::to_string(hoop.palette_count), std::to_string(hoop.thread_changes),
@@ -76,8 +77,6 @@ std::string describe(Run &run) {
                        millimetres(std::int64_t{d.box.max_y} - d.box.min_y),
                        std::to_string(d.colours), d.colours_made_up ? "made-up" : "own"});
         }
-        std::vector<StopRow> stops;
-        list_stops(run, hoop, stops);
         for (const StopRow &s : stops) {
             // The thread to put on: the wanted one where the palette was full.
             const std::string thread =
