@@ -6,18 +6,45 @@
 //
 // For each set it prints, for the tool's order and for the step-by-step
 // order alone, all the set's changes against all its fewest, and the worst
-// single case; the target is the tool within 10 % of the fewest on every set.
+// single case; the target is the tool within 5 % of the fewest on every set.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <random>
 #include <tuple>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "merge/plan.h"
+
+// Memory held by the program, counted at every allocation.
+std::size_t held_now = 0, held_peak = 0;
+
+void *operator new(std::size_t size) {
+    // Room before the block keeps its size for the matching delete.
+    auto *p = static_cast<std::max_align_t *>(std::malloc(size + sizeof(std::max_align_t)));
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    *reinterpret_cast<std::size_t *>(p) = size;
+    held_now += size;
+    held_peak = std::max(held_peak, held_now);
+    return p + 1;
+}
+
+void operator delete(void *block) noexcept {
+    if (block != nullptr) {
+        auto *p = static_cast<std::max_align_t *>(block) - 1;
+        held_now -= *reinterpret_cast<std::size_t *>(p);
+        std::free(p);
+    }
+}
+
+void operator delete(void *block, std::size_t) noexcept {
+    operator delete(block);
+}
 
 namespace {
 
@@ -88,9 +115,9 @@ int main(int argc, char **argv) {
         const double g = static_cast<double>(greedy.changes) / static_cast<double>(fewest_all);
         std::printf("| %s | %d | %.3f | %.3f | %.3f | %.3f |\n", set.name, counted, t, tool.worst,
                     g, greedy.worst);
-        met = met && t <= 1.10;
+        met = met && t <= 1.05;
     }
-    std::printf("\ntarget %s: the tool's orders within 10 %% of the fewest colour changes on "
+    std::printf("\ntarget %s: the tool's orders within 5 %% of the fewest colour changes on "
                 "every set\n",
                 met ? "met" : "MISSED");
 
@@ -105,20 +132,30 @@ int main(int argc, char **argv) {
         }
         return u;
     };
-    const std::vector<std::vector<int>> two = {random_unit(8192, 6), random_unit(8192, 6)};
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
-    const auto start = std::chrono::steady_clock::now();
-    const std::vector<int> order = colour_order(two, two[0][0]);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("\n2 designs of 8,192 blocks: %zu changes (step by step %zu) in %.0f ms, "
-                "peak memory +%ld KiB\n",
-                colour_changes_in(order, two[0][0]),
-                colour_changes_in(greedy_colour_order(two, two[0][0]), two[0][0]), ms,
-                after.ru_maxrss - before.ru_maxrss);
+    // Two units, doubling: time and the peak of memory held for the order
+    // (every allocation counted), so the growth shows.
+    std::printf("\n| 2 designs of | changes | step by step | ms | peak memory KiB |\n"
+                "|---|---|---|---|---|\n");
+    for (unsigned blocks : {1024u, 2048u, 4096u, 8192u, 16384u}) {
+        const std::vector<std::vector<int>> two = {random_unit(blocks, 6), random_unit(blocks, 6)};
+        held_peak = held_now;
+        const std::size_t held_before = held_now;
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<int> order = colour_order(two, two[0][0]);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        const std::size_t peak = held_peak - held_before;
+        std::printf(
+            "| %u blocks | %zu | %zu | %.1f | %zu |\n", blocks, colour_changes_in(order, two[0][0]),
+            colour_changes_in(greedy_colour_order(two, two[0][0]), two[0][0]), ms, peak / 1024);
+        if (blocks == 8192) {
+            const bool cheap = ms < 200 && peak < 8u << 20;
+            std::printf("target %s: 2 x 8,192 blocks under 0.2 s and 8 MB\n",
+                        cheap ? "met" : "MISSED");
+            met = met && cheap;
+        }
+    }
     // Many units: the tool against a plain 256-wide beam (the second order
     // the planner weighs there) and the step-by-step order.
     std::printf("\n| units | cases | tool | plain 256-wide beam | step by step |\n"

@@ -82,11 +82,11 @@ double merged_jumps(const std::map<std::string, std::string> &files,
 int main(int argc, char **argv) {
     const std::string dir = argc > 1 ? argv[1] : "examples";
     std::mt19937 random(20261225);
-    // Past the exact route: 10 to 15 pieces, from a needle or from nowhere.
+    // Past the exact route: 13 to 16 pieces, from a needle or from nowhere.
     double sum = 0, worst = 1;
     int cases = 0;
     for (int k = 0; k < 200; ++k) {
-        std::vector<RouteLeg> legs(10 + random() % 6);
+        std::vector<RouteLeg> legs(13 + random() % 4);
         for (RouteLeg &l : legs) {
             l.start = {static_cast<std::int64_t>(random() % 200000),
                        static_cast<std::int64_t>(random() % 200000)};
@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
             ++cases;
         }
     }
-    std::printf("Route of 10 to 15 pieces against the shortest, %d cases: mean %.3f, worst "
+    std::printf("Route of 13 to 16 pieces against the shortest, %d cases: mean %.3f, worst "
                 "%.3f\n\n",
                 cases, sum / cases, worst);
 

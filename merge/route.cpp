@@ -1,13 +1,14 @@
 #include "merge/route.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
 namespace {
 
-constexpr std::size_t exact_legs = 9;
+constexpr std::size_t exact_legs = 12;
 
 double from_cost(const std::optional<RoutePoint> &from, const RouteLeg &leg) {
     return from ? route_distance(*from, leg.start) : 0.0;
@@ -36,43 +37,47 @@ bool improve_window(const std::optional<RoutePoint> &from, const std::vector<Rou
             apart[a * count + b] = route_distance(part[a].end, part[b].start);
         }
     }
+    double now = from_cost(in, part[0]);
+    for (std::size_t k = 1; k < count; ++k) {
+        now += apart[(k - 1) * count + k];
+    }
+    now += has_out ? route_distance(part[count - 1].end, out) : 0.0;
+    // No part of a route already as long as the order given can lead to a
+    // shorter one: such states are not carried on.
+    const double bound = now - 1e-9;
     for (std::size_t i = 0; i < count; ++i) {
         best[(std::size_t{1} << i) * count + i] = from_cost(in, part[i]);
     }
+    const std::size_t all = states - 1;
     for (std::size_t mask = 1; mask < states; ++mask) {
-        for (std::size_t last = 0; last < count; ++last) {
+        for (std::size_t left = mask; left != 0; left &= left - 1) {
+            const auto last = static_cast<std::size_t>(std::countr_zero(left));
             const double here = best[mask * count + last];
-            if (here == none) {
+            if (here >= bound) {
                 continue;
             }
-            for (std::size_t next = 0; next < count; ++next) {
-                if (!(mask & (std::size_t{1} << next))) {
-                    const std::size_t to = (mask | (std::size_t{1} << next)) * count + next;
-                    const double d = here + apart[last * count + next];
-                    if (d < best[to]) {
-                        best[to] = d;
-                        before[to] = static_cast<unsigned char>(last);
-                    }
+            const double *from_last = &apart[last * count];
+            for (std::size_t rest = all & ~mask; rest != 0; rest &= rest - 1) {
+                const auto next = static_cast<std::size_t>(std::countr_zero(rest));
+                const std::size_t to = (mask | (std::size_t{1} << next)) * count + next;
+                const double d = here + from_last[next];
+                if (d < best[to]) {
+                    best[to] = d;
+                    before[to] = static_cast<unsigned char>(last);
                 }
             }
         }
     }
-    const std::size_t all = states - 1;
     auto total = [&](std::size_t last) {
         return best[all * count + last] + (has_out ? route_distance(part[last].end, out) : 0.0);
     };
-    double now = from_cost(in, part[0]);
-    for (std::size_t k = 1; k < count; ++k) {
-        now += route_distance(part[k - 1].end, part[k].start);
-    }
-    now += has_out ? route_distance(part[count - 1].end, out) : 0.0;
     std::size_t last = 0;
     for (std::size_t i = 1; i < count; ++i) {
         if (total(i) < total(last)) {
             last = i;
         }
     }
-    if (total(last) + 1e-9 >= now) {
+    if (!(total(last) < bound)) {
         return false;
     }
     std::vector<std::size_t> reordered(count);
@@ -324,9 +329,9 @@ std::vector<std::size_t> shortest_route(const std::optional<RoutePoint> &from,
     if (legs.size() > exact_legs) {
         return greedy_route(from, legs);
     }
-    // The whole order as one window: its best order, exactly.
-    std::vector<std::size_t> order(legs.size());
-    std::iota(order.begin(), order.end(), 0);
+    // The whole order as one window: its best order, exactly, beginning
+    // from the nearest leg each time, whose length bounds the search.
+    std::vector<std::size_t> order = nearest_route(from, legs);
     improve_window(from, legs, order, 0, order.size());
     return order;
 }

@@ -1,7 +1,7 @@
 // The colour order for two units, exactly: a shortest sequence of colours
 // that holds each unit's colours in its order, from their longest common
-// subsequence, found in time of the product of their lengths and room of
-// their sum (Hirschberg's method).
+// subsequence, found in room of their lengths' sum (Hirschberg's method)
+// and, where the colours are few, 64 blocks a step.
 #pragma once
 
 #include <vector>

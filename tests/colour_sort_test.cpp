@@ -329,6 +329,44 @@ TEST(ColourSort, TwoLongUnitsGetTheFewestChanges) {
     }
 }
 
+TEST(ColourSort, TwoUnitsOfManyBlocksGetTheShortestSupersequence) {
+    // Units longer than a machine word and palettes past the few colours
+    // kept as bits: the order's length against a plain table of common
+    // subsequences.
+    struct Case {
+        std::size_t length;
+        int colours;
+    } cases[] = {{63, 2}, {64, 3}, {65, 2}, {130, 2}, {300, 5}, {257, 64}, {200, 65}, {150, 300}};
+    std::mt19937 random(20261226);
+    for (const Case &c : cases) {
+        std::vector<std::vector<int>> units(2);
+        for (std::vector<int> &u : units) {
+            while (u.size() < c.length + random() % 40) {
+                u.push_back(static_cast<int>(random() % static_cast<unsigned>(c.colours)));
+            }
+        }
+        const std::vector<int> &a = units[0], &b = units[1];
+        std::vector<std::vector<std::size_t>> table(a.size() + 1,
+                                                    std::vector<std::size_t>(b.size() + 1, 0));
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1
+                                                   : std::max(table[i - 1][j], table[i][j - 1]);
+            }
+        }
+        const std::vector<int> two = shortest_supersequence(a, b);
+        EXPECT_EQ(two.size(), a.size() + b.size() - table[a.size()][b.size()])
+            << c.length << " blocks, " << c.colours << " colours";
+        for (const std::vector<int> &u : units) {
+            std::size_t at = 0;
+            for (int colour : two) {
+                at += at < u.size() && u[at] == colour;
+            }
+            EXPECT_EQ(at, u.size()) << c.length << " blocks, " << c.colours << " colours";
+        }
+    }
+}
+
 TEST(ColourSort, StagedRecordsNeverOutliveAFailedRun) {
     const Design d = blocks_design({0, 1});
     RunResult r = run_tool({{"d.pcs", d.bytes()}}, {"--color-sort", "d.pcs", "d.pcs", "-w"});

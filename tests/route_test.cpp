@@ -72,7 +72,7 @@ TEST(Route, CopiesInARowAreVisitedBackAndForth) {
 TEST(Route, ExactForFewLegsAndCloseForMany) {
     std::mt19937 random(20261224);
     for (int round = 0; round < 60; ++round) {
-        const std::size_t n = round < 40 ? 1 + random() % 8 : 13 + random() % 2;
+        const std::size_t n = round < 40 ? 1 + random() % 12 : 13 + random() % 2;
         std::vector<RouteLeg> legs(n);
         for (RouteLeg &l : legs) {
             l.start = {static_cast<std::int64_t>(random() % 1000),
@@ -87,6 +87,8 @@ TEST(Route, ExactForFewLegsAndCloseForMany) {
         const double got = route_travel(from, legs, order);
         if (n <= 8) {
             EXPECT_NEAR(got, shortest_by_trying(from, legs), 1e-6) << round;
+        } else if (n <= 12) {
+            EXPECT_NEAR(got, shortest_by_subsets(from, legs), 1e-6) << round;
         } else {
             // A tour, not a proof: close to the shortest.
             EXPECT_LE(got, shortest_by_subsets(from, legs) * 1.05) << round;
