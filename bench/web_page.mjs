@@ -8,6 +8,7 @@ import { createRequire } from "node:module";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { manyChanges } from "../web/test_designs.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const source = path.resolve(here, "..");
@@ -81,6 +82,62 @@ for (let i = 0; i <= runs; ++i) {
     warm.push(again.merge_ms);
   }
 }
+// The main thread, as a real collection uses it: the longest task while 60
+// designs are chosen and the hoop changed four times, and while a design of
+// 60,000 thread changes is merged and shown (Chromium reports each task
+// over 50 ms).
+const sixty = path.join(dir, "sixty");
+fs.mkdirSync(sixty);
+const examples = ["star.pcs", "heart.pcs", "moon.pcs", "flower.pcs", "leaf.dst", "sun.pes"];
+for (let i = 1; i <= 60; ++i) {
+  const name = examples[i % examples.length];
+  fs.copyFileSync(path.join(source, "examples", name),
+                  path.join(sixty, `${String(i).padStart(3, "0")}_a design of the collection_${name}`));
+}
+fs.writeFileSync(path.join(dir, "changes.pcs"), manyChanges(60000));
+const watch = () => {
+  window.__tasks = [];
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) {
+      window.__tasks.push(e.duration);
+    }
+  }).observe({ type: "longtask" });
+};
+const longest = () => page.evaluate(() => Math.max(0, ...window.__tasks.splice(0)));
+const settled = async (n) => {
+  await page.waitForFunction((k) => window.hoopjoinTimings.merges > k &&
+                                    document.body.dataset.merging === "0" &&
+                                    window.hoopjoinTimings.drawn !== undefined,
+                             { timeout: 60000 }, n);
+  // What the page does after the result (the picture drawn) counts too.
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));
+};
+const merges = () => page.evaluate(() => window.hoopjoinTimings.merges);
+await page.goto("file://" + pagePath);
+await page.waitForSelector("body[data-ready='1'][data-tool='ready']", { timeout: 30000 });
+await page.evaluate(watch);
+await (await page.$("input#files")).uploadFile(
+    ...fs.readdirSync(sixty).sort().map((n) => path.join(sixty, n)));
+await settled(0);
+const chosen = await longest();
+let changed = 0;
+for (const hoop of ["130x180", "100x100", "160x260", "width"]) {
+  const n = await merges();
+  await page.evaluate(() => {
+    window.hoopjoinTimings.drawn = undefined;
+  });
+  await page.select("#hoop", hoop);
+  await settled(n);
+  changed = Math.max(changed, await longest());
+}
+await page.goto("file://" + pagePath);
+await page.waitForSelector("body[data-ready='1'][data-tool='ready']", { timeout: 30000 });
+await page.evaluate(watch);
+const startChanges = Date.now();
+await (await page.$("input#files")).uploadFile(path.join(dir, "changes.pcs"));
+await settled(0);
+const manyMs = Date.now() - startChanges;
+const many = await longest();
 await browser.close();
 fs.rmSync(dir, { recursive: true, force: true });
 
@@ -99,5 +156,8 @@ console.log(`| native binary: whole process, same arguments | ${n.toFixed(1)} |`
 console.log(`page merge / native: ${(m / n).toFixed(2)}x first, ${(m2 / n).toFixed(2)}x after a ` +
             `change (aim: at most 3 after a change); choice to preview: ${d.toFixed(1)} ms, ` +
             `after a change ${d2.toFixed(1)} ms (aim: under 250 both)`);
-const met = m2 / n <= 3 && d < 250 && d2 < 250;
+console.log(`main thread, longest task: 60 designs chosen ${chosen.toFixed(0)} ms, a hoop ` +
+            `changed ${changed.toFixed(0)} ms; a design of 60,000 thread changes ` +
+            `${many.toFixed(0)} ms, shown in ${manyMs} ms (aim: every task under 100 ms)`);
+const met = m2 / n <= 3 && d < 250 && d2 < 250 && Math.max(chosen, changed, many) < 100;
 console.log(met ? "aims met" : "aims missed");

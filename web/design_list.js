@@ -1,6 +1,7 @@
 // The designs in sewing order, each with what the tool found in it, and the
-// buttons that move, turn, mirror, repeat or remove it. The keyboard stays
-// with the design it acted on.
+// buttons that move, turn, mirror, repeat or remove it; moved also by
+// dragging and by keys (Alt+Up and Alt+Down, Alt+Home and Alt+End), and
+// removals undone. The keyboard stays with the design it acted on.
 "use strict";
 
 const hoopjoinList = (() => {
@@ -8,6 +9,9 @@ const hoopjoinList = (() => {
   let designs = [];
   let onChange = () => {};
   let nextKey = 1;
+  // Removals, last first, each with the places its designs had.
+  const removals = [];
+  let undoTimer = 0;
 
 
   // A name another file of other bytes already has gets a number, as a
@@ -21,24 +25,106 @@ const hoopjoinList = (() => {
     return candidate;
   }
 
+  // `files`: [{ name, blob }], a chosen file or one from inside a zip.
   function add(files) {
     for (const file of files) {
-      designs.push({ key: nextKey++, name: uniqueName(file.name, file), blob: file,
+      designs.push({ key: nextKey++, name: uniqueName(file.name, file.blob), blob: file.blob,
                      turn: 0, mirror: false, copies: 1, found: null });
     }
     render();
     onChange();
   }
 
+  // The designs as they are kept: all a later visit needs to go on.
+  function snapshot() {
+    return designs.map((d) => ({ name: d.name, blob: d.blob, turn: d.turn, mirror: d.mirror,
+                                 copies: d.copies }));
+  }
+
+  // Designs kept from before, put first, as they were.
+  function restore(kept) {
+    designs.unshift(...kept.map((d) => ({ key: nextKey++, name: d.name, blob: d.blob,
+                                          turn: d.turn || 0, mirror: Boolean(d.mirror),
+                                          copies: d.copies || 1, found: null })));
+    render();
+    onChange();
+  }
+
+  // "Removed NAME — Undo", for ten seconds; Ctrl+Z works after that too.
+  function noteRemoval(text) {
+    clearTimeout(undoTimer);
+    $("undo-text").textContent = text;
+    $("undo").hidden = false;
+    undoTimer = setTimeout(() => {
+      $("undo").hidden = true;
+    }, 10000);
+  }
+
+  function remove(indexes) {
+    const taken = indexes.map((i) => ({ design: designs[i], at: i }));
+    for (const i of [...indexes].sort((a, b) => b - a)) {
+      designs.splice(i, 1);
+    }
+    removals.push(taken);
+    noteRemoval(taken.length === 1 ? `Removed ${taken[0].design.name}`
+                                   : `Removed all ${taken.length} designs`);
+  }
+
+  function undo() {
+    const taken = removals.pop();
+    if (!taken) {
+      return;
+    }
+    for (const t of [...taken].sort((a, b) => a.at - b.at)) {
+      designs.splice(Math.min(t.at, designs.length), 0, t.design);
+    }
+    clearTimeout(undoTimer);
+    $("undo").hidden = true;
+    render();
+    const first = $("list").children[taken[0].at];
+    first?.focus();
+    onChange();
+  }
+
+  function removeAll() {
+    if (designs.length === 0) {
+      return;
+    }
+    remove(designs.map((_, i) => i));
+    render();
+    $("choose").focus();
+    onChange();
+  }
+
+  // A design moved to place `to`, the keyboard with it.
+  function move(from, to, action) {
+    to = Math.max(0, Math.min(designs.length - 1, to));
+    if (to === from) {
+      return;
+    }
+    designs.splice(to, 0, ...designs.splice(from, 1));
+    render();
+    focusAfter(action, to);
+    onChange();
+  }
+
   function focusAfter(action, index) {
     const items = $("list").children;
     if (action === "remove") {
-      const next = items[index];
+      // The design after it, or before it at the end: never back to the top.
+      const next = items[index] || items[index - 1];
       (next || $("choose")).focus();
       return;
     }
     const item = items[index];
     if (!item) {
+      return;
+    }
+    if (action === "keep") {
+      const at = document.activeElement;
+      if (!item.contains(at)) {
+        item.focus();
+      }
       return;
     }
     const wanted = item.querySelector(`button[data-action="${action}"]`);
@@ -60,7 +146,7 @@ const hoopjoinList = (() => {
     } else if (action === "again") {
       designs.splice(i + 1, 0, { ...d, found: null });
     } else if (action === "remove") {
-      designs.splice(i, 1);
+      remove([i]);
     } else if (action === "turn") {
       d.turn = (d.turn + 1) % 4;
     } else if (action === "mirror") {
@@ -91,6 +177,7 @@ const hoopjoinList = (() => {
   // which counts with hundreds of designs.
   const template = document.createElement("li");
   template.tabIndex = -1;
+  template.draggable = true;
   template.innerHTML = '<bdi class="name"></bdi><span class="facts"></span>' +
       '<span class="faults"></span><div class="actions">' +
       '<button type="button" data-action="up">\u2191 Up</button>' +
@@ -131,6 +218,7 @@ const hoopjoinList = (() => {
     });
     list.replaceChildren(...items);
     $("empty").hidden = designs.length > 0;
+    $("remove-all").hidden = designs.length === 0;
   }
 
   // What the tool found in each design, after a merge of the list as it
@@ -167,9 +255,81 @@ const hoopjoinList = (() => {
         input.value = String(d.copies);
         onChange();
       });
+      // Keys that move the design whose control has the keyboard.
+      $("list").addEventListener("keydown", (e) => {
+        const item = e.target.closest("li");
+        if (!item || e.ctrlKey || e.metaKey) {
+          return;
+        }
+        const typing = e.target.tagName === "INPUT";
+        const i = Number(item.dataset.index);
+        const plain = !e.altKey && !typing && !e.shiftKey;
+        let to = null;
+        if (e.altKey && e.key === "ArrowUp") {
+          to = i - 1;
+        } else if (e.altKey && e.key === "ArrowDown") {
+          to = i + 1;
+        } else if ((e.altKey || plain) && e.key === "Home") {
+          to = 0;
+        } else if ((e.altKey || plain) && e.key === "End") {
+          to = designs.length - 1;
+        }
+        if (to !== null) {
+          e.preventDefault();
+          move(i, to, e.target.dataset?.action || "keep");
+        }
+      });
+      // Dragged by the mouse or a finger to another place in the list.
+      let dragged = null;
+      $("list").addEventListener("dragstart", (e) => {
+        const item = e.target.closest?.("li");
+        if (!item) {
+          return;
+        }
+        dragged = Number(item.dataset.index);
+        e.dataTransfer.effectAllowed = "move";
+        e.dataTransfer.setData("text/plain", designs[dragged].name);
+        item.classList.add("dragged");
+      });
+      $("list").addEventListener("dragover", (e) => {
+        if (dragged !== null && e.target.closest("li")) {
+          e.preventDefault();
+          e.stopPropagation();
+          e.dataTransfer.dropEffect = "move";
+        }
+      });
+      $("list").addEventListener("drop", (e) => {
+        const item = e.target.closest("li");
+        if (dragged === null || !item) {
+          return;
+        }
+        e.preventDefault();
+        e.stopPropagation();
+        const from = dragged;
+        dragged = null;
+        move(from, Number(item.dataset.index), "keep");
+      });
+      $("list").addEventListener("dragend", () => {
+        dragged = null;
+        for (const li of $("list").querySelectorAll(".dragged")) {
+          li.classList.remove("dragged");
+        }
+      });
+      $("remove-all").addEventListener("click", removeAll);
+      $("undo-button").addEventListener("click", undo);
+      // Ctrl+Z undoes a removal, but not typing in a field.
+      document.addEventListener("keydown", (e) => {
+        if ((e.ctrlKey || e.metaKey) && !e.shiftKey && e.key.toLowerCase() === "z" &&
+            !/^(INPUT|TEXTAREA|SELECT)$/.test(e.target.tagName) && removals.length > 0) {
+          e.preventDefault();
+          undo();
+        }
+      });
       render();
     },
     add,
+    restore,
+    snapshot,
     all: () => designs,
     showFound,
   };

@@ -49,5 +49,36 @@ const hoopjoinFields = (() => {
     }
   }
 
-  return { read, init };
+  // The settings as typed, to keep; and put back.
+  const kept = ["hoop", "hoop-size", "width", "space", "output"];
+  const ticks = ["center", "color-sort", "arrange"];
+  function values() {
+    const v = {};
+    for (const id of kept) {
+      v[id] = $(id).value;
+    }
+    for (const id of ticks) {
+      v[id] = $(id).checked;
+    }
+    return v;
+  }
+
+  function restore(v) {
+    for (const id of kept) {
+      if (typeof v?.[id] === "string") {
+        $(id).value = v[id];
+      }
+    }
+    // A hoop the list no longer offers is no choice at all.
+    if ($("hoop").selectedIndex < 0) {
+      $("hoop").value = "width";
+    }
+    for (const id of ticks) {
+      if (typeof v?.[id] === "boolean") {
+        $(id).checked = v[id];
+      }
+    }
+  }
+
+  return { read, init, values, restore };
 })();

@@ -1,6 +1,8 @@
 // The page's side of the worker that merges: one merge at a time; a change
-// that comes while one runs ends that worker and starts the next merge at
-// once, so that only the files for what the page shows ever come back.
+// that comes while one runs (or while the worker still counts what sorting
+// would save) ends that worker and starts the next merge at once, so that
+// only the files for what the page shows ever come back. Progress is the
+// merge's the user waits for, and ends with its result.
 "use strict";
 
 const hoopjoinMerges = (() => {
@@ -9,6 +11,8 @@ const hoopjoinMerges = (() => {
   // its own task, and each only once to a worker.
   const batch = 25;
   let url = null, worker = null, busy = false, job = 0, handlers = null;
+  // Runs after the merge, for counts only: a change ends them too.
+  let background = 0;
   let sent = new Set();
   let handing = Promise.resolve();
 
@@ -22,20 +26,28 @@ const hoopjoinMerges = (() => {
     worker.onmessage = (e) => {
       const m = e.data;
       if (m.type === "progress") {
-        handlers?.progress(m);
+        if (busy) {
+          handlers?.progress(m);
+        }
       } else if (m.type === "ready") {
         document.body.dataset.tool = "ready";
       } else if (m.type === "result" && m.id === job) {
         // The worker may still count what sorting would save; a next
-        // change need not wait for that.
+        // change ends that rather than wait for it.
         busy = false;
+        background = m.counting === true ? 1 : 0;
         handlers.result(m);
       } else if (m.type === "sorted" && m.id === job) {
+        background = Math.max(0, background - 1);
         handlers.sorted?.(m);
+      } else if (m.type === "counted" && m.id === job) {
+        background = Math.max(0, background - 1);
+        counted?.(m);
       }
     };
     worker.onerror = (e) => {
       busy = false;
+      background = 0;
       handlers?.failed(e.message || "the merge stopped");
     };
   }
@@ -62,9 +74,10 @@ const hoopjoinMerges = (() => {
 
   // Runs `request` (files and arguments); `on` gets progress, result, failed.
   function run(request, on) {
-    if (busy) {
+    if (busy || background > 0) {
       worker.terminate();
       worker = null;
+      background = 0;
     }
     if (worker === null) {
       start();
@@ -81,6 +94,24 @@ const hoopjoinMerges = (() => {
     });
   }
 
+  // After a merge, the same designs run again for a count only (`request`:
+  // files, arguments, picture); a change ends it as it ends a merge.
+  let counted = null;
+  function count(request, on) {
+    if (worker === null || busy) {
+      return;
+    }
+    counted = on;
+    background += 1;
+    const target = worker, id = job;
+    const files = request.files.map((f) => ({ key: f.key, name: f.name }));
+    handing = handing.then(() => handOver(target, request.files)).then(() => {
+      if (id === job && target === worker) {
+        target.postMessage({ ...request, type: "merge", kind: "count", files, id });
+      }
+    });
+  }
+
   // The tool takes a moment to load: it starts with the page.
   function warm() {
     if (worker === null) {
@@ -88,5 +119,5 @@ const hoopjoinMerges = (() => {
     }
   }
 
-  return { run, warm, busy: () => busy };
+  return { run, count, warm, busy: () => busy };
 })();

@@ -9,7 +9,6 @@
   const timings = { merges: 0 };
   window.hoopjoinTimings = timings;
   let typingTimer = 0;
-  let pictureUrls = [];
   let pendingSince = 0;
 
   // The command line for the designs and settings shown.
@@ -66,11 +65,9 @@
   }
 
   function clearResult(summary) {
-    hoopjoinDownloads.waiting(false);
     $("summary").textContent = summary;
     $("fit").textContent = "";
-    showPictures([]);
-    $("preview").setAttribute("aria-label", "No picture yet");
+    hoopjoinDownloads.clear();
     $("thread-order").tBodies[0].replaceChildren();
     $("spools").replaceChildren();
     $("progress-box").hidden = true;
@@ -78,8 +75,23 @@
     document.body.dataset.merging = "0";
   }
 
+  // The work kept in this browser, a moment after each change. While work
+  // from before is offered and not yet answered, it is kept beside the new.
+  let offered = null, keepTimer = 0, keptCount = 0;
+  function keep() {
+    clearTimeout(keepTimer);
+    keepTimer = setTimeout(async () => {
+      const why = await hoopjoinStore.save({ designs: hoopjoinList.snapshot(),
+                                             settings: hoopjoinFields.values(),
+                                             earlier: offered ? offered.designs : [] });
+      $("kept").textContent = why ? `They are not kept now: ${why}.` : "";
+      document.body.dataset.kept = String(++keptCount);
+    }, 300);
+  }
+
   function changed() {
     clearTimeout(typingTimer);
+    keep();
     const settings = hoopjoinFields.read();
     const designs = hoopjoinList.all();
     if (!settings.ok) {
@@ -118,7 +130,7 @@
         show(m, settings, designs, request);
       },
       sorted(m) {
-        showSaving(words.result(m.sorted).sorts);
+        showSaving(words.result(m.sorted, "sort").sorts);
       },
       failed(message) {
         clearResult(`The merge stopped: ${message}`);
@@ -128,6 +140,7 @@
 
   // While typing the downloads wait at once; the merge, for a pause.
   function typing() {
+    keep();
     hoopjoinDownloads.waiting(true);
     document.body.dataset.merging = "1";
     clearTimeout(typingTimer);
@@ -157,7 +170,8 @@
       const pictureName = names.numbered(request.picture, h.number, ".svg");
       const picture = m.files[pictureName];
       return { ...h, design: { name: h.name, bytes: m.files[h.name] },
-               picture: picture ? { name: pictureName, bytes: picture } : null };
+               picture: picture ? { name: pictureName, bytes: picture } : null,
+               drawn: m.drawn?.[h.name] || null };
     });
     $("progress-box").hidden = true;
     if (stop !== null) {
@@ -168,18 +182,14 @@
       return;
     }
     if (hoops.length === 0) {
-      clearResult("Nothing was merged: every design was left out (see the list).");
+      clearResult("Nothing was merged: every design was left out. Each is marked in your " +
+                  "designs, with the reason.");
       hoopjoinList.showFound(found);
       timings.merges += 1;
       timings.status = m.status;
       return;
     }
-    showPictures(hoops);
-    const stops = [];
-    for (const h of hoops) {
-      result.stops.filter((s) => s.hoop === h.number)
-          .forEach((s, k) => stops.push({ ...s, number: k + 1 }));
-    }
+    const stops = stopsOf(result.stopLines, hoops);
     hoopjoinThreads.show($("thread-order"), stops, hoops.length, (i) => designs[i].name);
     hoopjoinThreads.showSpools($("spools"), result.spools, hoops.length);
 
@@ -189,29 +199,33 @@
     const jumps = hoops.reduce((n, h) => n + h.jumps, 0);
     const jumpLength = hoops.reduce((n, h) => n + h.jumpLength, 0);
     // Threads across the fabric, cut by hand: PCS has no trim.
-    const cuts = jumps === 0 ? "no jump to cut by hand"
-        : `${words.plural(jumps, "jump", "jumps")} to cut by hand (` +
-          (jumpLength >= 1000 ? `${(jumpLength / 1000).toFixed(1)} m` : `${Math.round(jumpLength)} mm`) +
-          " in all)";
+    const cuts = jumps === 0 ? "no thread to cut by hand"
+        : `${words.plural(jumps, "thread", "threads")} to cut by hand where the needle jumps (` +
+          (jumpLength >= 1000 ? `${words.decimal(jumpLength / 1000, 1)} m`
+                              : `${words.number(Math.round(jumpLength))} mm`) +
+          " in all: PCS machines cannot cut them)";
     const placed = result.designs.length;
     let where = settings.hoop
         ? hoops.length === 1 ? `one hooping of ${settings.hoop.note}`
-                             : `${hoops.length} hoopings of ${settings.hoop.note}`
+                             : `${words.plural(hoops.length, "hooping", "hoopings")} of ` +
+                               settings.hoop.note
         : `a layout of ${sizeText(hoops[0].width, hoops[0].height)}`;
     const bound = result.arranged.reduce((n, a) => n + a.bound, 0);
     if (result.arranged.length > 0) {
       where += hoops.length <= bound ? " (no arrangement can use fewer)"
                                      : ` (no arrangement can use fewer than ${bound})`;
     }
-    let summary = `${words.plural(placed, "design", "designs")} in ${where}: ` +
+    const summary = `${words.plural(placed, "design", "designs")} in ${where}: ` +
         `${words.plural(stitches, "stitch", "stitches")}, ` +
         `${words.plural(changes, "thread change", "thread changes")}, ${cuts}, about ` +
-        `${words.plural(minutes, "minute", "minutes")} to sew.`;
+        `${words.duration(minutes)} to sew.`;
+    // Said on screen, where the list is; the printed sheet has no list.
+    const marked = Object.assign(document.createElement("span"), { className: "screen-only" });
     if (leftOut > 0) {
-      summary += ` ${words.plural(leftOut, "design was", "designs were")} left out: see the list.`;
+      marked.textContent = ` ${words.plural(leftOut, "design was", "designs were")} left out: ` +
+          "each is marked in your designs, with the reason.";
     }
-    $("summary").textContent = summary;
-    $("preview").setAttribute("aria-label", `Picture of the merge: ${summary}`);
+    $("summary").replaceChildren(summary, marked);
 
     const fit = $("fit");
     fit.className = "";
@@ -228,10 +242,20 @@
     } else {
       fit.textContent = `No hoop chosen: the layout is ${sizeText(hoops[0].width, hoops[0].height)}` +
           ". Choose your hoop to see whether it fits and how many hoopings it takes.";
+      const over = found.filter((f) => f.faults.includes("too many stitches for one file: left out"));
+      if (over.length > 0) {
+        offerHoop(over.length, request);
+      }
     }
 
     showSaving(settings.sort ? result.sorts : []);
-    hoopjoinDownloads.show(hoops);
+    const base = settings.output.replace(/\.pcs$/i, "");
+    hoopjoinDownloads.show(hoops, {
+      name: `${base}.zip`,
+      sheet: { name: `${base} threads.txt`,
+               // Written when asked for: thousands of stops cost a moment.
+               text: () => sheet(summary, result.spools, stops, hoops, (i) => designs[i].name) },
+    });
     document.body.dataset.merging = "0";
     timings.merges += 1;
     timings.status = m.status;
@@ -240,49 +264,163 @@
     timings.merge_ms = m.ms;
     timings.drawn = undefined;
     // Drawn once every picture is decoded and the page has painted.
-    Promise.all([...$("preview").querySelectorAll("img")].map((img) => img.decode()))
+    Promise.all([...$("preview").querySelectorAll("img:not(.for-print)")].map((img) => img.decode()))
         .catch(() => {})
         .then(() => requestAnimationFrame(() => setTimeout(() => {
           timings.drawn = performance.now();
         }, 0)));
   }
 
+  // Past the stitch limit of one file, with no hoop: how many hoopings a
+  // hoop the user picks would take for all the designs, and that hoop to use.
+  function offerHoop(count, request) {
+    const fit = $("fit");
+    fit.className = "too-large";
+    const line = document.createElement("span");
+    line.className = "offer";
+    line.textContent = ` ${words.plural(count, "design was", "designs were")} left out: one ` +
+        "file holds at most 65,535 stitches. With a hoop they go on in further hoopings.";
+    const choice = document.createElement("select");
+    choice.id = "offer-hoop";
+    choice.setAttribute("aria-label", "A hoop for all the designs");
+    for (const o of $("hoop").options) {
+      if (o.value !== "width" && o.value !== "other") {
+        choice.append(new Option(o.textContent, o.value, false, o.value === "130x180"));
+      }
+    }
+    const said = Object.assign(document.createElement("output"), { id: "offer-count" });
+    const use = Object.assign(document.createElement("button"), { type: "button", id: "offer-use",
+                                                                   textContent: "Use this hoop" });
+    const weigh = () => {
+      said.textContent = "counting\u2026";
+      const args = request.args.filter((a) => !a.startsWith("--preview="));
+      const at = args.indexOf("-w");
+      args.splice(at, 2, `--hoop=${choice.value}`);
+      args[args.indexOf("-o") + 1] = "\u0001count.pcs";
+      hoopjoinMerges.count({ files: request.files, args, picture: "\u0001count.svg" }, (m) => {
+        const n = words.result(m.result, "hoop").hoops.length;
+        said.textContent = `${words.plural(n, "hooping", "hoopings")} of this hoop`;
+      });
+    };
+    choice.addEventListener("change", weigh);
+    use.addEventListener("click", () => {
+      $("hoop").value = choice.value;
+      $("hoop").dispatchEvent(new Event("change"));
+      $("hoop").focus();
+    });
+    const box = Object.assign(document.createElement("span"), { className: "offer-choice" });
+    box.append(choice, " ", said, " ", use);
+    fit.append(line, " ", box);
+    weigh();
+  }
+
+  // The stops hooping by hooping, each numbered within its hooping, read
+  // from their lines only when asked for: { count, at(i) }.
+  function stopsOf(lines, hoops) {
+    const places = new Map(hoops.map((h) => [h.number, []]));
+    lines.forEach((line, k) => places.get(Number(line.slice(5, line.indexOf("\t", 5))))?.push(k));
+    const order = [], numbers = [];
+    for (const h of hoops) {
+      places.get(h.number).forEach((k, i) => {
+        order.push(k);
+        numbers.push(i + 1);
+      });
+    }
+    return { count: order.length,
+             at: (i) => ({ ...words.stop(lines[order[i]]), number: numbers[i] }) };
+  }
+
+  // The thread list as plain text, for the zip: what to take out, then each
+  // hooping's stops in order.
+  function sheet(summary, spools, stops, hoops, designName) {
+    const lines = [summary, "", "Spools to take out:"];
+    for (const s of spools) {
+      lines.push(`  ${s.thread}` + (hoops.length > 1
+          ? ` (${s.hoops.length === 1 ? "hooping" : "hoopings"} ${s.hoops.join(", ")})` : ""));
+    }
+    let last = null;
+    for (let i = 0; i < stops.count; ++i) {
+      const s = stops.at(i);
+      if (s.hoop !== last) {
+        last = s.hoop;
+        const h = hoops.find((x) => x.number === s.hoop);
+        lines.push("", hoops.length > 1 ? `Hooping ${h.number} of ${hoops.length}, ${h.name}:`
+                                        : `Thread order, ${h.name}:`);
+      }
+      const design = s.design === null ? ""
+          : `, ${designName(s.design)}${s.others > 0 ? ` and ${s.others} more` : ""}`;
+      lines.push(`  ${s.number}. ${s.thread}${design}: ` +
+                 words.plural(s.stitches, "stitch", "stitches"));
+    }
+    return lines.join("\r\n") + "\r\n";
+  }
+
   // Beside the checkbox: the thread changes without and with sorting.
   function showSaving(sorts) {
     const sorted = sorts.reduce((n, s) => n + s.sorted, 0);
     const plain = sorts.reduce((n, s) => n + s.plain, 0);
-    $("color-sort-saving").textContent = sorts.length ? `${plain} \u2192 ${sorted} thread changes`
-                                                      : "";
+    $("color-sort-saving").textContent = sorts.length
+        ? `${words.number(plain)} \u2192 ${words.number(sorted)} thread changes` : "";
   }
 
-  // Each hoop's picture, as an image: drawn by the browser away from the
-  // page's script, at real size when printed.
-  function showPictures(hoops) {
-    for (const url of pictureUrls) {
-      URL.revokeObjectURL(url);
-    }
-    pictureUrls = [];
-    const images = [];
-    for (const h of hoops) {
-      if (!h.picture) {
-        continue;
+  // Designs go in the list; a zip adds the designs inside it, in its
+  // folders; anything else is named, with why it was not added.
+  const largestZip = 500 * 1024 * 1024;
+  async function addFiles(files) {
+    const designs = [], notes = [];
+    for (const f of files) {
+      if (/\.zip$/i.test(f.name)) {
+        try {
+          if (f.size > largestZip) {
+            throw new Error("this zip file is larger than 500 MB: unpack it and add the designs");
+          }
+          const inside = await hoopjoinZip.read(new Uint8Array(await f.arrayBuffer()), f.name);
+          designs.push(...inside.designs.map((d) => ({ name: d.name, blob: new Blob([d.bytes]) })));
+          notes.push({ zip: f.name, added: inside.designs.length, skipped: inside.skipped });
+        } catch (error) {
+          notes.push({ zip: f.name, failed: error.message });
+        }
+      } else if (hoopjoinZip.kindOf(f.name)) {
+        notes.push({ skipped: [{ name: f.name, why: hoopjoinZip.kindOf(f.name) }] });
+      } else {
+        designs.push({ name: f.name, blob: f });
       }
-      const url = URL.createObjectURL(new Blob([h.picture.bytes], { type: "image/svg+xml" }));
-      pictureUrls.push(url);
-      const img = document.createElement("img");
-      if (!window.__noimg) img.src = url;
-      img.alt = "";
-      img.decoding = "async";
-      img.dataset.hoop = String(h.number);
-      const head = new TextDecoder().decode(h.picture.bytes.subarray(0, 600));
-      const w = /width="([0-9.]+)mm"/.exec(head);
-      if (w) {
-        // Its real size, for print; on screen it fits the window.
-        img.style.setProperty("--real-width", `${w[1]}mm`);
-      }
-      images.push(img);
     }
-    $("preview").replaceChildren(...images);
+    showAdded(notes);
+    if (designs.length > 0) {
+      hoopjoinList.add(designs);
+    }
+  }
+
+  // What a zip gave and what was not added, in words, until the next files.
+  function showAdded(notes) {
+    const box = $("added");
+    const parts = [];
+    for (const n of notes) {
+      const p = document.createElement("p");
+      const zip = n.zip ? Object.assign(document.createElement("bdi"), { textContent: n.zip }) : null;
+      if (n.failed) {
+        p.append(zip, `: ${n.failed}.`);
+        p.className = "fault";
+      } else if (zip) {
+        p.append("From ", zip, `: ${words.plural(n.added, "design", "designs")} added.`);
+      }
+      if (p.childNodes.length > 0) {
+        parts.push(p);
+      }
+      if (n.skipped && n.skipped.length > 0) {
+        const list = document.createElement("ul");
+        list.append(...n.skipped.map((s) => {
+          const item = document.createElement("li");
+          item.append(Object.assign(document.createElement("bdi"), { textContent: s.name }),
+                      ` was not added: ${s.why}.`);
+          return item;
+        }));
+        parts.push(list);
+      }
+    }
+    box.replaceChildren(...parts);
+    box.hidden = parts.length === 0;
   }
 
   hoopjoinList.init(changed);
@@ -291,7 +429,7 @@
   $("choose").addEventListener("click", () => $("files").click());
   $("files").addEventListener("change", (e) => {
     timings.chosen = performance.now();
-    hoopjoinList.add([...e.target.files]);
+    addFiles([...e.target.files]);
     e.target.value = "";
   });
   // Files may be dropped anywhere on the page.
@@ -314,11 +452,53 @@
     document.body.classList.remove("dragging");
     if (e.dataTransfer && e.dataTransfer.files.length > 0) {
       timings.chosen = performance.now();
-      hoopjoinList.add([...e.dataTransfer.files]);
+      addFiles([...e.dataTransfer.files]);
+    }
+  });
+  // A control that takes the keyboard is never left under the bar at the
+  // foot, in a browser whose own scrolling overlooks the bar.
+  document.addEventListener("focusin", (e) => {
+    const bar = document.querySelector(".download-bar");
+    if (!(e.target instanceof Element) || bar.contains(e.target)) {
+      return;
+    }
+    const r = e.target.getBoundingClientRect(), top = bar.getBoundingClientRect().top;
+    if (r.bottom > top) {
+      window.scrollBy(0, r.bottom - top + 8);
     }
   });
   hoopjoinFields.read();
   hoopjoinMerges.warm();
+  // The number formats take a moment to make: made now, not in a merge's result.
+  words.number(0);
+  words.decimal(0, 1);
   document.body.dataset.merging = "0";
-  document.body.dataset.ready = "1";
+  // Work from an earlier visit, offered back; the page is ready once it is known.
+  $("resume-yes").addEventListener("click", () => {
+    const work = offered;
+    offered = null;
+    $("resume").hidden = true;
+    // Designs added before the answer stay, after those from before.
+    hoopjoinFields.restore(work.settings);
+    hoopjoinList.restore(work.designs);
+    $("designs-title").focus();
+  });
+  $("resume-no").addEventListener("click", () => {
+    offered = null;
+    // Only what this visit made is kept from now on.
+    $("resume").hidden = true;
+    keep();
+    $("choose").focus();
+  });
+  hoopjoinStore.load().then((kept) => {
+    const work = kept && { ...kept, designs: [...(kept.earlier || []), ...(kept.designs || [])] };
+    if (work && work.designs.length > 0) {
+      offered = work;
+      const what = work.designs.length === 1 ? work.designs[0].name
+          : `the ${words.plural(work.designs.length, "design", "designs")}`;
+      $("resume-text").textContent = `Go on with ${what} ${hoopjoinStore.when(work.savedAt)}?`;
+      $("resume").hidden = false;
+    }
+    document.body.dataset.ready = "1";
+  });
 })();

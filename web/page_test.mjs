@@ -8,6 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
+import { manyChanges } from "./test_designs.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const source = path.resolve(here, "..");
@@ -75,6 +76,45 @@ fs.copyFileSync(path.join(designs, "moon.pcs"), path.join(designs, rtl));
   const parts = [header, record(0, 0, 0), ...Array(58).fill(block), record(1536, 1536, 0)];
   fs.writeFileSync(path.join(designs, "large.pcs"), Buffer.concat(parts));
 }
+// Zips as bought designs come: in folders, with a picture and a text; one
+// cut short; one that swells to 60 MB; and a design with a name of 120
+// characters.
+{
+  const zip = (out, script) => {
+    const r = spawnSync("python3", ["-c", "import sys, zipfile\n" +
+        `z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n${script}\nz.close()`,
+                                    path.join(designs, out)], { cwd: designs });
+    assert.equal(r.status, 0, r.stderr.toString());
+  };
+  zip("Bought Set.zip", "z.write('star.pcs', 'Roses/star.pcs')\nz.write('leaf.dst', 'leaf.dst')\n" +
+      "z.writestr('Roses/', '')\nz.writestr('photo.png', b'PNG')\n" +
+      "z.writestr('read me.txt', 'thanks')");
+  const whole = fs.readFileSync(path.join(designs, "Bought Set.zip"));
+  fs.writeFileSync(path.join(designs, "cut.zip"), whole.subarray(0, whole.length >> 1));
+  zip("swollen.zip", "z.writestr('big.dst', bytes(60 * 1024 * 1024))\n" +
+      "z.write('heart.pcs', 'heart.pcs')");
+}
+const longName = `${"Spring flowers with butterflies and leaves, ".repeat(3)}large`.slice(0, 116) + ".pcs";
+fs.copyFileSync(path.join(designs, "heart.pcs"), path.join(designs, longName));
+// 40,000 stitches in 50 x 50 mm: two of them pass what one file can hold.
+{
+  const stitches = [];
+  for (let i = 0; i < 40000; ++i) {
+    const b = Buffer.alloc(9);
+    b.writeInt32LE((i % 200) * 640, 0);
+    b.writeInt32LE(Math.floor(i / 200) * 640 % 128000, 4);
+    stitches.push(b);
+  }
+  const palette = Buffer.alloc(64);
+  palette.set([200, 0, 0, 0]);
+  const header = Buffer.concat([Buffer.from([0x32, 3, 16, 0]), palette, Buffer.alloc(2)]);
+  header.writeUInt16LE(40000, 68);
+  for (const n of ["dense1.pcs", "dense2.pcs", "dense3.pcs"]) {
+    fs.writeFileSync(path.join(designs, n), Buffer.concat([header, ...stitches]));
+  }
+}
+// 3,000 thread changes, a stitch between each two.
+fs.writeFileSync(path.join(designs, "changes.pcs"), manyChanges(3000));
 const file = (name) => path.join(designs, name);
 
 // The command line in a directory of its own, with the same files.
@@ -167,6 +207,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       while ((await page.$$("#list li")).length > 0) {
         const remove = await page.$("#list li button[data-action='remove']");
         const count = (await page.$$("#list li")).length;
+        await remove.evaluate((b) => b.scrollIntoView({ block: "center" }));
         await remove.click();
         await page.waitForFunction((n) => document.querySelectorAll("#list li").length < n, {},
                                    count);
@@ -229,10 +270,12 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
     test("a download right after a change waits for the merge of the change", async () => {
       await type("width", "168");
       // At once, before any merge: nothing stale can be had.
-      assert.equal(await page.$eval("#download", (e) => e.disabled), true);
+      const stale = () => page.evaluate(() => [...document.querySelectorAll(
+          "#download-all, #preview button")].filter((b) => !b.disabled).length);
+      assert.equal(await stale(), 0);
       await page.waitForFunction(() => document.body.dataset.merging === "0");
       await type("output", "mine");
-      assert.equal(await page.$eval("#download", (e) => e.disabled), true);
+      assert.equal(await stale(), 0);
       await page.waitForFunction(() => document.body.dataset.merging === "0" &&
                                        !document.getElementById("download").disabled);
       const got = await download("#download");
@@ -259,7 +302,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
         assert.equal(await page.$eval("#" + id, (e) => e.getAttribute("aria-invalid")), String(!ok),
                      value);
         assert.equal(await text(ok ? `#${id}-read` : `#${id}-error`), words, value);
-        assert.equal(await page.$eval("#download", (e) => e.disabled), !ok, value);
+        assert.equal(await page.$eval("#download-all", (e) => e.disabled), !ok, value);
         if (ok && id === "width") {
           assert.match(await text("#command"), / -w 6\.5cm /);
         }
@@ -279,15 +322,18 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
         leftOut: e.classList.contains("left-out"),
       })));
       // Its first record is a colour change: one stitch is there.
-      assert.deepEqual(items[0].faults, ["damaged: ends after 1 of 76 stitches"]);
+      assert.deepEqual(items[0].faults,
+                       ["this file is damaged near the end: 75 stitches of 76 could not be read"]);
       assert.equal(items[0].leftOut, false);
-      assert.deepEqual(items[1].faults, ["not a JEF file: left out"]);
+      assert.deepEqual(items[1].faults,
+                       ["cannot be read as a JEF file (damaged, or another kind of file): left out"]);
       assert.equal(items[1].leftOut, true);
       assert.equal(items[2].facts, "PCS, 57.1 \u00d7 54.3 mm, 76 stitches, 2 colours");
       // Seen without scrolling.
       const top = await page.$eval("#list li:nth-child(2) .fault", (e) => e.getBoundingClientRect().bottom);
       assert.ok(top < 800, `fault at ${top}`);
-      assert.match(await text("#summary"), /1 design was left out: see the list\./);
+      assert.match(await text("#summary"),
+                   /1 design was left out: each is marked in your designs, with the reason\.$/);
     });
 
     test("the merged file's name is always one a computer can save", async () => {
@@ -380,7 +426,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.ok(hoops > 1);
       assert.equal(await text("#fit"), `Takes ${hoops} hoopings of the 100 \u00d7 100 mm hoop.`);
       assert.deepEqual((await download("#download")).bytes, cli.read("pcsout.pcs"));
-      const second = await download("#downloads button[data-hoop='2']:not([data-picture])");
+      const second = await download("#preview button.design[data-hoop='2']");
       assert.equal(second.name, "pcsout-2.pcs");
       assert.deepEqual(second.bytes, cli.read("pcsout-2.pcs"));
       assert.equal((await page.$$("#preview img")).length, hoops);
@@ -462,12 +508,38 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
                    "The merge stopped, and nothing can be saved: the merged file pcsout-2.pcs " +
                    "would take the name of one of your designs. Rename that design, or the " +
                    "merged file, and it merges again.");
-      assert.equal(await page.$$eval("#downloads button:not([disabled])", (b) => b.length), 0);
+      assert.equal(await page.$$eval("#download-all:not([disabled]), #preview button:not([disabled])",
+                                     (b) => b.length), 0);
       assert.equal((await page.$$("#preview img")).length, 0);
       const faults = await page.$$eval("#list li", (l) => l.map((e) =>
           [...e.querySelectorAll(".fault")].map((f) => f.textContent)));
       assert.deepEqual(faults, names.map(() => ["not merged: the merge stopped"]));
       await merged(() => page.select("#hoop", "width"));
+    });
+
+    test("readable: one live line, a labelled chooser, each hooping's picture named", async () => {
+      await clearList();
+      await choose("star.pcs", "heart.pcs", "moon.pcs", "flower.pcs", "frame.pcs", "leaf.dst",
+                   "sun.pes");
+      assert.deepEqual(await page.$$eval("[aria-live]", (l) => l.map((e) => e.id)), ["summary"]);
+      assert.match(await text("#summary"), /^7 designs in /);
+      // On screen, the bitmap drawn away from the page; for print, the picture at real size.
+      assert.deepEqual(await page.$$eval("#preview canvas", (l) => l.map((e) =>
+          [e.getAttribute("role"), e.getAttribute("aria-label"), e.width > 100])),
+                       [["img", "Picture of the hooping", true]]);
+      assert.deepEqual(await page.$$eval("#preview img", (l) => l.map((e) =>
+          [e.alt, getComputedStyle(e).display])), [["", "none"]]);
+      assert.equal(await page.$eval("input#files", (e) => e.offsetParent === null), true);
+      assert.equal(await text("#choose"), "Choose design files\u2026");
+      // Headings lead to the designs, the settings and the result; so do the skip links.
+      assert.deepEqual(await page.$$eval("h2", (l) => l.map((e) => e.textContent)),
+                       ["Your designs", "Hoop and settings", "Result"]);
+      assert.deepEqual(await page.$$eval("a.skip", (l) => l.map((e) => e.getAttribute("href"))),
+                       ["#designs-title", "#settings-title", "#result-title"]);
+      if (kind.name === "Chromium") {
+        await page.evaluate(() => window.scrollTo(0, 0));
+        await page.screenshot({ path: screenshot });
+      }
     });
 
     test("the keyboard stays with the design it moved or goes on after a removal", async () => {
@@ -494,35 +566,301 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.equal(await focused(), "choose");
     });
 
-    test("readable and reachable: downloads in view, one live line, a labelled chooser", async () => {
+    test("24 hoopings: the bar stays one line, and every control is seen when focused", async () => {
       await clearList();
-      await choose("star.pcs", "heart.pcs", "moon.pcs", "flower.pcs", "frame.pcs", "leaf.dst",
-                   "sun.pes");
-      const bar = await page.$eval("#download", (e) => e.getBoundingClientRect().bottom);
-      assert.ok(bar <= 800, `the download button ends at ${bar}`);
-      assert.deepEqual(await page.$$eval("[aria-live]", (l) => l.map((e) => e.id)), ["summary"]);
-      assert.equal(await page.$eval("#preview", (e) => e.getAttribute("role")), "img");
-      assert.match(await page.$eval("#preview", (e) => e.getAttribute("aria-label")),
-                   /^Picture of the merge: 7 designs in /);
-      assert.equal(await page.$eval("input#files", (e) => e.offsetParent === null), true);
-      assert.equal(await text("#choose"), "Choose design files\u2026");
-      // Printed, the picture is at real size.
+      await choose("star.pcs");
+      await merged(() => page.select("#hoop", "80x80"));
+      await merged(async () => {
+        await page.$eval("#list li input[data-field='copies']", (e) => {
+          e.value = "24";
+          e.dispatchEvent(new Event("change", { bubbles: true }));
+        });
+      });
+      assert.equal((await page.$$("#preview figure")).length, 24);
+      for (const [width, height] of [[1280, 800], [390, 844]]) {
+        await page.setViewport({ width, height });
+        const bar = await page.$eval(".download-bar", (e) => e.getBoundingClientRect().height);
+        assert.ok(bar <= 56, `the bar is ${bar} px tall at ${width} x ${height}`);
+        // Tab from the top through every control: each in view, none under the bar.
+        await page.evaluate(() => {
+          document.activeElement?.blur();
+          window.scrollTo(0, 0);
+        });
+        const seen = new Set();
+        for (let k = 0; k < 400; ++k) {
+          await page.keyboard.press("Tab");
+          const at = await page.evaluate(() => {
+            const e = document.activeElement;
+            if (!e || e === document.body) {
+              return null;
+            }
+            const r = e.getBoundingClientRect();
+            const top = document.querySelector(".download-bar").getBoundingClientRect().top;
+            const inBar = Boolean(e.closest(".download-bar"));
+            return { name: e.getAttribute("aria-label") || e.id || e.textContent.slice(0, 40),
+                     hidden: r.width === 0 || r.top < 0 || (!inBar && r.bottom > top + 0.5),
+                     key: [...document.querySelectorAll("*")].indexOf(e) };
+          });
+          if (at === null || seen.has(at.key)) {
+            break;
+          }
+          seen.add(at.key);
+          assert.equal(at.hidden, false, `${at.name} is out of sight at ${width} x ${height}`);
+        }
+        // Both downloads of every hooping, the settings, the bar's button.
+        assert.ok(seen.size > 48, `${seen.size} controls reached`);
+        const tallest = await page.evaluate(() => document.documentElement.scrollWidth);
+        assert.ok(tallest <= width, `the page is ${tallest} px wide at ${width}`);
+      }
+      await page.setViewport({ width: 1280, height: 800 });
+      // One zip holds every hooping's file and picture and the thread list.
+      const all = await download("#download-all");
+      assert.equal(all.name, "pcsout.zip");
+      const listing = spawnSync("python3", ["-c", "import io, sys, zipfile\n" +
+          "z = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))\nassert z.testzip() is None\n" +
+          "print('\\n'.join(z.namelist()))"], { input: all.bytes });
+      const inside = listing.stdout.toString().trim().split("\n");
+      assert.equal(inside.length, 24 * 2 + 1, listing.stderr.toString());
+      assert.deepEqual(inside.slice(0, 4), ["pcsout.pcs", "pcsout.svg", "pcsout-2.pcs", "pcsout-2.svg"]);
+      assert.equal(inside[48], "pcsout threads.txt");
+      const cli = commandLine(parseCommand(await text("#command")), ["star.pcs"]);
+      const second = spawnSync("python3", ["-c", "import io, sys, zipfile\n" +
+          "sys.stdout.buffer.write(zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))" +
+          ".read('pcsout-24.pcs'))"], { input: all.bytes });
+      assert.deepEqual(second.stdout, cli.read("pcsout-24.pcs"));
+    });
+
+    test("printed: the spools first, each hooping on its own page at real size", async () => {
+      await clearList();
+      await choose("star.pcs", "heart.pcs", "flower.pcs", "frame.pcs");
+      await merged(() => page.select("#hoop", "160x260"));
       const expected = await page.$eval("#preview img",
                                         (e) => e.style.getPropertyValue("--real-width"));
       assert.match(expected, /^[0-9.]+mm$/);
       const printRule = await page.evaluate(() => [...document.styleSheets[0].cssRules]
           .filter((r) => r.media && r.media.mediaText === "print")
           .map((r) => r.cssText).join(" "));
-      assert.match(printRule, /#preview img \{[^}]*width: var\(--real-width\);[^}]*max-width: none/);
+      assert.match(printRule,
+                   /#preview img, #preview img\.for-print \{[^}]*width: var\(--real-width\);[^}]*max-width: none/);
+      assert.match(printRule, /#preview canvas \{ display: none; \}/);
+      assert.match(printRule, /\.hooping \{[^}]*break-before: page;[^}]*break-inside: avoid/);
       if (kind.cdp) {
         await page.emulateMediaType("print");
-        const px = await page.$eval("#preview img", (e) => e.getBoundingClientRect().width);
+        const printed = await page.evaluate(() => ({
+          width: document.querySelector("#preview img").getBoundingClientRect().width,
+          spools: document.querySelector("#spools").getBoundingClientRect().top,
+          picture: document.querySelector("#preview img").getBoundingClientRect().top,
+          shown: [...document.querySelectorAll("button, #list, .table-box")]
+              .filter((e) => e.getBoundingClientRect().height > 0).length,
+          summary: document.querySelector("#summary").innerText,
+        }));
         await page.emulateMediaType(null);
-        assert.ok(Math.abs(px - parseFloat(expected) * 96 / 25.4) < 1, `printed ${px} px`);
+        assert.ok(Math.abs(printed.width - parseFloat(expected) * 96 / 25.4) < 1,
+                  `printed ${printed.width} px`);
+        assert.ok(printed.spools < printed.picture, "the spools come first");
+        assert.equal(printed.shown, 0, "nothing to click is printed");
+        assert.doesNotMatch(printed.summary, /list/);
       }
-      if (kind.name === "Chromium") {
-        await page.screenshot({ path: screenshot });
+      await merged(() => page.select("#hoop", "width"));
+    });
+
+    test("a zip adds the designs inside it, in its folders; what is not a design is named", async () => {
+      await clearList();
+      await choose("Bought Set.zip", "moon.pcs");
+      assert.deepEqual(await listed(), ["Bought Set/Roses/star.pcs", "Bought Set/leaf.dst",
+                                        "moon.pcs"]);
+      assert.equal(await text("#added"),
+                   "From Bought Set.zip: 2 designs added.photo.png was not added: a picture, not " +
+                   "an embroidery design.read me.txt was not added: a document, not an " +
+                   "embroidery design.");
+      // As the command line merges the zip's files unpacked into its folder.
+      const args = parseCommand(await text("#command"));
+      assert.ok(args.includes("Bought Set/Roses/star.pcs"), String(args));
+      const dir = fs.mkdtempSync(path.join(work, "unzipped-"));
+      fs.mkdirSync(path.join(dir, "Bought Set", "Roses"), { recursive: true });
+      fs.copyFileSync(file("star.pcs"), path.join(dir, "Bought Set", "Roses", "star.pcs"));
+      fs.copyFileSync(file("leaf.dst"), path.join(dir, "Bought Set", "leaf.dst"));
+      fs.copyFileSync(file("moon.pcs"), path.join(dir, "moon.pcs"));
+      const cli = spawnSync(tool, args, { cwd: dir });
+      assert.equal(await text("#report"), cli.stdout.toString());
+      assert.deepEqual((await download("#download")).bytes,
+                       fs.readFileSync(path.join(dir, "pcsout.pcs")));
+      // A damaged zip and one that swells: said in words, the page goes on.
+      await clearList();
+      await choose("cut.zip", "swollen.zip", "star.pcs");
+      assert.deepEqual(await listed(), ["swollen/heart.pcs", "star.pcs"]);
+      const said = await text("#added");
+      assert.match(said, /^cut\.zip: this zip file is damaged \([^)]*\), so nothing in it was added\./);
+      assert.match(said, /big\.dst was not added: larger than 50 MB, more than any design\./);
+      // A picture chosen by itself is named, not listed as a design.
+      await clearList();
+      await page.$("input#files").then((input) => input.uploadFile(file("cut.zip")));
+      await page.waitForFunction(() => !document.getElementById("added").hidden);
+      assert.deepEqual(await listed(), []);
+    });
+
+    test("the work is kept: a reload offers it back, or starts again", async () => {
+      // Work an earlier test left is not this test's.
+      if (!(await page.$eval("#resume", (e) => e.hidden))) {
+        await page.click("#resume-no");
       }
+      await clearList();
+      const kept = () => page.evaluate(() => Number(document.body.dataset.kept || 0));
+      await choose("star.pcs", "heart.pcs", "moon.pcs");
+      await merged(() => page.click("#list li:nth-child(2) button[data-action='turn']"));
+      await merged(() => page.select("#hoop", "130x180"));
+      const before = await kept();
+      await typeAndMerge("output", "keep me");
+      await page.waitForFunction((n) => Number(document.body.dataset.kept || 0) > n, {}, before);
+      const command = await text("#command");
+      await page.reload();
+      await page.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      assert.equal(await text("#resume-text"), "Go on with the 3 designs from today?");
+      assert.deepEqual(await listed(), []);
+      await merged(() => page.click("#resume-yes"));
+      assert.deepEqual(await listed(), ["star.pcs", "heart.pcs", "moon.pcs"]);
+      assert.equal(await text("#command"), command);
+      // A design added before answering is kept beside those offered, not over them.
+      await page.reload();
+      await page.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      const saves = await kept();
+      await choose("sun.pes");
+      await page.waitForFunction((n) => Number(document.body.dataset.kept || 0) > n, {}, saves);
+      await page.reload();
+      await page.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      assert.equal(await text("#resume-text"), "Go on with the 4 designs from today?");
+      // Start again: nothing offered on the next visit.
+      await page.reload();
+      await page.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      await page.click("#resume-no");
+      await page.waitForFunction(() => Number(document.body.dataset.kept || 0) > 0);
+      await page.reload();
+      await page.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      assert.equal(await page.$eval("#resume", (e) => e.hidden), true);
+      await page.select("#hoop", "width");
+      await type("output", "pcsout.pcs");
+    });
+
+    test("removals are undone, by the button and by Ctrl+Z; remove all too", async () => {
+      await clearList();
+      await choose("star.pcs", "heart.pcs", "moon.pcs");
+      await merged(() => page.click("#list li:nth-child(2) button[data-action='remove']"));
+      assert.equal(await text("#undo-text"), "Removed heart.pcs");
+      await merged(() => page.click("#undo-button"));
+      assert.deepEqual(await listed(), ["star.pcs", "heart.pcs", "moon.pcs"]);
+      await page.click("#remove-all");
+      assert.deepEqual(await listed(), []);
+      assert.equal(await text("#undo-text"), "Removed all 3 designs");
+      await page.focus("#choose");
+      await merged(async () => {
+        await page.keyboard.down("Control");
+        await page.keyboard.press("z");
+        await page.keyboard.up("Control");
+      });
+      assert.deepEqual(await listed(), ["star.pcs", "heart.pcs", "moon.pcs"]);
+      // The last design removed with the mouse: the keyboard goes to the one before, not the top.
+      await merged(() => page.click("#list li:nth-child(3) button[data-action='remove']"));
+      assert.equal(await page.evaluate(() => document.activeElement.querySelector(".name")?.textContent),
+                   "heart.pcs");
+    });
+
+    test("designs are moved by keys and by dragging, the keyboard with them", async () => {
+      await clearList();
+      await choose("star.pcs", "heart.pcs", "moon.pcs", "flower.pcs");
+      await page.focus("#list li:nth-child(4) button[data-action='turn']");
+      await merged(() => page.keyboard.press("Home"));
+      assert.deepEqual(await listed(), ["flower.pcs", "star.pcs", "heart.pcs", "moon.pcs"]);
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")),
+                   "Turn a quarter, now 0 degrees: flower.pcs");
+      await merged(async () => {
+        await page.keyboard.down("Alt");
+        await page.keyboard.press("ArrowDown");
+        await page.keyboard.up("Alt");
+      });
+      assert.deepEqual(await listed(), ["star.pcs", "flower.pcs", "heart.pcs", "moon.pcs"]);
+      await merged(() => page.keyboard.press("End"));
+      assert.deepEqual(await listed(), ["star.pcs", "heart.pcs", "moon.pcs", "flower.pcs"]);
+      // Dragged: the first design dropped on the third.
+      await merged(() => page.evaluate(() => {
+        const items = document.querySelectorAll("#list li");
+        const data = new DataTransfer();
+        items[0].dispatchEvent(new DragEvent("dragstart", { bubbles: true, dataTransfer: data }));
+        items[2].dispatchEvent(new DragEvent("dragover", { bubbles: true, cancelable: true,
+                                                           dataTransfer: data }));
+        items[2].dispatchEvent(new DragEvent("drop", { bubbles: true, cancelable: true,
+                                                       dataTransfer: data }));
+        items[0].dispatchEvent(new DragEvent("dragend", { bubbles: true, dataTransfer: data }));
+      }));
+      assert.deepEqual(await listed(), ["heart.pcs", "moon.pcs", "star.pcs", "flower.pcs"]);
+      assert.match(await text("#command"), / heart\.pcs moon\.pcs star\.pcs flower\.pcs /);
+    });
+
+    test("long names hold the layout at 320 px; the progress box ends with its merge", async () => {
+      await clearList();
+      await page.setViewport({ width: 320, height: 700 });
+      await choose(longName, "star.pcs", "sun.pes");
+      await typeAndMerge("output", "a merged design for the spring fair, hoop one.pcs");
+      const layout = await page.evaluate(() => ({
+        wide: document.documentElement.scrollWidth,
+        output: document.getElementById("output").getBoundingClientRect().width,
+      }));
+      assert.ok(layout.wide <= 320, `the page is ${layout.wide} px wide`);
+      assert.ok(layout.output > 200, `the name box is ${layout.output} px wide`);
+      await page.setViewport({ width: 1280, height: 800 });
+      await typeAndMerge("output", "pcsout.pcs");
+      // Progress belongs to the merge the user waits for: the second merge,
+      // which counts what sorting would save, reads the designs again and
+      // says nothing of it.
+      await clearList();
+      await page.evaluate(() => {
+        window.__progress = [];
+        new MutationObserver(() => window.__progress.push(window.hoopjoinTimings.merges))
+            .observe(document.getElementById("progress-text"), { childList: true, subtree: true });
+      });
+      const before = await merges();
+      await choose("star.pcs", "heart.pcs", "moon.pcs");
+      await page.waitForFunction(() => document.getElementById("color-sort-saving").textContent !== "");
+      const progress = await page.evaluate(() => window.__progress);
+      assert.ok(progress.length > 0, "the merge showed its progress");
+      assert.deepEqual(progress.filter((n) => n !== before), []);
+      assert.equal(await page.$eval("#progress-box", (e) => e.hidden), true);
+    });
+
+    test("width only, past what one file holds: how many hoopings a hoop takes, and that hoop", async () => {
+      await clearList();
+      await choose("dense1.pcs", "dense2.pcs", "dense3.pcs");
+      assert.match(await text("#fit"), /2 designs were left out: one file holds at most 65,535 stitches/);
+      await page.waitForFunction(() => /hoopings? of this hoop$/.test(
+          document.getElementById("offer-count").textContent));
+      // As many as the command line makes with that hoop.
+      const args = parseCommand(await text("#command"));
+      args.splice(args.indexOf("-w"), 2, "--hoop=130x180");
+      const cli = commandLine(args, ["dense1.pcs", "dense2.pcs", "dense3.pcs"]);
+      const hoops = (cli.report.match(/^Hoop \d+: /gm) || []).length + 1;
+      assert.equal(hoops, 3);
+      assert.equal(await text("#offer-count"), "3 hoopings of this hoop");
+      await merged(() => page.click("#offer-use"));
+      assert.equal(await page.$eval("#hoop", (e) => e.value), "130x180");
+      assert.equal((await page.$$("#preview figure")).length, 3);
+      await merged(() => page.select("#hoop", "width"));
+    });
+
+    test("thousands of stops: the table grows as it is scrolled, the zip lists them all", async () => {
+      await clearList();
+      await choose("changes.pcs");
+      const rows = () => page.$$eval("#thread-order tbody tr", (r) => r.length);
+      assert.equal(await rows(), 200);
+      await page.$eval("#thread-order tbody tr:last-child", (e) => e.scrollIntoView());
+      await page.waitForFunction(() => document.querySelectorAll("#thread-order tbody tr").length > 200);
+      const second = await page.$$eval("#thread-order tbody tr", (r) =>
+          r.slice(199, 201).map((e) => e.firstChild.textContent));
+      assert.deepEqual(second, ["200.", "201."]);
+      const all = await download("#download-all");
+      const sheet = spawnSync("python3", ["-c", "import io, sys, zipfile\n" +
+          "sys.stdout.write(zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))" +
+          ".read('pcsout threads.txt').decode())"], { input: all.bytes }).stdout.toString();
+      assert.match(sheet, /\r\n {2}3001\. [^\r]*: 1 stitch\r\n$/);
+      assert.match(sheet, /^1 design in a layout of [^\r]*: 3,001 stitches, 3,000 thread changes/);
     });
 
     test("a dark scheme follows the system's", async () => {

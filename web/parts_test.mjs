@@ -79,9 +79,12 @@ test("report: each design's part, in words", () => {
   const placed = { width: 10, height: 5, colours: 2, hoop: 1 };
   assert.deepEqual(report.describe("a.pcs", parts[0], placed),
                    { format: "PCS", facts: ["PCS", "10.0 \u00d7 5.0 mm", "400 stitches", "2 colours"],
-                     faults: ["damaged: ends after 120 of 400 stitches"], leftOut: false });
-  assert.deepEqual(report.describe("b.dst", parts[1], null).faults, ["not a DST file: left out"]);
-  assert.deepEqual(report.describe("c.jef", parts[2], placed).faults, ["trims left out: 3"]);
+                     faults: ["this file is damaged near the end: 280 stitches of 400 could not " +
+                              "be read"], leftOut: false });
+  assert.deepEqual(report.describe("b.dst", parts[1], null).faults,
+                   ["cannot be read as a DST file (damaged, or another kind of file): left out"]);
+  assert.deepEqual(report.describe("c.jef", parts[2], placed).faults,
+                   ["3 thread cuts: cut these jumps by hand, PCS machines cannot"]);
   const d = report.describe("d.pcs", parts[3], null);
   assert.deepEqual([d.faults, d.leftOut], [["larger than the hoop: left out"], true]);
   const sized = report.sections("Read file e.pcs\nStitches=9\ne.pcs is larger than the hoop: " +
@@ -92,11 +95,120 @@ test("report: each design's part, in words", () => {
   assert.deepEqual(report.describe("e.pcs", sized[0], null).faults,
                    ["larger than the hoop: left out", "it would fit turned by 90\u00b0"]);
   assert.deepEqual(report.describe("p.dst", sized[1], null).faults,
-                   ["not an embroidery design: left out"]);
+                   ["this is not an embroidery design (a picture, a document or another kind " +
+                    "of file): left out"]);
   const f = report.describe("f.exp", sized[2], null);
   assert.deepEqual([f.faults, f.leftOut],
                    [["more stitches than a machine file can hold: left out"], true]);
+  // Times as a person says them, numbers grouped as the language does.
+  assert.deepEqual([59, 60, 61, 899].map(report.duration),
+                   ["59 minutes", "1 hour", "1 hour 1 minute", "14 hours 59 minutes"]);
+  assert.equal(report.plural(8977, "thread change", "thread changes"),
+               `${(8977).toLocaleString()} thread changes`);
   const r = report.result("hoop\t1\tx.pcs\t10\t2\t1\t5.0\t6.0\t100.0\t100.0\n" +
                           "stop\t1\t0\t#ff0000\t0\t0\t5\t-\nsort\t1\t3\n");
-  assert.deepEqual([r.hoops[0].name, r.stops[0].colour, r.sorts[0].plain], ["x.pcs", "#ff0000", 3]);
+  assert.deepEqual([r.hoops[0].name, report.stop(r.stopLines[0]).colour, r.sorts[0].plain],
+                   ["x.pcs", "#ff0000", 3]);
+});
+
+test("zip: what it writes, it and others read back; damaged and swollen zips refused", async () => {
+  const zlib = await import("node:zlib");
+  const zip = require("./zip.js");
+  const bytes = (text) => new Uint8Array(Buffer.from(text));
+  // Written stored: read back whole, under the zip's name as a folder.
+  const written = zip.write([{ name: "a.pcs", bytes: bytes("one") },
+                             { name: "in/b.dst", bytes: bytes("two two") }]);
+  const back = await zip.read(written, "set.zip");
+  assert.deepEqual(back.designs.map((d) => [d.name, Buffer.from(d.bytes).toString()]),
+                   [["set/a.pcs", "one"], ["set/in/b.dst", "two two"]]);
+  assert.deepEqual(back.skipped, []);
+  // Another reader finds the same files, their checksums right.
+  const { spawnSync } = await import("node:child_process");
+  const check = spawnSync("python3", ["-c", "import sys, zipfile\n" +
+      "import io\nz = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))\nassert z.testzip() is None\n" +
+      "print(' '.join(i.filename + '=' + z.read(i).decode() for i in z.infolist()))"],
+                          { input: Buffer.from(written) });
+  assert.equal(check.stdout.toString().trim(), "a.pcs=one in/b.dst=two two", check.stderr.toString());
+  // Deflated members, folders, a picture and a Mac's own files.
+  const member = (name, content, { method = 8, full = content.length, crc } = {}) => {
+    const raw = Buffer.from(content);
+    const data = method === 8 ? zlib.deflateRawSync(raw) : raw;
+    return { name: Buffer.from(name), data, method, full, crc: crc ?? zip.crc32(raw) };
+  };
+  const build = (members) => {
+    const locals = [], centrals = [];
+    let offset = 0;
+    for (const m of members) {
+      // The fields both headers carry, from `at` on: method, checksum, sizes, name.
+      const fields = (head, signature, at) => {
+        head.writeUInt32LE(signature, 0);
+        head.writeUInt16LE(m.method, at);
+        head.writeUInt32LE(m.crc, at + 6);
+        head.writeUInt32LE(m.data.length, at + 10);
+        head.writeUInt32LE(m.full, at + 14);
+        head.writeUInt16LE(m.name.length, at + 18);
+        return head;
+      };
+      const local = fields(Buffer.alloc(30), 0x04034b50, 8);
+      const central = fields(Buffer.alloc(46), 0x02014b50, 10);
+      central.writeUInt32LE(offset, 42);
+      locals.push(local, m.name, m.data);
+      centrals.push(central, m.name);
+      offset += 30 + m.name.length + m.data.length;
+    }
+    const directory = Buffer.concat(centrals);
+    const end = Buffer.alloc(22);
+    end.writeUInt32LE(0x06054b50, 0);
+    end.writeUInt16LE(members.length, 8);
+    end.writeUInt16LE(members.length, 10);
+    end.writeUInt32LE(directory.length, 12);
+    end.writeUInt32LE(offset, 16);
+    return new Uint8Array(Buffer.concat([...locals, directory, end]));
+  };
+  const star = "x".repeat(5000);
+  const mixed = build([member("Roses/", ""), member("Roses/rose.PES", star),
+                       member("Roses/photo.jpg", "jpeg"), member("__MACOSX/Roses/._rose.PES", "mac"),
+                       member("read me.pdf", "pdf"), member("leaf.exp", "leaf", { method: 0 })]);
+  const got = await zip.read(mixed, "Bought Designs.ZIP");
+  assert.deepEqual(got.designs.map((d) => [d.name, d.bytes.length]),
+                   [["Bought Designs/Roses/rose.PES", 5000], ["Bought Designs/leaf.exp", 4]]);
+  assert.deepEqual(got.skipped, [
+    { name: "Roses/photo.jpg", why: "a picture, not an embroidery design" },
+    { name: "read me.pdf", why: "a document, not an embroidery design" },
+  ]);
+  // Refused in words, never followed: each case a zip and what is said.
+  const cases = [
+    ["cut short", mixed.subarray(0, mixed.length - 30), /: this zip file is damaged/],
+    ["not a zip", bytes("PNG and more bytes than twenty-two"), /: this zip file is damaged/],
+    ["a wrong checksum", build([member("a.dst", "abc", { crc: 1 })]), /does not unpack to what/],
+    ["a member said to be small that swells",
+     build([member("bomb.dst", "\0".repeat(1 << 20), { full: 100 })]), null],
+  ];
+  for (const [what, z, message] of cases) {
+    if (message) {
+      await assert.rejects(zip.read(z, "z.zip"), message, what);
+    } else {
+      const r = await zip.read(z, "z.zip");
+      assert.deepEqual(r.designs, [], what);
+      assert.match(r.skipped[0].why, /unpacks to more than the zip says/, what);
+    }
+  }
+  const many = build(Array.from({ length: 2001 }, (_, i) => member(`${i}.dst`, "", { method: 0 })));
+  await assert.rejects(zip.read(many, "z.zip"), /holds 2001 files, more than the 2000/);
+  const huge = build([member("big.dst", "x", { full: 60 * 1024 * 1024 })]);
+  assert.match((await zip.read(huge, "z.zip")).skipped[0].why, /larger than 50 MB/);
+});
+
+test("work kept: when, as a person says it", () => {
+  const store = require("./storage.js");
+  const now = new Date(2026, 11, 25, 9, 30);
+  const cases = [
+    [new Date(2026, 11, 25, 0, 5), "from today"],
+    [new Date(2026, 11, 24, 23, 59), "from yesterday"],
+    [new Date(2026, 11, 22, 12, 0), `from ${new Date(2026, 11, 22).toLocaleDateString(undefined, { weekday: "long" })}`],
+    [new Date(2026, 11, 18, 12, 0), `from ${new Date(2026, 11, 18).toLocaleDateString(undefined, { day: "numeric", month: "long", year: "numeric" })}`],
+  ];
+  for (const [then, said] of cases) {
+    assert.equal(store.when(then.getTime(), now), said, String(then));
+  }
 });

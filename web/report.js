@@ -40,10 +40,18 @@ const hoopjoinReport = (() => {
     return parts;
   }
 
-  // The tab-separated result of a run, as records.
-  function result(text) {
-    const r = { hoops: [], designs: [], stops: [], sorts: [], spools: [], arranged: [] };
-    for (const line of text.split("\n")) {
+  // The tab-separated result of a run, as records; `only`: just the lines
+  // of that kind, the others not even split.
+  function result(text, only = null) {
+    // Stops stay lines until asked for: a design may have tens of thousands.
+    const r = { hoops: [], designs: [], stopLines: [], sorts: [], spools: [], arranged: [] };
+    const lines = only === null ? text.split("\n")
+                                : text.match(new RegExp(`^${only}\t.*$`, "gm")) || [];
+    for (const line of lines) {
+      if (line.startsWith("stop\t")) {
+        r.stopLines.push(line);
+        continue;
+      }
       const f = line.split("\t");
       if (f[0] === "hoop") {
         r.hoops.push({ number: +f[1], name: f[2], stitches: +f[3], colours: +f[4],
@@ -52,10 +60,6 @@ const hoopjoinReport = (() => {
       } else if (f[0] === "design") {
         r.designs.push({ ordinal: +f[1], hoop: +f[2], width: +f[3], height: +f[4],
                          colours: +f[5], madeUp: f[6] === "made-up" });
-      } else if (f[0] === "stop") {
-        r.stops.push({ hoop: +f[1], index: +f[2], colour: f[3],
-                       design: f[4] === "-" ? null : +f[4], others: +f[5], stitches: +f[6],
-                       wanted: f[7] === "-" ? null : f[7], thread: f[8] || f[3] });
       } else if (f[0] === "spool") {
         r.spools.push({ colour: f[1], thread: f[2], hoops: f[3].split(",").map(Number) });
       } else if (f[0] === "arranged") {
@@ -67,6 +71,14 @@ const hoopjoinReport = (() => {
     return r;
   }
 
+  // One stop of the thread order, from its line of the result.
+  function stop(line) {
+    const f = line.split("\t");
+    return { hoop: +f[1], index: +f[2], colour: f[3], design: f[4] === "-" ? null : +f[4],
+             others: +f[5], stitches: +f[6], wanted: f[7] === "-" ? null : f[7],
+             thread: f[8] || f[3] };
+  }
+
   const formatNames = { pcs: "PCS", dst: "DST", exp: "EXP", jef: "JEF", pes: "PES", pec: "PEC",
                         vp3: "VP3" };
 
@@ -75,8 +87,37 @@ const hoopjoinReport = (() => {
     return (m && formatNames[m[1].toLowerCase()]) || "PCS";
   }
 
+  // Numbers as the browser's language writes them; the formats made once,
+  // as each costs far more to make than to use.
+  const formats = new Map();
+  function format(digits) {
+    if (!formats.has(digits)) {
+      formats.set(digits, new Intl.NumberFormat(undefined, { minimumFractionDigits: digits,
+                                                             maximumFractionDigits: digits }));
+    }
+    return formats.get(digits);
+  }
+
+  function number(n) {
+    return format(0).format(n);
+  }
+
+  function decimal(n, digits) {
+    return format(digits).format(n);
+  }
+
   function plural(n, one, many) {
-    return `${n.toLocaleString("en")} ${n === 1 ? one : many}`;
+    return `${number(n)} ${n === 1 ? one : many}`;
+  }
+
+  // A time to sew: minutes, or hours and minutes past an hour.
+  function duration(minutes) {
+    if (minutes < 60) {
+      return plural(minutes, "minute", "minutes");
+    }
+    const hours = Math.floor(minutes / 60), rest = minutes % 60;
+    return plural(hours, "hour", "hours") +
+        (rest === 0 ? "" : ` ${plural(rest, "minute", "minutes")}`);
   }
 
   // One design in words: { format, facts, faults, leftOut }. `placed` is
@@ -92,19 +133,22 @@ const hoopjoinReport = (() => {
       if ((m = /^Stitches=(\d+)$/.exec(line))) {
         stitches = +m[1];
       } else if (/ is not a valid \.[^ ]* file$/.test(line) || line === "Illegal hoop size") {
-        faults.push(`not a ${format} file: left out`);
+        faults.push(`cannot be read as a ${format} file (damaged, or another kind of file): left out`);
         leftOut = true;
       } else if (line.startsWith("Cannot open ")) {
         faults.push("could not be read: left out");
         leftOut = true;
       } else if ((m = / ends after (\d+) of (\d+) stitches$/.exec(line))) {
-        faults.push(`damaged: ends after ${m[1]} of ${m[2]} stitches`);
+        faults.push(`this file is damaged near the end: ${plural(m[2] - m[1], "stitch", "stitches")} ` +
+                    `of ${number(+m[2])} could not be read`);
       } else if ((m = / ends early, after (\d+) stitches$/.exec(line))) {
-        faults.push(`damaged: ends early, after ${plural(+m[1], "stitch", "stitches")}`);
+        faults.push("this file is damaged near the end: it stops after " +
+                    plural(+m[1], "stitch", "stitches"));
       } else if ((m = /^(\d+) trims left out/.exec(line))) {
-        faults.push(`trims left out: ${m[1]}`);
+        faults.push(`${plural(+m[1], "thread cut", "thread cuts")}: cut these jumps by hand, ` +
+                    "PCS machines cannot");
       } else if ((m = /^Must have 16 colors, not (-?\d+)$/.exec(line))) {
-        faults.push(`damaged: its palette has ${m[1]} colours`);
+        faults.push(`this file is damaged: its colour list has ${m[1]} colours instead of 16`);
       } else if (line.startsWith("Bad pcs command: ")) {
         ++bad;
       } else if (line.startsWith("Color index is out of range: ")) {
@@ -124,7 +168,8 @@ const hoopjoinReport = (() => {
         faults.push("more stitches than a machine file can hold: left out");
         leftOut = true;
       } else if (/ is not an embroidery design$/.test(line)) {
-        faults.push("not an embroidery design: left out");
+        faults.push("this is not an embroidery design (a picture, a document or another kind " +
+                    "of file): left out");
         leftOut = true;
       } else if (/ skipped: coordinates out of range$/.test(line)) {
         faults.push("too far out to place: left out");
@@ -138,13 +183,17 @@ const hoopjoinReport = (() => {
     }
     if (bad > 0) {
       // Each bad record is told in both passes.
-      faults.push(`damaged: ${plural(Math.ceil(bad / 2), "bad record", "bad records")} left out`);
+      const n = Math.ceil(bad / 2);
+      faults.push(`this file is damaged in places: ${plural(n, "stitch", "stitches")} could ` +
+                  `not be read and ${n === 1 ? "is" : "are"} left out`);
     }
     if (missing > 0) {
-      faults.push(`damaged: ${plural(missing, "colour change", "colour changes")} to a missing colour`);
+      faults.push(`this file is damaged in places: ${plural(missing, "thread change", "thread changes")} ` +
+                  "to a colour it does not have");
     }
     if (crowded) {
-      faults.push("more than 16 colours in all: some stops show another colour");
+      faults.push("more than 16 colours in all: for some, the machine shows a near colour; the " +
+                  "thread order says which thread to put on");
     }
     if (!leftOut && stopped) {
       faults.push("not merged: the merge stopped");
@@ -155,16 +204,18 @@ const hoopjoinReport = (() => {
     }
     const facts = [format];
     if (placed) {
-      facts.push(`${placed.width.toFixed(1)} \u00d7 ${placed.height.toFixed(1)} mm`);
+      facts.push(`${decimal(placed.width, 1)} \u00d7 ${decimal(placed.height, 1)} mm`);
     }
     if (stitches !== null && !leftOut) {
       facts.push(plural(stitches, "stitch", "stitches"));
     }
     if (placed) {
-      facts.push(placed.madeUp ? `colours made up (${format} names none)`
-                               : plural(placed.colours, "colour", "colours"));
+      facts.push(placed.madeUp
+          ? `${plural(placed.colours, "colour", "colours")} made up: ${format} files name no ` +
+            "colours, so choose the threads yourself"
+          : plural(placed.colours, "colour", "colours"));
       if (hoop !== null || placed.hoop > 1) {
-        facts.push(`hoop ${placed.hoop}`);
+        facts.push(`hooping ${placed.hoop}`);
       }
     }
     return { format, facts, faults, leftOut };
@@ -198,7 +249,8 @@ const hoopjoinReport = (() => {
     return last ? `the tool said: \u201c${last}\u201d` : "no reason was given.";
   }
 
-  return { sections, sectionsByName, result, describe, formatOf, plural, stopped };
+  return { sections, sectionsByName, result, stop, describe, formatOf, plural, number, decimal,
+           duration, stopped };
 })();
 
 if (typeof module !== "undefined") {

@@ -3,10 +3,17 @@
 "use strict";
 
 const hoopjoinThreads = (() => {
+  // Rows are made a part at a time as the table is scrolled to its end, so
+  // that thousands of stops never hold the page up.
+  const part = 200;
+  let more = null;
+
   function show(table, stops, hoops, designName) {
     table.classList.toggle("one-hoop", hoops <= 1);
-    const rows = stops.map((s, k) => {
-      const row = document.createElement("tr");
+    more?.disconnect();
+    more = null;
+    const row = (s, k) => {
+      const tr = document.createElement("tr");
       const cell = (text, className) => {
         const td = document.createElement("td");
         if (className) {
@@ -15,7 +22,7 @@ const hoopjoinThreads = (() => {
         if (text !== undefined) {
           td.textContent = text;
         }
-        row.append(td);
+        tr.append(td);
         return td;
       };
       cell(`${s.number}.`);
@@ -30,7 +37,9 @@ const hoopjoinThreads = (() => {
       if (s.wanted) {
         const wanted = document.createElement("span");
         wanted.className = "wanted";
-        wanted.textContent = `palette full: the machine shows ${s.index} ${s.colour}`;
+        // The thread is what counts; the screen shows another colour.
+        wanted.textContent = `the machine holds only 16 colours, so its screen shows colour ` +
+            `${s.index} (${s.colour}) here: put on this thread all the same`;
         thread.append(wanted);
       }
       const design = cell(undefined);
@@ -41,11 +50,37 @@ const hoopjoinThreads = (() => {
           design.append(` and ${s.others} more`);
         }
       }
-      cell(s.stitches.toLocaleString("en"), "count");
-      row.dataset.stop = String(k + 1);
-      return row;
-    });
-    table.tBodies[0].replaceChildren(...rows);
+      cell(hoopjoinReport.number(s.stitches), "count");
+      tr.dataset.stop = String(k + 1);
+      return tr;
+    };
+    const body = table.tBodies[0];
+    const rows = (from, to) => {
+      const made = [];
+      for (let k = from; k < to; ++k) {
+        made.push(row(stops.at(k), k));
+      }
+      return made;
+    };
+    let shown = Math.min(stops.count, part);
+    body.replaceChildren(...rows(0, shown));
+    if (shown < stops.count && typeof IntersectionObserver !== "undefined") {
+      more = new IntersectionObserver((entries) => {
+        if (!entries.some((e) => e.isIntersecting)) {
+          return;
+        }
+        const next = Math.min(stops.count, shown + part);
+        body.append(...rows(shown, next));
+        shown = next;
+        more.disconnect();
+        if (shown < stops.count) {
+          more.observe(body.lastElementChild);
+        } else {
+          more = null;
+        }
+      }, { rootMargin: "600px" });
+      more.observe(body.lastElementChild);
+    }
   }
 
   // Every thread of the merge once, with the hoopings it is sewn in: the

@@ -83,6 +83,112 @@ function takeOutputs(api, names) {
   return files;
 }
 
+// Each hooping's picture for the screen, drawn here from the merged file
+// itself, so that the page only shows a finished bitmap: the SVG picture,
+// for print and to save, would be drawn by the page for as long as it has
+// stitches. Stitches in their colours, jumps over 3 mm dashed.
+const record = 9, header = 70, unitsPerMm = 1536, cutOver = 3 * unitsPerMm;
+
+function drawHooping(pcs, largestSide) {
+  if (typeof OffscreenCanvas === "undefined" || pcs.length < header) {
+    return null;
+  }
+  const view = new DataView(pcs.buffer, pcs.byteOffset, pcs.byteLength);
+  const count = Math.min(view.getUint16(68, true), Math.floor((pcs.length - header) / record));
+  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  for (let i = 0; i < count; ++i) {
+    const at = header + i * record;
+    if (pcs[at + 8] !== 3) {
+      const x = view.getInt32(at, true), y = -view.getInt32(at + 4, true);
+      minX = Math.min(minX, x);
+      maxX = Math.max(maxX, x);
+      minY = Math.min(minY, y);
+      maxY = Math.max(maxY, y);
+    }
+  }
+  if (minX > maxX) {
+    return null;
+  }
+  const margin = 2 * unitsPerMm;
+  const w = maxX - minX + 2 * margin, h = maxY - minY + 2 * margin;
+  const scale = largestSide / Math.max(w, h);
+  const canvas = new OffscreenCanvas(Math.max(1, Math.round(w * scale)),
+                                     Math.max(1, Math.round(h * scale)));
+  const g = canvas.getContext("2d");
+  g.fillStyle = "#ffffff";
+  g.fillRect(0, 0, canvas.width, canvas.height);
+  g.lineCap = "round";
+  g.lineJoin = "round";
+  const px = (x) => (x - minX + margin) * scale, py = (y) => (y - minY + margin) * scale;
+  const colour = (index) => {
+    const p = 4 + 4 * Math.max(0, Math.min(15, index));
+    return `rgb(${pcs[p]},${pcs[p + 1]},${pcs[p + 2]})`;
+  };
+  // A thread's width at this scale, never under a pixel.
+  const thread = Math.max(1, 0.35 * unitsPerMm * scale);
+  let last = null, current = colour(0);
+  g.strokeStyle = current;
+  g.lineWidth = thread;
+  g.beginPath();
+  const jumps = [];
+  for (let i = 0; i < count; ++i) {
+    const at = header + i * record;
+    const command = pcs[at + 8];
+    const x = view.getInt32(at, true), y = -view.getInt32(at + 4, true);
+    if (command === 3) {
+      g.stroke();
+      current = colour(x);
+      g.strokeStyle = current;
+      g.beginPath();
+      if (last) {
+        g.moveTo(px(last[0]), py(last[1]));
+      }
+      continue;
+    }
+    if (last === null) {
+      g.moveTo(px(x), py(y));
+    } else if (command === 4) {
+      if (Math.hypot(x - last[0], y - last[1]) > cutOver) {
+        jumps.push(last[0], last[1], x, y);
+      }
+      g.moveTo(px(x), py(y));
+    } else {
+      g.lineTo(px(x), py(y));
+    }
+    last = [x, y];
+  }
+  g.stroke();
+  // The threads to cut, over the stitches.
+  g.setLineDash([6, 4]);
+  g.lineWidth = 1;
+  g.strokeStyle = "rgba(60,60,60,0.8)";
+  g.beginPath();
+  for (let i = 0; i < jumps.length; i += 4) {
+    g.moveTo(px(jumps[i]), py(jumps[i + 1]));
+    g.lineTo(px(jumps[i + 2]), py(jumps[i + 3]));
+  }
+  g.stroke();
+  return canvas.transferToImageBitmap();
+}
+
+function drawAll(result, files) {
+  const drawn = {};
+  for (const line of result.split("\n")) {
+    const [kind, , name] = line.split("\t");
+    if (kind === "hoop" && files[name]) {
+      try {
+        const bitmap = drawHooping(files[name], 1200);
+        if (bitmap) {
+          drawn[name] = bitmap;
+        }
+      } catch {
+        // The page shows the SVG picture instead.
+      }
+    }
+  }
+  return drawn;
+}
+
 // One job at a time, in order; a probe is left out once a newer job waits.
 let queue = Promise.resolve();
 let latest = 0;
@@ -99,6 +205,9 @@ self.onmessage = (event) => {
 
 async function handle(job) {
   const api = await ready;
+  if (job.kind === "count") {
+    return count(api, job);
+  }
   const wanted = new Set(job.files.map((f) => f.name));
   for (const name of [...stored.keys()]) {
     if (!wanted.has(name)) {
@@ -123,10 +232,13 @@ async function handle(job) {
   const report = api.report();
   const result = api.result();
   const files = takeOutputs(api, outputsOf(result, job.picture));
-  self.postMessage({ type: "result", id: job.id, status, report, result, files, ms },
-                   Object.values(files).map((b) => b.buffer));
+  const counting = Boolean(job.probe) && job.id === latest;
+  const drawn = drawAll(result, files);
+  self.postMessage({ type: "result", id: job.id, status, report, result, files, drawn, ms,
+                     counting },
+                   [...Object.values(files).map((b) => b.buffer), ...Object.values(drawn)]);
   // Then, when it is off, what the colour sort would save for these designs.
-  if (job.probe && job.id === latest) {
+  if (counting) {
     for (const f of job.files) {
       store(api, f.name, await bytes(f));
     }
@@ -135,6 +247,20 @@ async function handle(job) {
     takeOutputs(api, outputsOf(sorted, job.probe.picture));
     self.postMessage({ type: "sorted", id: job.id, sorted });
   }
+}
+
+// How many hoopings another hoop would take: a run whose files are let go.
+async function count(api, job) {
+  if (job.id !== latest) {
+    return;
+  }
+  for (const f of job.files) {
+    store(api, f.name, await bytes(f));
+  }
+  run(api, job.args);
+  const result = api.result();
+  takeOutputs(api, outputsOf(result, job.picture));
+  self.postMessage({ type: "counted", id: job.id, result });
 }
 
 ready.then(() => self.postMessage({ type: "ready" }));
