@@ -83,7 +83,8 @@ for (let i = 0; i <= runs; ++i) {
   }
 }
 // The main thread, as a real collection uses it: the longest task while 60
-// designs are chosen and the hoop changed four times, and while a design of
+// designs are chosen, the hoop changed four times and a design moved from
+// the top to the bottom, and while a design of
 // 60,000 thread changes is merged and shown (Chromium reports each task
 // over 50 ms).
 const sixty = path.join(dir, "sixty");
@@ -130,6 +131,17 @@ for (const hoop of ["130x180", "100x100", "160x260", "width"]) {
   await settled(n);
   changed = Math.max(changed, await longest());
 }
+// A design moved to the bottom of the 60 by its keys, as a person would.
+{
+  const n = await merges();
+  await page.evaluate(() => {
+    window.hoopjoinTimings.drawn = undefined;
+  });
+  await page.focus("#list li:first-child button[data-action='turn']");
+  await page.keyboard.press("End");
+  await settled(n);
+  changed = Math.max(changed, await longest());
+}
 await page.goto("file://" + pagePath);
 await page.waitForSelector("body[data-ready='1'][data-tool='ready']", { timeout: 30000 });
 await page.evaluate(watch);
@@ -157,7 +169,7 @@ console.log(`page merge / native: ${(m / n).toFixed(2)}x first, ${(m2 / n).toFix
             `change (aim: at most 3 after a change); choice to preview: ${d.toFixed(1)} ms, ` +
             `after a change ${d2.toFixed(1)} ms (aim: under 250 both)`);
 console.log(`main thread, longest task: 60 designs chosen ${chosen.toFixed(0)} ms, a hoop ` +
-            `changed ${changed.toFixed(0)} ms; a design of 60,000 thread changes ` +
+            `changed or a design moved ${changed.toFixed(0)} ms; a design of 60,000 thread changes ` +
             `${many.toFixed(0)} ms, shown in ${manyMs} ms (aim: every task under 100 ms)`);
 const met = m2 / n <= 3 && d < 250 && d2 < 250 && Math.max(chosen, changed, many) < 100;
 console.log(met ? "aims met" : "aims missed");

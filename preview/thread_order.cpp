@@ -164,9 +164,9 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                        "\" text-anchor=\"end\">stop, no stitches</text>\n",
                        tx + thread_order_width, ty + text_font);
         } else {
-            svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" text-anchor=\"end\">%" PRIu32
-                       " stitch%s</text>\n",
-                       tx + thread_order_width, ty + text_font, stop.stitches,
+            svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64
+                       "\" text-anchor=\"end\">%s stitch%s</text>\n",
+                       tx + thread_order_width, ty + text_font, grouped(stop.stitches).c_str(),
                        stop.stitches == 1 ? "" : "es");
         }
         if (stop.wanted != nullptr) {
@@ -175,7 +175,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
             ty += row_height;
             draw_swatch(svg, tx + stop_swatch_x, ty, stop.wanted->entry);
             svg.format("<text class=\"wanted\" x=\"%" PRId64 "\" y=\"%" PRId64
-                       "\">wants %s, palette full: shows %d %s</text>\n",
+                       "\">put on %s: the machine, full at 16 colours, shows %d %s</text>\n",
                        tx + stop_colour_x, ty + text_font, colour_of(stop.wanted->entry).c_str(),
                        stop.colour, colour_of(palette[stop.colour]).c_str());
         }

@@ -275,7 +275,7 @@ class PreviewPlan(unittest.TestCase):
             # The entry that looks nearest, 15, though it is in force: the
             # thread is another, so the machine stops for it.
             self.assertEqual(last[:3], ("17.", 15, "pink.pcs"))
-            self.assertEqual(last[4], "wants #f993bc, palette full: shows 15 #e16432")
+            self.assertEqual(last[4], "put on #f993bc: the machine, full at 16 colours, shows 15 #e16432")
 
     def test_hoop_guide_is_two_lines_over_the_layout(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -22,6 +22,7 @@ const hoopjoinMerges = (() => {
       url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
     }
     worker = new Worker(url);
+    document.body.dataset.workers = String(Number(document.body.dataset.workers || 0) + 1);
     sent = new Set();
     worker.onmessage = (e) => {
       const m = e.data;
@@ -121,3 +122,7 @@ const hoopjoinMerges = (() => {
 
   return { run, count, warm, busy: () => busy };
 })();
+
+if (typeof module !== "undefined") {
+  module.exports = hoopjoinMerges;
+}

@@ -384,6 +384,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       });
       assert.ok(longest < 100, `the main thread was busy for ${longest.toFixed(0)} ms`);
       assert.match(await text("#summary"), /^2 designs in /);
+
       await typeAndMerge("space", "2");
     });
 
@@ -403,7 +404,8 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
         assert.equal(row[0], number);
         assert.equal(row[2], colour.replace(/[\u2068\u2069]/g, "").trim());
         assert.equal(row[3], name.replace(/[\u2068\u2069]/g, ""));
-        assert.equal(row[4], Number(stitches.split(" ")[0]).toLocaleString("en"));
+        // Grouped alike: the picture in English, the page in the browser's English.
+        assert.equal(row[4], stitches.split(" ")[0]);
       });
     });
 

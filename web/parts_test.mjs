@@ -197,6 +197,25 @@ test("zip: what it writes, it and others read back; damaged and swollen zips ref
   await assert.rejects(zip.read(many, "z.zip"), /holds 2001 files, more than the 2000/);
   const huge = build([member("big.dst", "x", { full: 60 * 1024 * 1024 })]);
   assert.match((await zip.read(huge, "z.zip")).skipped[0].why, /larger than 50 MB/);
+  // Any damage, anywhere: a zip read or refused in words, never an error of
+  // the page's own nor a wait without end.
+  let seed = 20261225;
+  const next = (below) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % below;
+  };
+  for (let k = 0; k < 300; ++k) {
+    const damaged = mixed.slice();
+    for (let n = 1 + next(4); n > 0; --n) {
+      damaged[next(damaged.length)] = next(256);
+    }
+    const z = k % 3 === 0 ? damaged.subarray(0, next(damaged.length)) : damaged;
+    try {
+      await zip.read(z, "z.zip");
+    } catch (error) {
+      assert.match(error.message, /^this zip file /, `case ${k}: ${error.stack}`);
+    }
+  }
 });
 
 test("work kept: when, as a person says it", () => {
@@ -210,5 +229,74 @@ test("work kept: when, as a person says it", () => {
   ];
   for (const [then, said] of cases) {
     assert.equal(store.when(then.getTime(), now), said, String(then));
+  }
+});
+
+test("merges: a change ends the worker while it still counts, and progress ends with the result", async () => {
+  // A page and a worker of make-believe: what the page's side posts, and
+  // which workers it ended.
+  const workers = [];
+  class FakeWorker {
+    constructor() {
+      this.posted = [];
+      this.ended = false;
+      workers.push(this);
+    }
+    postMessage(m) {
+      this.posted.push(m);
+    }
+    terminate() {
+      this.ended = true;
+    }
+  }
+  const saved = { ...globalThis };
+  Object.assign(globalThis, {
+    Worker: FakeWorker,
+    document: { getElementById: () => ({ textContent: "" }), body: { dataset: {} } },
+    URL: { createObjectURL: () => "blob:worker" },
+    Blob: class {},
+  });
+  try {
+    delete require.cache[require.resolve("./merge_client.js")];
+    const merges = require("./merge_client.js");
+    const seen = [];
+    const on = { progress: () => seen.push("progress"), result: () => seen.push("result"),
+                 sorted: () => seen.push("sorted"), failed: () => seen.push("failed") };
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+    const request = { files: [{ key: 1, name: "a.pcs", blob: null }], args: ["a.pcs"] };
+    merges.run(request, on);
+    await settle();
+    const first = workers[0];
+    const job = first.posted.find((m) => m.type === "merge");
+    assert.ok(job, "the merge was posted");
+    const say = (m) => first.onmessage({ data: { ...m, id: job.id } });
+    say({ type: "progress", number: 1, name: "a.pcs" });
+    say({ type: "result", counting: true });
+    // The count reads the designs again: its progress is no one's.
+    say({ type: "progress", number: 1, name: "a.pcs" });
+    assert.deepEqual(seen, ["progress", "result"]);
+    // A change while it counts: that worker ends, a new one merges.
+    merges.run(request, on);
+    await settle();
+    assert.equal(first.ended, true);
+    assert.equal(workers.length, 2);
+    assert.ok(workers[1].posted.some((m) => m.type === "merge"));
+    // Once a count is over, a change keeps the worker.
+    const second = workers[1];
+    const job2 = second.posted.find((m) => m.type === "merge");
+    second.onmessage({ data: { type: "result", id: job2.id, counting: true } });
+    second.onmessage({ data: { type: "sorted", id: job2.id, sorted: "" } });
+    merges.run(request, on);
+    await settle();
+    assert.equal(second.ended, false);
+    assert.equal(workers.length, 2);
+  } finally {
+    for (const k of ["Worker", "document", "URL", "Blob"]) {
+      if (k in saved) {
+        globalThis[k] = saved[k];
+      } else {
+        delete globalThis[k];
+      }
+    }
   }
 });

@@ -86,15 +86,19 @@ function takeOutputs(api, names) {
 // Each hooping's picture for the screen, drawn here from the merged file
 // itself, so that the page only shows a finished bitmap: the SVG picture,
 // for print and to save, would be drawn by the page for as long as it has
-// stitches. Stitches in their colours, jumps over 3 mm dashed.
+// stitches. Stitches in their colours, jumps over 3 mm dashed, and the
+// hoop's sewing field (`field`: width and height in mm, or null) centred
+// on them with a cross at its centre, as the picture has it.
 const record = 9, header = 70, unitsPerMm = 1536, cutOver = 3 * unitsPerMm;
 
-function drawHooping(pcs, largestSide) {
+function drawHooping(pcs, largestSide, field) {
   if (typeof OffscreenCanvas === "undefined" || pcs.length < header) {
     return null;
   }
   const view = new DataView(pcs.buffer, pcs.byteOffset, pcs.byteLength);
-  const count = Math.min(view.getUint16(68, true), Math.floor((pcs.length - header) / record));
+  // The count field counts stitches, not thread changes: every record up
+  // to the trailer (two names of 13 bytes) is read.
+  const count = Math.max(0, Math.floor((pcs.length - header - 26) / record));
   let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
   for (let i = 0; i < count; ++i) {
     const at = header + i * record;
@@ -109,6 +113,16 @@ function drawHooping(pcs, largestSide) {
   if (minX > maxX) {
     return null;
   }
+  let hoop = null;
+  if (field) {
+    const cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+    const w = field.width * unitsPerMm, h = field.height * unitsPerMm;
+    hoop = { left: cx - w / 2, top: cy - h / 2, w, h, cx, cy };
+    minX = Math.min(minX, hoop.left);
+    maxX = Math.max(maxX, hoop.left + w);
+    minY = Math.min(minY, hoop.top);
+    maxY = Math.max(maxY, hoop.top + h);
+  }
   const margin = 2 * unitsPerMm;
   const w = maxX - minX + 2 * margin, h = maxY - minY + 2 * margin;
   const scale = largestSide / Math.max(w, h);
@@ -120,14 +134,23 @@ function drawHooping(pcs, largestSide) {
   g.lineCap = "round";
   g.lineJoin = "round";
   const px = (x) => (x - minX + margin) * scale, py = (y) => (y - minY + margin) * scale;
+  if (hoop) {
+    g.setLineDash([9, 6]);
+    g.strokeStyle = "#8a8a8a";
+    g.lineWidth = 1.5;
+    g.strokeRect(px(hoop.left), py(hoop.top), hoop.w * scale, hoop.h * scale);
+    g.setLineDash([]);
+  }
   const colour = (index) => {
     const p = 4 + 4 * Math.max(0, Math.min(15, index));
     return `rgb(${pcs[p]},${pcs[p + 1]},${pcs[p + 2]})`;
   };
   // A thread's width at this scale, never under a pixel.
   const thread = Math.max(1, 0.35 * unitsPerMm * scale);
-  let last = null, current = colour(0);
-  g.strokeStyle = current;
+  // A jump to cut runs from the last stitch to where sewing goes on, as the
+  // tool counts it: moves of 3 mm or less are sewn over.
+  let last = null, sewn = null, moving = false;
+  g.strokeStyle = colour(0);
   g.lineWidth = thread;
   g.beginPath();
   const jumps = [];
@@ -137,23 +160,27 @@ function drawHooping(pcs, largestSide) {
     const x = view.getInt32(at, true), y = -view.getInt32(at + 4, true);
     if (command === 3) {
       g.stroke();
-      current = colour(x);
-      g.strokeStyle = current;
+      g.strokeStyle = colour(x);
       g.beginPath();
       if (last) {
         g.moveTo(px(last[0]), py(last[1]));
       }
       continue;
     }
-    if (last === null) {
-      g.moveTo(px(x), py(y));
-    } else if (command === 4) {
-      if (Math.hypot(x - last[0], y - last[1]) > cutOver) {
-        jumps.push(last[0], last[1], x, y);
-      }
+    if (command === 4) {
+      moving = sewn !== null;
       g.moveTo(px(x), py(y));
     } else {
-      g.lineTo(px(x), py(y));
+      if (moving && Math.hypot(x - sewn[0], y - sewn[1]) > cutOver) {
+        jumps.push(sewn[0], sewn[1], x, y);
+      }
+      moving = false;
+      sewn = [x, y];
+      if (last === null) {
+        g.moveTo(px(x), py(y));
+      } else {
+        g.lineTo(px(x), py(y));
+      }
     }
     last = [x, y];
   }
@@ -168,16 +195,33 @@ function drawHooping(pcs, largestSide) {
     g.lineTo(px(jumps[i + 2]), py(jumps[i + 3]));
   }
   g.stroke();
+  if (hoop) {
+    // The hoop's centre, light under dark so that it shows on any thread.
+    const arm = 4 * unitsPerMm * scale;
+    for (const [stroke, width] of [["#ffffff", 3], ["#333333", 1]]) {
+      g.setLineDash([]);
+      g.strokeStyle = stroke;
+      g.lineWidth = width;
+      g.beginPath();
+      g.moveTo(px(hoop.cx) - arm, py(hoop.cy));
+      g.lineTo(px(hoop.cx) + arm, py(hoop.cy));
+      g.moveTo(px(hoop.cx), py(hoop.cy) - arm);
+      g.lineTo(px(hoop.cx), py(hoop.cy) + arm);
+      g.stroke();
+    }
+  }
   return canvas.transferToImageBitmap();
 }
 
 function drawAll(result, files) {
   const drawn = {};
   for (const line of result.split("\n")) {
-    const [kind, , name] = line.split("\t");
+    const f = line.split("\t");
+    const [kind, , name] = f;
     if (kind === "hoop" && files[name]) {
       try {
-        const bitmap = drawHooping(files[name], 1200);
+        const field = Number(f[9]) > 0 ? { width: Number(f[8]), height: Number(f[9]) } : null;
+        const bitmap = drawHooping(files[name], 1200, field);
         if (bitmap) {
           drawn[name] = bitmap;
         }
