@@ -77,21 +77,42 @@
 
   // The work kept in this browser, a moment after each change. While work
   // from before is offered and not yet answered, it is kept beside the new.
-  let offered = null, keepTimer = 0, keptCount = 0;
-  function keep() {
+  // A change of the designs or a choice is kept at once; typing, a moment
+  // after it pauses. One save at a time, the last state the one kept.
+  let offered = null, keepTimer = 0, keptCount = 0, saving = null, again = false;
+  async function keepNow() {
     clearTimeout(keepTimer);
-    keepTimer = setTimeout(async () => {
-      const why = await hoopjoinStore.save({ designs: hoopjoinList.snapshot(),
-                                             settings: hoopjoinFields.values(),
-                                             earlier: offered ? offered.designs : [] });
+    keepTimer = 0;
+    if (saving) {
+      again = true;
+      return;
+    }
+    do {
+      again = false;
+      saving = hoopjoinStore.save({ designs: hoopjoinList.snapshot(),
+                                    settings: hoopjoinFields.values(),
+                                    earlier: offered ? offered.designs : [] });
+      const why = await saving;
       $("kept").textContent = why ? `They are not kept now: ${why}.` : "";
       document.body.dataset.kept = String(++keptCount);
-    }, 300);
+    } while (again);
+    saving = null;
   }
+  function keep() {
+    clearTimeout(keepTimer);
+    keepTimer = setTimeout(keepNow, 300);
+  }
+  // A tab closed or reloaded right after a change keeps that change too.
+  window.addEventListener("pagehide", () => {
+    if (keepTimer) {
+      clearTimeout(keepTimer);
+      keepNow();
+    }
+  });
 
   function changed() {
     clearTimeout(typingTimer);
-    keep();
+    keepNow();
     const settings = hoopjoinFields.read();
     const designs = hoopjoinList.all();
     if (!settings.ok) {
@@ -487,7 +508,7 @@
     offered = null;
     // Only what this visit made is kept from now on.
     $("resume").hidden = true;
-    keep();
+    keepNow();
     $("choose").focus();
   });
   hoopjoinStore.load().then((kept) => {

@@ -712,8 +712,27 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       await merged(() => page.click("#list li:nth-child(2) button[data-action='turn']"));
       await merged(() => page.select("#hoop", "130x180"));
       const before = await kept();
+      await merged(() => page.click("#list li:nth-child(1) button[data-action='again']"));
       await typeAndMerge("output", "keep me");
       await page.waitForFunction((n) => Number(document.body.dataset.kept || 0) > n, {}, before);
+      // Each design's bytes kept once, however often the work was saved, a
+      // design added again included.
+      const keptBytes = () => page.evaluate(() => new Promise((resolve, reject) => {
+        const open = indexedDB.open("hoopjoin");
+        open.onsuccess = () => {
+          const count = open.result.transaction("bytes").objectStore("bytes").count();
+          count.onsuccess = () => {
+            open.result.close();
+            resolve(count.result);
+          };
+        };
+        open.onerror = () => reject(open.error);
+      }));
+      assert.equal(await keptBytes(), 3);
+      const copies = await kept();
+      await merged(() => page.click("#list li:nth-child(2) button[data-action='remove']"));
+      await page.waitForFunction((n) => Number(document.body.dataset.kept || 0) > n, {}, copies);
+      assert.equal(await keptBytes(), 3);
       const command = await text("#command");
       await page.reload();
       await page.waitForSelector("body[data-ready='1']", { timeout: 30000 });
@@ -721,6 +740,20 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.deepEqual(await listed(), []);
       await merged(() => page.click("#resume-yes"));
       assert.deepEqual(await listed(), ["star.pcs", "heart.pcs", "moon.pcs"]);
+      // A design removed: its bytes go with the next save.
+      await merged(() => page.click("#list li:nth-child(3) button[data-action='remove']"));
+      for (;;) {
+        // The count of saves first: a save between the two is then waited for.
+        const saves = await kept();
+        if ((await keptBytes()) === 2) {
+          break;
+        }
+        // No further save within the wait: the bytes were not let go.
+        await page.waitForFunction((n) => Number(document.body.dataset.kept || 0) > n, {}, saves);
+      }
+      const undone = await kept();
+      await merged(() => page.click("#undo-button"));
+      await page.waitForFunction((n) => Number(document.body.dataset.kept || 0) > n, {}, undone);
       assert.equal(await text("#command"), command);
       // A design added before answering is kept beside those offered, not over them.
       await page.reload();
