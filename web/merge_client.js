@@ -97,18 +97,25 @@ const hoopjoinMerges = (() => {
 
   // After a merge, the same designs run again for a count only (`request`:
   // files, arguments, picture); a change ends it as it ends a merge.
-  let counted = null;
+  // Each count answered to its own question: a later one may be asked
+  // before an earlier is answered.
+  let counted = null, asked = 0;
   function count(request, on) {
     if (worker === null || busy) {
       return;
     }
-    counted = on;
+    const ask = ++asked;
+    counted = (m) => {
+      if (m.ask === ask) {
+        on(m);
+      }
+    };
     background += 1;
     const target = worker, id = job;
     const files = request.files.map((f) => ({ key: f.key, name: f.name }));
     handing = handing.then(() => handOver(target, request.files)).then(() => {
       if (id === job && target === worker) {
-        target.postMessage({ ...request, type: "merge", kind: "count", files, id });
+        target.postMessage({ ...request, type: "merge", kind: "count", files, id, ask });
       }
     });
   }

@@ -290,6 +290,19 @@ test("merges: a change ends the worker while it still counts, and progress ends 
     await settle();
     assert.equal(second.ended, false);
     assert.equal(workers.length, 2);
+    // Two counts asked in turn: each answer goes to its own question only.
+    const job3 = second.posted.filter((m) => m.type === "merge").pop();
+    second.onmessage({ data: { type: "result", id: job3.id, counting: false } });
+    const answers = [];
+    merges.count(request, (m) => answers.push(["first", m.result]));
+    merges.count(request, (m) => answers.push(["second", m.result]));
+    await settle();
+    const asks = second.posted.filter((m) => m.kind === "count");
+    assert.equal(asks.length, 2);
+    for (const [k, result] of [[0, "for the first"], [1, "for the second"]]) {
+      second.onmessage({ data: { type: "counted", id: asks[k].id, ask: asks[k].ask, result } });
+    }
+    assert.deepEqual(answers, [["second", "for the second"]]);
   } finally {
     for (const k of ["Worker", "document", "URL", "Blob"]) {
       if (k in saved) {

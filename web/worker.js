@@ -304,7 +304,7 @@ async function count(api, job) {
   run(api, job.args);
   const result = api.result();
   takeOutputs(api, outputsOf(result, job.picture));
-  self.postMessage({ type: "counted", id: job.id, result });
+  self.postMessage({ type: "counted", id: job.id, ask: job.ask, result });
 }
 
 ready.then(() => self.postMessage({ type: "ready" }));
