@@ -19,29 +19,9 @@
 #include "merge/jumps.h"
 #include "merge/merge.h"
 #include "merge/route.h"
+#include "tools/shortest_route.h"
 
 namespace {
-
-// The shortest moves there are, by subsets.
-double shortest(const std::optional<RoutePoint> &from, const std::vector<RouteLeg> &legs) {
-    const std::size_t n = legs.size(), all = (std::size_t{1} << n) - 1;
-    std::vector<double> best((all + 1) * n, std::numeric_limits<double>::infinity());
-    for (std::size_t i = 0; i < n; ++i) {
-        best[(std::size_t{1} << i) * n + i] = from ? route_distance(*from, legs[i].start) : 0;
-    }
-    for (std::size_t m = 1; m <= all; ++m) {
-        for (std::size_t a = 0; a < n; ++a) {
-            const double here = best[m * n + a];
-            for (std::size_t b = 0; b < n; ++b) {
-                if (!(m & (std::size_t{1} << b))) {
-                    double &to = best[(m | (std::size_t{1} << b)) * n + b];
-                    to = std::min(to, here + route_distance(legs[a].end, legs[b].start));
-                }
-            }
-        }
-    }
-    return *std::min_element(best.begin() + static_cast<long>(all * n), best.end());
-}
 
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -95,7 +75,7 @@ int main(int argc, char **argv) {
         }
         const std::optional<RoutePoint> from =
             k % 2 ? std::optional<RoutePoint>{RoutePoint{100000, 100000}} : std::nullopt;
-        const double best = shortest(from, legs);
+        const double best = shortest_by_subsets(from, legs);
         const double got = route_travel(from, legs, shortest_route(from, legs));
         if (best > 0) {
             sum += got / best;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "merge/route.h"
+#include "tools/shortest_route.h"
 
 namespace {
 
@@ -20,28 +21,6 @@ double shortest_by_trying(const std::optional<RoutePoint> &from,
         best = std::min(best, route_travel(from, legs, order));
     } while (std::next_permutation(order.begin(), order.end()));
     return best;
-}
-
-// The shortest by subsets, for more legs than permutations allow.
-double shortest_by_subsets(const std::optional<RoutePoint> &from,
-                           const std::vector<RouteLeg> &legs) {
-    const std::size_t n = legs.size(), all = (std::size_t{1} << n) - 1;
-    std::vector<double> best((all + 1) * n, std::numeric_limits<double>::infinity());
-    for (std::size_t i = 0; i < n; ++i) {
-        best[(std::size_t{1} << i) * n + i] = from ? route_distance(*from, legs[i].start) : 0;
-    }
-    for (std::size_t m = 1; m <= all; ++m) {
-        for (std::size_t a = 0; a < n; ++a) {
-            for (std::size_t b = 0; b < n; ++b) {
-                if (!(m & (std::size_t{1} << b))) {
-                    const std::size_t to = (m | (std::size_t{1} << b)) * n + b;
-                    best[to] = std::min(best[to], best[m * n + a] +
-                                                      route_distance(legs[a].end, legs[b].start));
-                }
-            }
-        }
-    }
-    return *std::min_element(best.begin() + static_cast<long>(all * n), best.end());
 }
 
 bool is_order(std::vector<std::size_t> order, std::size_t n) {

@@ -75,10 +75,10 @@
     document.body.dataset.merging = "0";
   }
 
-  // The work kept in this browser, a moment after each change. While work
-  // from before is offered and not yet answered, it is kept beside the new.
-  // A change of the designs or a choice is kept at once; typing, a moment
-  // after it pauses. One save at a time, the last state the one kept.
+  // The work kept in this browser: a change of the designs or a choice at
+  // once, typing a moment after it pauses; one save at a time, the last
+  // state the one kept. While work from before is offered and not yet
+  // answered, it is kept beside the new.
   let offered = null, keepTimer = 0, keptCount = 0, saving = null, again = false;
   async function keepNow() {
     clearTimeout(keepTimer);

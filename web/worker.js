@@ -89,7 +89,11 @@ function takeOutputs(api, names) {
 // stitches. Stitches in their colours, jumps over 3 mm dashed, and the
 // hoop's sewing field (`field`: width and height in mm, or null) centred
 // on them with a cross at its centre, as the picture has it.
-const record = 9, header = 70, unitsPerMm = 1536, cutOver = 3 * unitsPerMm;
+// The merged file's layout: header, 9-byte records, trailer (two names of
+// 13 bytes); a record's command byte last.
+const record = 9, header = 70, trailer = 26, paletteAt = 4, commandAt = 8;
+const colourChange = 3, jump = 4;
+const unitsPerMm = 1536, cutOver = 3 * unitsPerMm;
 
 function drawHooping(pcs, largestSide, field) {
   if (typeof OffscreenCanvas === "undefined" || pcs.length < header) {
@@ -97,12 +101,12 @@ function drawHooping(pcs, largestSide, field) {
   }
   const view = new DataView(pcs.buffer, pcs.byteOffset, pcs.byteLength);
   // The count field counts stitches, not thread changes: every record up
-  // to the trailer (two names of 13 bytes) is read.
-  const count = Math.max(0, Math.floor((pcs.length - header - 26) / record));
+  // to the trailer is read.
+  const count = Math.max(0, Math.floor((pcs.length - header - trailer) / record));
   let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
   for (let i = 0; i < count; ++i) {
     const at = header + i * record;
-    if (pcs[at + 8] !== 3) {
+    if (pcs[at + commandAt] !== colourChange) {
       const x = view.getInt32(at, true), y = -view.getInt32(at + 4, true);
       minX = Math.min(minX, x);
       maxX = Math.max(maxX, x);
@@ -142,7 +146,7 @@ function drawHooping(pcs, largestSide, field) {
     g.setLineDash([]);
   }
   const colour = (index) => {
-    const p = 4 + 4 * Math.max(0, Math.min(15, index));
+    const p = paletteAt + 4 * Math.max(0, Math.min(15, index));
     return `rgb(${pcs[p]},${pcs[p + 1]},${pcs[p + 2]})`;
   };
   // A thread's width at this scale, never under a pixel.
@@ -156,9 +160,9 @@ function drawHooping(pcs, largestSide, field) {
   const jumps = [];
   for (let i = 0; i < count; ++i) {
     const at = header + i * record;
-    const command = pcs[at + 8];
+    const command = pcs[at + commandAt];
     const x = view.getInt32(at, true), y = -view.getInt32(at + 4, true);
-    if (command === 3) {
+    if (command === colourChange) {
       g.stroke();
       g.strokeStyle = colour(x);
       g.beginPath();
@@ -167,7 +171,7 @@ function drawHooping(pcs, largestSide, field) {
       }
       continue;
     }
-    if (command === 4) {
+    if (command === jump) {
       moving = sewn !== null;
       g.moveTo(px(x), py(y));
     } else {
