@@ -131,19 +131,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     fuzz::require(outcome.status == 1 || !outcome.report.empty(), "silent success");
+    // An argument with a line break in it could pass for a report line:
+    // the checks that read the report's lines as the tool's own skip such runs.
+    const bool one_line_each = std::none_of(args.begin(), args.end(), [](const std::string &a) {
+        return a.find('\n') != std::string::npos;
+    });
     // The designs hold only stitches and jumps in range: whatever the
     // options, nothing reads a record of its own as a bad one.
     for (const std::string &line : lines) {
-        fuzz::require(line.rfind("Bad pcs command: ", 0) != 0 &&
-                          line.rfind("Color index is out of range: ", 0) != 0,
+        fuzz::require(!one_line_each || (line.rfind("Bad pcs command: ", 0) != 0 &&
+                                         line.rfind("Color index is out of range: ", 0) != 0),
                       "a record misread");
     }
     // Of a run that ended well, every stitch of every design placed is in
     // exactly one merged file.
-    // (An argument with a line break in it could pass for a report line.)
-    const bool one_line_each = std::none_of(args.begin(), args.end(), [](const std::string &a) {
-        return a.find('\n') != std::string::npos;
-    });
     std::uint64_t merged = 0;
     if (outcome.status == 0 && one_line_each && stitches_merged(outcome.report, inputs, merged)) {
         fuzz::require(merged == written, "stitches lost or doubled");
