@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "merge/arrange.h"
+#include "plan/pack.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "merge/plan.h"
+#include "plan/colour_order.h"
 
 // Memory held by the program, counted at every allocation.
 std::size_t held_now = 0, held_peak = 0;

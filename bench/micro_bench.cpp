@@ -61,12 +61,11 @@ BENCHMARK(BM_EncodeRecords);
 // comes (0: never, 2: every other record).
 void BM_FirstPassBlock(benchmark::State &state) {
     const auto bytes = block_of_records(block_records, static_cast<std::size_t>(state.range(0)));
-    MemoryStorage storage;
-    Run run(storage);
+    Report console;
     for (auto _ : state) {
         FirstPass scan;
-        const unsigned char *end =
-            scan_extent(run, scan, bytes.data(), bytes.data() + bytes.size(), pcs::stitch_limit);
+        const unsigned char *end = scan_extent(console, Turn{}, scan, bytes.data(),
+                                               bytes.data() + bytes.size(), pcs::stitch_limit);
         benchmark::DoNotOptimize(end);
         benchmark::DoNotOptimize(scan.box);
     }
@@ -75,21 +74,34 @@ void BM_FirstPassBlock(benchmark::State &state) {
 }
 BENCHMARK(BM_FirstPassBlock)->Arg(0)->Arg(2)->Arg(200);
 
+// An output that keeps nothing: the records' cost, not the storage's.
+struct DiscardingStorage final : MemoryStorage {
+    bool write_output(const unsigned char *, std::size_t) override { return true; }
+};
+
+// A writer with its file open, so that the loop counts the record writes and
+// not the file's creation.
+struct OpenWriter {
+    DiscardingStorage storage;
+    Report console;
+    GuardedNames none;
+    HoopWriter writer{storage, console, none};
+    OpenWriter() {
+        writer.offer("bench.pcs", 100 * pcs::units_per_mm, 100 * pcs::units_per_mm);
+        writer.write_stitch(0, 0, pcs::command_stitch);
+    }
+};
+
 // Mapping a design colour the first time: a search of the merged palette.
 void BM_SelectColorSearch(benchmark::State &state) {
-    MemoryStorage storage;
-    Run run(storage);
+    OpenWriter out;
     for (unsigned char i = 0; i < pcs::palette_size; ++i) {
-        select_color(run, PaletteEntry{{i, 1, 2, 0}});
+        out.writer.select_color(PaletteEntry{{i, 1, 2, 0}});
     }
-    run.output.open = true; // count the record writes, not the file creation
     unsigned char k = 0;
     for (auto _ : state) {
-        select_color(run, PaletteEntry{{k, 1, 2, 0}});
+        out.writer.select_color(PaletteEntry{{k, 1, 2, 0}});
         k = static_cast<unsigned char>((k + 7) % pcs::palette_size);
-        if (run.output.buffered > io_block_size / 2) {
-            run.output.buffered = 0;
-        }
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -97,16 +109,11 @@ BENCHMARK(BM_SelectColorSearch);
 
 // Mapping a colour whose merged index is remembered: the copying pass's path.
 void BM_UseRememberedColor(benchmark::State &state) {
-    MemoryStorage storage;
-    Run run(storage);
-    run.output.open = true;
+    OpenWriter out;
     int k = 0;
     for (auto _ : state) {
-        use_color_fast(run, k);
+        out.writer.use_color_fast(k);
         k ^= 1;
-        if (run.output.buffered > io_block_size / 2) {
-            run.output.buffered = 0;
-        }
     }
     state.SetItemsProcessed(state.iterations());
 }

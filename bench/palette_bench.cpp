@@ -16,7 +16,7 @@
 #include "design/byte_order.h"
 #include "design/memory_storage.h"
 #include "design/thread_colours.h"
-#include "merge/colour_difference.h"
+#include "plan/colour_difference.h"
 #include "merge/merge.h"
 
 namespace {

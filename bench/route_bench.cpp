@@ -16,9 +16,9 @@
 
 #include "cli/options.h"
 #include "design/memory_storage.h"
-#include "merge/jumps.h"
+#include "plan/jumps.h"
 #include "merge/merge.h"
-#include "merge/route.h"
+#include "plan/route.h"
 #include "tools/shortest_route.h"
 
 namespace {

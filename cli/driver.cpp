@@ -6,10 +6,8 @@
 
 #include "cli/options.h"
 #include "merge/arranged.h"
-#include "merge/jumps.h"
 #include "merge/merge.h"
-#include "merge/plan.h"
-#include "merge/writer.h"
+#include "plan/jumps.h"
 #include "platform/platform.h"
 #include "preview/svg_preview.h"
 
@@ -76,8 +74,8 @@ LongOptions find_long_options(int argc, const char *const *argv) {
     return found;
 }
 
-void print_long_options(Run &run) {
-    report(run.console, "%s",
+void print_long_options(Report &console) {
+    report(console, "%s",
            "Long options:\n"
            "  --preview=FILE\n"
            "    also write an SVG picture of the merged design to FILE\n"
@@ -109,21 +107,21 @@ void print_long_options(Run &run) {
 
 // Ends a run that stops on a usage fault or a failed output.
 int fail(Run &run) {
-    abandon_output(run);
+    run.writer.abandon();
     return 1;
 }
 
 // A usage fault: the message, the usage text, status 1.
 int usage_fault(Run &run) {
-    print_usage(run);
+    print_usage(run.console);
     return fail(run);
 }
 
 // "5x7": the size as inches, and as the millimetres the same hoop has.
-void hint_hoop_units(Run &run, const char *value) {
+void hint_hoop_units(Report &console, const char *value) {
     const char *x = std::strpbrk(value, "xX");
     const double w = std::strtod(value, nullptr), h = std::strtod(x + 1, nullptr);
-    report(run.console,
+    report(console,
            "A hoop is larger than %s mm: write %sin for inches, or %.0fx%.0f for the same hoop "
            "in millimetres\n",
            value, value, w * 25.4, h * 25.4);
@@ -131,20 +129,16 @@ void hint_hoop_units(Run &run, const char *value) {
 
 // Options that begin with "--" and act on the designs after them; false
 // after a usage fault's message.
-bool apply_long_option(Run &run, const char *arg) {
-    Options &o = run.options;
+bool apply_long_option(Options &o, Report &console, const char *arg) {
     if (const char *value = long_value(arg, "--hoop=")) {
         const HoopSize size = parse_hoop(value, &o.hoop_width, &o.hoop_height);
         if (size != HoopSize::ok) {
-            report(run.console, "Bad hoop size: %s\n", value);
+            report(console, "Bad hoop size: %s\n", value);
             if (size == HoopSize::without_unit) {
-                hint_hoop_units(run, value);
+                hint_hoop_units(console, value);
             }
             return false;
         }
-        const OutputState &out = run.output;
-        run.hoop_changed =
-            out.hoop_fixed && (o.hoop_width != out.hoop_width || o.hoop_height != out.hoop_height);
     } else if (const char *turn = long_value(arg, "--rotate=")) {
         static const char *const degrees[] = {"0", "90", "180", "270"};
         int quarters = -1;
@@ -154,7 +148,7 @@ bool apply_long_option(Run &run, const char *arg) {
             }
         }
         if (quarters < 0) {
-            report(run.console, "Bad rotation: %s\n", turn);
+            report(console, "Bad rotation: %s\n", turn);
             return false;
         }
         o.quarter_turns = quarters;
@@ -172,33 +166,32 @@ bool apply_long_option(Run &run, const char *arg) {
 
 // Reads the user's thread chart; false after a line that says what is wrong
 // with it.
-bool read_thread_chart(Run &run, const char *path) {
+bool read_thread_chart(Storage &storage, Report &console, unsigned char *block, const char *path,
+                       ThreadChart &chart) {
     constexpr std::size_t largest = 16u << 20;
     ChartKind kind;
     if (!chart_kind(path, &kind)) {
-        report(run.console, "%s: not a thread chart: give a .gpl or .csv file\n", path);
+        report(console, "%s: not a thread chart: give a .gpl or .csv file\n", path);
         return false;
     }
     int handle = -1;
-    if (!run.storage->open_input(path, &handle)) {
-        report(run.console, "Cannot open %s\n", path);
+    if (!storage.open_input(path, &handle)) {
+        report(console, "Cannot open %s\n", path);
         return false;
     }
     std::string text;
-    unsigned char *block = run.input_buffer.get();
     std::size_t got = 0;
-    while (text.size() <= largest &&
-           (got = run.storage->read_input(handle, block, io_block_size)) > 0) {
+    while (text.size() <= largest && (got = storage.read_input(handle, block, io_block_size)) > 0) {
         text.append(reinterpret_cast<const char *>(block), got);
     }
-    run.storage->close_input(handle);
+    storage.close_input(handle);
     std::string why;
     if (text.size() > largest) {
         why = "larger than any thread chart";
-    } else if (parse_chart(text, kind, run.chart, why)) {
+    } else if (parse_chart(text, kind, chart, why)) {
         return true;
     }
-    report(run.console, "%s %s\n", path, why.c_str());
+    report(console, "%s %s\n", path, why.c_str());
     return false;
 }
 
@@ -230,12 +223,12 @@ bool read_copies(const char *text, Copies &copies) {
 
 // Every design the command line names is guarded from the start, so that
 // no merged file or picture takes the place of one named later.
-void guard_designs(Run &run, int argc, const char *const *argv) {
+void guard_designs(GuardedNames &designs, Storage &storage, int argc, const char *const *argv) {
     for (int i = 1; i < argc; ++i) {
         if (value_in_next_argument(argv[i])) {
             ++i;
         } else if (argv[i][0] != '-') {
-            guard_name(run.designs, *run.storage, argv[i]);
+            guard_name(designs, storage, argv[i]);
         }
     }
 }
@@ -253,7 +246,7 @@ void report_left_over(Run &run, const char *preview) {
             if (run.storage->identify(name.c_str()).file.empty()) {
                 return;
             }
-            if (!names_a_design_of_the_run(run, name.c_str())) {
+            if (!is_guarded(run.designs, *run.storage, name.c_str())) {
                 names += names.empty() ? "" : ", ";
                 names += name;
             }
@@ -272,34 +265,41 @@ void report_left_over(Run &run, const char *preview) {
 // The pictures of the hoops finished so far; a run that failed still leaves
 // those of the files it wrote.
 bool write_pictures(Run &run, const char *preview, bool complete) {
-    return preview == nullptr || run.hoops.empty() || write_previews(run, preview, complete);
+    if (preview == nullptr || run.hoops.empty()) {
+        return true;
+    }
+    const PictureFiles files{*run.storage, run.console, run.designs, run.outputs,
+                             run.input_buffer.get()};
+    return write_previews(files, run.hoops, preview, complete);
 }
 
 } // namespace
 
 int run_command_line(Run &run, int argc, const char *const *argv) {
     if (argc < 2) {
-        print_usage(run);
+        print_usage(run.console);
         return 1;
     }
     const LongOptions long_options = find_long_options(argc, argv);
     if (long_options.help) {
-        print_usage(run);
-        print_long_options(run);
+        print_usage(run.console);
+        print_long_options(run.console);
         return 0;
     }
     if (long_options.version) {
         report(run.console, "hoopjoin %s\n", HOOPJOIN_VERSION);
         return 0;
     }
-    run.options.center = long_options.center;
-    run.options.color_sort = long_options.color_sort;
-    run.output.staged = long_options.color_sort;
-    guard_designs(run, argc, argv);
+    Options options;
+    options.center = long_options.center;
+    options.color_sort = long_options.color_sort;
+    run.writer.stage_every_file(long_options.color_sort);
+    guard_designs(run.designs, *run.storage, argc, argv);
     if (long_options.threads != nullptr) {
         // The user's own file: no output may take its place.
         guard_name(run.designs, *run.storage, long_options.threads);
-        if (!read_thread_chart(run, long_options.threads)) {
+        if (!read_thread_chart(*run.storage, run.console, run.input_buffer.get(),
+                               long_options.threads, run.chart)) {
             return 1;
         }
     }
@@ -317,23 +317,22 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-') {
-            if (copies.fill && !run.options.arrange) {
+            if (copies.fill && !options.arrange) {
                 report(run.console, "--copies=fill needs --arrange\n");
                 return usage_fault(run);
             }
-            if (run.options.arrange && run.options.hoop_height == 0) {
+            if (options.arrange && options.hoop_height == 0) {
                 report(run.console, "--arrange needs --hoop=WxH\n");
                 return usage_fault(run);
             }
             for (std::uint32_t k = 1; k <= copies.count; ++k) {
                 const std::uint32_t copy = copies.count > 1 ? k : 0;
-                if (run.options.arrange) {
-                    group.push_back(ArrangedDesign{arg, run.options, copy, copies.fill, ordinal});
+                if (options.arrange) {
+                    group.push_back(ArrangedDesign{arg, options, copy, copies.fill, ordinal});
                     continue;
                 }
-                run.ordinal = ordinal;
-                process_design(run, arg, copy);
-                if (run.output.failed) {
+                process_design(run, options, DesignJob{arg, copy, ordinal, std::nullopt});
+                if (run.writer.failed()) {
                     return failed_output();
                 }
             }
@@ -350,13 +349,16 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
                 }
                 continue;
             }
+            const bool hoop = long_value(arg, "--hoop=") != nullptr;
             // A group is arranged for one hoop.
-            if (!group.empty() && long_value(arg, "--hoop=") != nullptr &&
-                !merge_arranged(run, group)) {
+            if (!group.empty() && hoop && !merge_arranged(run, group)) {
                 return failed_output();
             }
-            if (!apply_long_option(run, arg)) {
+            if (!apply_long_option(options, run.console, arg)) {
                 return usage_fault(run);
+            }
+            if (hoop) {
+                note_hoop_given(run, options);
             }
             continue;
         }
@@ -364,7 +366,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
             return failed_output();
         }
         if (letter == 'f') {
-            run.options.format_char = static_cast<signed char>(arg[2]);
+            options.format_char = static_cast<signed char>(arg[2]);
             continue;
         }
         if (!takes_value(letter)) {
@@ -379,7 +381,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
             value = argv[++i];
         }
         if (letter == 'o') {
-            run.options.output_name = value;
+            options.output_name = value;
             continue;
         }
         std::int32_t length = 0;
@@ -387,12 +389,12 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
             report(run.console, "Length out of range: %s\n", value);
             return usage_fault(run);
         }
-        (letter == 'w' ? run.options.hoop_width : run.options.design_space) = length;
+        (letter == 'w' ? options.hoop_width : options.design_space) = length;
     }
-    if (!merge_arranged(run, group) || !sew_in_planned_order(run)) {
+    if (!merge_arranged(run, group) || !sort_open_hoop(run)) {
         return failed_output();
     }
-    for (const Run::SortCount &c : run.sort_counts) {
+    for (const SortCount &c : run.sort_counts) {
         report(run.console,
                "Color sort: %d color changes instead of %d, jumps %.1f m instead of %.1f m\n",
                static_cast<int>(c.sorted), static_cast<int>(c.plain), metres(c.sorted_jumps),
@@ -402,13 +404,13 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
                    c.kept_plain);
         }
     }
-    const Options &o = run.options;
-    report(run.console, "o=%s, w=%ld, s=%ld f=%c\n", o.output_name, static_cast<long>(o.hoop_width),
-           static_cast<long>(o.design_space), static_cast<int>(o.format_char));
+    report(run.console, "o=%s, w=%ld, s=%ld f=%c\n", options.output_name,
+           static_cast<long>(options.hoop_width), static_cast<long>(options.design_space),
+           static_cast<int>(options.format_char));
     if (run.files_opened == 0) {
         return usage_fault(run);
     }
-    if (!finish_output(run)) {
+    if (!finish_hoop(run, options.center)) {
         return failed_output();
     }
     if (run.hoops.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/options.h"
+#include "design/text.h"
 #include "merge/merge.h"
 
 namespace {
@@ -21,19 +22,6 @@ constexpr LengthUnit length_units[] = {
     {"cm", 15360.0},
     {"in", 39014.4},
 };
-
-char lower_ascii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_case(const char *a, const char *b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (lower_ascii(*a) != lower_ascii(*b)) {
-            return false;
-        }
-    }
-    return *a == *b;
-}
 
 bool in_number_run(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '-';
@@ -130,8 +118,8 @@ HoopSize parse_hoop(const char *text, std::int32_t *width, std::int32_t *height)
     return HoopSize::ok;
 }
 
-void print_usage(Run &run) {
-    report(run.console, "%s",
+void print_usage(Report &console) {
+    report(console, "%s",
            "This tool merges several pcs files into a single pcs file.\n"
            "Usage:\n"
            "  hoopjoin [options] files...\n"

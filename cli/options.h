@@ -16,7 +16,7 @@ bool parse_length(const char *text, std::int32_t *length);
 enum class HoopSize { ok, bad, without_unit };
 HoopSize parse_hoop(const char *text, std::int32_t *width, std::int32_t *height);
 
-void print_usage(Run &run);
+void print_usage(Report &console);
 
 // Handles the whole command line; returns the exit status.
 int run_command_line(Run &run, int argc, const char *const *argv);

@@ -7,26 +7,10 @@
 #include "design/jef_reader.h"
 #include "design/pcs_reader.h"
 #include "design/pes_reader.h"
+#include "design/text.h"
 #include "design/vp3_reader.h"
 
 namespace {
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ends_with(const char *path, const char *extension) {
-    const std::size_t n = std::strlen(path), m = std::strlen(extension);
-    if (n < m) {
-        return false;
-    }
-    for (std::size_t i = 0; i < m; ++i) {
-        if (lower(path[n - m + i]) != extension[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool starts_with(const unsigned char *head, std::size_t n, const char *prefix, std::size_t m,
                  bool fold = false) {
@@ -35,7 +19,7 @@ bool starts_with(const unsigned char *head, std::size_t n, const char *prefix, s
     }
     for (std::size_t i = 0; i < m; ++i) {
         const char c = static_cast<char>(head[i]);
-        if ((fold ? lower(c) : c) != prefix[i]) {
+        if ((fold ? ascii_lower(c) : c) != prefix[i]) {
             return false;
         }
     }
@@ -89,7 +73,7 @@ constexpr Format formats[] = {
 std::unique_ptr<DesignReader> reader_for(const char *path, const unsigned char *head,
                                          std::size_t n) {
     for (const Format &f : formats) {
-        if (!ends_with(path, f.extension)) {
+        if (!ends_with_ignoring_case(path, f.extension)) {
             continue;
         }
         if (f.has_signature) {

@@ -1,4 +1,5 @@
 #include "design/memory_storage.h"
+#include "design/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,29 +153,22 @@ std::string normal_name(const char *path) {
     return name;
 }
 
-std::string folded(std::string s) {
-    for (char &c : s) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return s;
-}
-
 } // namespace
 
 FileIdentity MemoryStorage::identify(const char *path) {
     FileIdentity id;
     const std::string name = normal_name(path);
     if (files.count(path) != 0) {
-        id.file = ignores_case ? folded(name) : name;
+        id.file = ignores_case ? ascii_lower(name) : name;
     } else if (ignores_case) {
         for (const auto &f : files) {
-            if (folded(normal_name(f.first.c_str())) == folded(name)) {
-                id.file = folded(name);
+            if (ascii_lower(normal_name(f.first.c_str())) == ascii_lower(name)) {
+                id.file = ascii_lower(name);
             }
         }
     }
     id.place = name;
-    id.folded = folded(name);
+    id.folded = ascii_lower(name);
     return id;
 }
 

@@ -9,7 +9,7 @@
 
 #include "design/storage.h"
 
-struct MemoryStorage final : Storage {
+struct MemoryStorage : Storage {
     std::map<std::string, std::string> files;
     // Names that exist but cannot be opened for reading or written over.
     std::set<std::string> locked;

@@ -5,6 +5,9 @@
 #include <vector>
 
 void report(Report &console, const char *format, ...) {
+    if (console.quiet) {
+        return;
+    }
     char small[512];
     std::va_list args;
     va_start(args, format);

@@ -6,6 +6,8 @@
 
 struct Report {
     std::string *capture = nullptr;
+    // Says nothing at all: for a design read only to be measured.
+    bool quiet = false;
 };
 
 #if defined(__GNUC__)

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "merge/arrange.h"
-#include "merge/writer.h"
+#include "plan/pack.h"
 
 namespace {
 
@@ -53,17 +52,16 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     if (group.empty()) {
         return true;
     }
-    const Options after = run.options;
     // Measured as each design's own options turn it.
     std::vector<ArrangedDesign> designs;
     std::vector<PackItem> items;
     std::vector<ArrangedDesign> left_out; // merged as usual, which says why
     const PackHoop hoop = pack_hoop(group.front().options);
     for (const ArrangedDesign &g : group) {
-        run.options = g.options;
         MeasuredDesign m;
         PackItem it;
-        bool fits = measure_design(run, g.path, m);
+        bool fits = measure_design(*run.storage, run.input_buffer.get(), g.path,
+                                   turn_in_force(g.options), m);
         if (fits) {
             it = item_of(m, g.options);
             fits = fits_upright(it, hoop) || fits_turned(it, hoop);
@@ -83,27 +81,23 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     }
     group.clear();
     for (const ArrangedDesign &g : left_out) {
-        run.options = g.options;
-        run.forced = Run::ForcedPlace{};
-        run.ordinal = g.ordinal;
-        process_design(run, g.path, g.copy);
-        if (run.output.failed) {
-            run.options = after;
+        process_design(run, g.options, DesignJob{g.path, g.copy, g.ordinal, std::nullopt});
+        if (run.writer.failed()) {
             return false;
         }
     }
     const Arrangement a = arrange(items, hoop);
-    run.arranged.push_back(Run::ArrangedCount{a.hoops, a.lower_bound});
+    run.arranged.push_back(ArrangedCount{a.hoops, a.lower_bound});
     report(run.console, "Arranged: %d hoops (at least %d are needed)\n", static_cast<int>(a.hoops),
            static_cast<int>(a.lower_bound));
     // Hoop by hoop, each hoop's designs in the order given.
-    const bool holds_designs = !run.merged.empty();
-    const int first = run.output.hoop + (holds_designs ? 1 : 0);
-    const char *next_output =
-        designs.empty() ? after.output_name : designs.front().options.output_name;
-    const char *base = !run.hoops.empty() ? run.hoops.front().name
-                       : run.output.open  ? run.output.name
-                                          : next_output;
+    const bool holds_designs = !run.writer.designs().empty();
+    const int first = run.writer.number() + (holds_designs ? 1 : 0);
+    // No hoop is named when nothing was arranged.
+    const char *next_output = designs.empty() ? "" : designs.front().options.output_name;
+    const char *base = !run.hoops.empty()  ? run.hoops.front().name
+                       : run.writer.open() ? run.writer.name()
+                                           : next_output;
     for (std::size_t h = 0; h < a.hoops; ++h) {
         const int number = first + static_cast<int>(h);
         std::string line = "Hoop " + std::to_string(number) + ": " +
@@ -129,24 +123,15 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
             if (p.hoop != h) {
                 continue;
             }
-            run.options = designs[i].options;
-            if (p.turned) {
-                run.options.quarter_turns = (run.options.quarter_turns + 1) % 4;
-            }
-            run.forced =
-                Run::ForcedPlace{true, first_of_hoop, p.turned, static_cast<std::int32_t>(p.x),
-                                 static_cast<std::int32_t>(p.y)};
+            const ArrangedPlace place{first_of_hoop, p.turned, static_cast<std::int32_t>(p.x),
+                                      static_cast<std::int32_t>(p.y)};
             first_of_hoop = false;
-            run.ordinal = designs[i].ordinal;
-            process_design(run, designs[i].path, designs[i].copy);
-            if (run.output.failed) {
-                run.forced = Run::ForcedPlace{};
-                run.options = after;
+            const ArrangedDesign &d = designs[i];
+            process_design(run, d.options, DesignJob{d.path, d.copy, d.ordinal, place});
+            if (run.writer.failed()) {
                 return false;
             }
         }
     }
-    run.forced = Run::ForcedPlace{};
-    run.options = after;
     return true;
 }

@@ -1,15 +1,13 @@
 // Merging one design file: two passes over its records, whatever its
 // format, the first for its extent and the second to place and copy it.
+#include "merge/merge.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "design/design_reader.h"
-#include "merge/layout.h"
-#include "merge/merge.h"
-#include "merge/plan.h"
-#include "merge/writer.h"
 
 namespace {
 
@@ -24,33 +22,33 @@ struct DesignPalette {
     int colours = 0;
 };
 
-void select_design_color(Run &run, DesignPalette &palette, int i, Change change) {
+void select_design_color(HoopWriter &writer, DesignPalette &palette, int i, Change change) {
     if (!palette.sewn[static_cast<std::size_t>(i)]) {
         palette.sewn[static_cast<std::size_t>(i)] = true;
         ++palette.colours;
     }
     if (palette.merged[i] >= 0) {
-        use_color_fast(run, palette.merged[i], change);
+        writer.use_color_fast(palette.merged[i], change);
         return;
     }
     // The "Too many colors" path returns -1 and so runs again next time.
     palette.merged[i] = static_cast<signed char>(
-        select_color(run, palette.entries[i], change,
-                     palette.threads != nullptr ? palette.threads[i] : DesignThread{}));
+        writer.select_color(palette.entries[i], change,
+                            palette.threads != nullptr ? palette.threads[i] : DesignThread{}));
 }
 
-void report_bad_record(Run &run, const StitchRecord &r) {
-    report(run.console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
+void report_bad_record(Report &console, const StitchRecord &r) {
+    report(console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
            static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.command)));
 }
 
-FirstPass measure(Run &run, DesignFile &d, DesignReader &reader) {
+FirstPass measure(Report &console, const Turn &turn, DesignFile &d, DesignReader &reader) {
     FirstPass result;
     const unsigned char *p, *end;
     // A design over the limit by itself is left out: the rest of it is not read.
     while (result.counted < d.stitches && result.stitch_records <= pcs::stitch_limit &&
            reader.next_records(d, &p, &end)) {
-        reader.used_up_to(d, scan_extent(run, result, p, end, d.stitches));
+        reader.used_up_to(d, scan_extent(console, turn, result, p, end, d.stitches));
     }
     d.past_limit = result.stitch_records > pcs::stitch_limit;
     return result;
@@ -64,15 +62,15 @@ struct EntryJump {
     std::int32_t x = 0, y = 0;
 };
 
-EntryJump entry_jump(const Run &run, const FirstPass &extent, Offsets offsets) {
+EntryJump entry_jump(const HoopWriter &writer, const FirstPass &extent, Offsets offsets) {
     EntryJump jump;
-    if (run.output.stitch_count == 0 || extent.stitch_records == 0 ||
+    if (writer.stitch_count() == 0 || extent.stitch_records == 0 ||
         extent.first.command == pcs::command_jump) {
         return jump;
     }
     jump.x = static_cast<std::int32_t>(extent.first.x + offsets.dx);
     jump.y = static_cast<std::int32_t>(extent.first.y + offsets.dy);
-    jump.needed = jump.x != run.output.needle_x || jump.y != run.output.needle_y;
+    jump.needed = jump.x != writer.needle_x() || jump.y != writer.needle_y();
     return jump;
 }
 
@@ -80,9 +78,8 @@ EntryJump entry_jump(const Run &run, const FirstPass &extent, Offsets offsets) {
 // the first one only when it changes the colour in force, after it always,
 // since a change to the same colour is a stop. Of several changes in a row
 // only the last counts, and changes after the last stitch are not written.
-void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &palette,
-                  Offsets offsets, const EntryJump &entry) {
-    const Turn turn = turn_in_force(run.options);
+void copy_records(HoopWriter &writer, const Turn &turn, DesignFile &d, DesignReader &reader,
+                  DesignPalette &palette, Offsets offsets, const EntryJump &entry) {
     std::uint32_t counted = 0;
     int pending = -1; // the design palette entry due at the next stitch
     bool first = true;
@@ -95,14 +92,14 @@ void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &
                 if (i < palette.count) {
                     pending = i;
                 } else {
-                    report(run.console, "Color index is out of range: %d\n", i);
+                    report(*d.console, "Color index is out of range: %d\n", i);
                 }
                 continue;
             }
             ++counted;
             StitchRecord r = decode_record(p);
             if (!pcs::is_stitch_command(r.command)) {
-                report_bad_record(run, r);
+                report_bad_record(*d.console, r);
                 continue;
             }
             // The first pass found every turned point in range.
@@ -112,44 +109,44 @@ void copy_records(Run &run, DesignFile &d, DesignReader &reader, DesignPalette &
             if (first) {
                 first = false;
                 if (palette.count > 0) {
-                    select_design_color(run, palette, pending >= 0 ? pending : 0, Change::when_new);
+                    select_design_color(writer, palette, pending >= 0 ? pending : 0,
+                                        Change::when_new);
                 }
-                if (entry.needed && !run.output.failed) {
-                    write_stitch_fast(run, entry.x, entry.y, pcs::command_jump);
+                if (entry.needed && !writer.failed()) {
+                    writer.write_stitch_fast(entry.x, entry.y, pcs::command_jump);
                 }
             } else if (pending >= 0) {
-                select_design_color(run, palette, pending, Change::always);
+                select_design_color(writer, palette, pending, Change::always);
             }
             pending = -1;
             // The placement check keeps every shifted point in range.
             last_x = static_cast<std::int32_t>(r.x + offsets.dx);
             last_y = static_cast<std::int32_t>(r.y + offsets.dy);
-            write_stitch_fast(run, last_x, last_y, r.command);
-            if (run.output.failed) {
+            writer.write_stitch_fast(last_x, last_y, r.command);
+            if (writer.failed()) {
                 return;
             }
         }
         reader.used_up_to(d, p);
     }
     if (!first) {
-        run.output.needle_x = last_x;
-        run.output.needle_y = last_y;
+        writer.set_needle(last_x, last_y);
     }
 }
 
 // Finishes the merged file and starts the next hoop's, which the design
 // about to be placed opens; false when the finished file could not be
 // written.
-bool start_new_hoop(Run &run, const char *design) {
-    if (!sew_in_planned_order(run) || !finish_output(run)) {
+bool start_new_hoop(Run &run, const Options &options, const char *design) {
+    if (!sort_open_hoop(run) || !finish_hoop(run, options.center)) {
         return false;
     }
     const HoopFile &first = run.hoops.front();
-    const int number = run.output.hoop + 1;
+    const int number = run.writer.number() + 1;
     run.hoop_names.push_back(hoop_file_name(first.name, number));
-    reset_output(run, number, run.hoop_names.back().c_str());
-    run.layout = LayoutState{};
-    report(run.console, "Hoop %d: %s begins with %s\n", number, run.output.name, design);
+    run.writer.begin_file(number, run.hoop_names.back().c_str());
+    run.layout = RowLayout{};
+    report(run.console, "Hoop %d: %s begins with %s\n", number, run.writer.name(), design);
     return true;
 }
 
@@ -166,33 +163,45 @@ std::string millimetres_text(std::int64_t units, bool round_up) {
 
 // A design left out: its size and the hoop's, and whether a quarter turn
 // would make it fit.
-void report_too_large(Run &run, const char *path, const BoundingBox &box) {
-    const std::int64_t w = std::int64_t{box.max_x} - box.min_x;
-    const std::int64_t h = std::int64_t{box.max_y} - box.min_y;
-    const Options &o = run.options;
+void report_too_large(Report &console, const Options &o, const char *path, const BoundingBox &box) {
+    const std::int64_t w = box_width(box);
+    const std::int64_t h = box_height(box);
     const bool turned_fits = h <= o.hoop_width && w <= o.hoop_height;
-    report(run.console, "%s is larger than the hoop: %s x %s mm in a %s x %s mm hoop%s\n", path,
+    report(console, "%s is larger than the hoop: %s x %s mm in a %s x %s mm hoop%s\n", path,
            millimetres_text(w, true).c_str(), millimetres_text(h, true).c_str(),
            millimetres_text(o.hoop_width, false).c_str(),
            millimetres_text(o.hoop_height, false).c_str(),
            turned_fits ? "; it fits turned by 90 degrees (--rotate=90)" : "");
 }
 
+RowHoop row_hoop(const Options &o) {
+    return RowHoop{o.hoop_width, o.hoop_height, o.design_space};
+}
+
+Turn turn_of(const Options &options, const DesignJob &job) {
+    const Turn turn = turn_in_force(options);
+    return job.place && job.place->turned ? quarter_more(turn) : turn;
+}
+
 // Reads, checks, places and copies one opened design.
-void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
+void merge_design(Run &run, const Options &options, const DesignJob &job, DesignFile &d,
+                  DesignReader &reader) {
     if (!reader.read_header(d)) {
         return;
     }
-    const FirstPass extent = measure(run, d, reader);
+    const Turn turn = turn_of(options, job);
+    const FirstPass extent = measure(run.console, turn, d, reader);
     reader.report_first_pass(d, extent.counted);
     // A design without stitch records has no box and does not move the layout.
     const bool placed = extent.stitch_records > 0;
     const bool in_range = !d.out_of_range && !extent.out_of_range;
-    const Run::ForcedPlace forced = run.forced;
-    const HoopFit fit =
-        placed && in_range && !forced.active ? hoop_fit(run, extent.box) : HoopFit::here;
+    const bool holds_designs = !run.writer.designs().empty();
+    const RowHoop rows = row_hoop(options);
+    const HoopFit fit = placed && in_range && !job.place
+                            ? hoop_fit(run.layout, rows, extent.box, holds_designs)
+                            : HoopFit::here;
     if (fit == HoopFit::too_large) {
-        report_too_large(run, d.path, extent.box);
+        report_too_large(run.console, options, d.path, extent.box);
         return;
     }
     if (extent.stitch_records > pcs::stitch_limit) {
@@ -201,27 +210,29 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
     }
     // A file holds designs of one hoop, and with a hoop height in force a
     // design that would take its file past the limit opens the next one.
-    const bool holds_designs = !run.merged.empty();
-    bool new_hoop = forced.active
-                        ? forced.new_hoop && holds_designs
+    bool new_hoop = job.place
+                        ? job.place->new_hoop && holds_designs
                         : fit == HoopFit::new_hoop || (placed && holds_designs && run.hoop_changed);
-    const auto offsets_for = [&](bool in_new_hoop) {
-        if (forced.active) {
-            // Where the arrangement put the box.
-            return Offsets{std::int64_t{forced.x} - extent.box.min_x,
-                           std::int64_t{forced.y} - extent.box.min_y};
+    // Where the box goes: where the arrangement put it (inside the hoop,
+    // whose corner is at 0, 0), or next in the rows.
+    const auto place_for = [&](bool in_new_hoop) {
+        if (job.place) {
+            return RowPlace{Offsets{std::int64_t{job.place->x} - extent.box.min_x,
+                                    std::int64_t{job.place->y} - extent.box.min_y},
+                            run.layout, true};
         }
-        return planned_offsets(run, extent.box, in_new_hoop);
+        return place_in_rows(in_new_hoop ? RowLayout{} : run.layout, rows, extent.box);
     };
-    Offsets offsets = placed ? offsets_for(new_hoop) : Offsets{};
-    EntryJump entry = placed && !new_hoop ? entry_jump(run, extent, offsets) : EntryJump{};
+    RowPlace at = placed ? place_for(new_hoop) : RowPlace{{}, run.layout, true};
+    EntryJump entry =
+        placed && !new_hoop ? entry_jump(run.writer, extent, at.offsets) : EntryJump{};
     const auto over_limit = [&] {
-        const std::uint64_t before = new_hoop ? 0 : run.output.stitch_count;
+        const std::uint64_t before = new_hoop ? 0 : run.writer.stitch_count();
         return before + extent.stitch_records + (entry.needed ? 1 : 0) > pcs::stitch_limit;
     };
-    if (over_limit() && placed && holds_designs && run.options.hoop_height > 0) {
+    if (over_limit() && placed && holds_designs && options.hoop_height > 0) {
         new_hoop = true;
-        offsets = offsets_for(true);
+        at = place_for(true);
         entry = EntryJump{};
     }
     if (over_limit()) {
@@ -246,45 +257,43 @@ void merge_design(Run &run, DesignFile &d, DesignReader &reader) {
         palette.sewn.assign(static_cast<std::size_t>(palette.count), false);
     }
     if (placed) {
-        // An arranged box lies inside the hoop, whose corner is at 0, 0.
-        if (!forced.active && !placement_in_range(run, extent.box, new_hoop)) {
+        if (!at.in_range) {
             report(run.console, "%s skipped: coordinates out of range\n", d.path);
             return;
         }
-        if (new_hoop && !start_new_hoop(run, d.path)) {
+        if (new_hoop && !start_new_hoop(run, options, d.path)) {
             return;
         }
         run.hoop_changed = false;
-        fix_hoop(run);
-        if (!forced.active) {
-            place_design(run, extent.box);
-        }
+        run.writer.offer(options.output_name, options.hoop_width, options.hoop_height);
+        run.writer.fix_hoop();
+        run.layout = at.after;
     }
-    MergedDesign merged{d.path, placed, {}, records_written(run.output), 0, run.ordinal, 0};
+    MergedDesign merged{d.path, placed, {}, run.writer.records(), 0, job.ordinal, 0};
     if (placed) {
-        merged.box = shifted(extent.box, offsets);
+        merged.box = shifted(extent.box, at.offsets);
     }
     if (reader.restart(d)) {
-        copy_records(run, d, reader, palette, offsets, entry);
+        copy_records(run.writer, turn, d, reader, palette, at.offsets, entry);
     }
-    merged.end_record = records_written(run.output);
+    merged.end_record = run.writer.records();
     merged.colours = palette.colours;
-    merged.turned = forced.active && forced.turned;
+    merged.turned = job.place && job.place->turned;
     merged.colours_made_up = d.threads != nullptr && d.palette_count > 0;
     for (int i = 0; i < d.palette_count && merged.colours_made_up; ++i) {
         merged.colours_made_up = d.threads[i].made_up;
     }
     if (merged.end_record > merged.first_record) {
-        run.merged.push_back(merged);
+        run.writer.add_design(merged);
     }
 }
 
 } // namespace
 
-const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char *p,
-                                 const unsigned char *end, std::uint32_t stitches) {
+const unsigned char *scan_extent(Report &console, const Turn &turn, FirstPass &scan,
+                                 const unsigned char *p, const unsigned char *end,
+                                 std::uint32_t stitches) {
     BoundingBox &box = scan.box;
-    const Turn turn = turn_in_force(run.options);
     for (; p != end && scan.counted < stitches; p += pcs::record_size) {
         if (p[pcs::record_command_offset] == pcs::command_colour_change) {
             continue;
@@ -292,7 +301,7 @@ const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char 
         StitchRecord r = decode_record(p);
         ++scan.counted;
         if (!pcs::is_stitch_command(r.command)) {
-            report_bad_record(run, r);
+            report_bad_record(console, r);
             continue;
         }
         if (turn.active() && !turn_point(turn, r.x, r.y)) {
@@ -318,21 +327,20 @@ const unsigned char *scan_extent(Run &run, FirstPass &scan, const unsigned char 
     return p;
 }
 
-bool measure_design(Run &run, const char *path, MeasuredDesign &out) {
+bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
+                    MeasuredDesign &out) {
     int handle = -1;
-    if (!run.storage->open_input(path, &handle)) {
+    if (!storage.open_input(path, &handle)) {
         return false;
     }
     // Not a word: the design is read again, and reported, when it is merged.
-    std::string *console = run.console.capture;
-    std::string silent;
-    run.console.capture = &silent;
-    DesignFile d{path, &run.console, InputStream{run.storage, handle, run.input_buffer.get()}};
+    Report quiet{nullptr, true};
+    DesignFile d{path, &quiet, InputStream{&storage, handle, block}};
     fill_to(d.in, design_head_size);
     const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
     bool ok = reader != nullptr && reader->read_header(d);
     if (ok) {
-        const FirstPass extent = measure(run, d, *reader);
+        const FirstPass extent = measure(quiet, turn, d, *reader);
         reader->report_first_pass(d, extent.counted);
         ok = extent.stitch_records > 0 && extent.stitch_records <= pcs::stitch_limit &&
              !d.out_of_range && !extent.out_of_range;
@@ -342,18 +350,17 @@ bool measure_design(Run &run, const char *path, MeasuredDesign &out) {
             out.colours.push_back(rgb_key(d.palette[i]));
         }
     }
-    run.console.capture = console;
-    run.storage->close_input(handle);
+    storage.close_input(handle);
     return ok;
 }
 
-void process_design(Run &run, const char *path, std::uint32_t copy) {
-    ++run.designs_met;
+void process_design(Run &run, const Options &options, const DesignJob &job) {
+    const char *path = job.path;
     if (run.progress != nullptr) {
-        run.progress(run.progress_context, run.ordinal + 1, path);
+        run.progress(run.progress_context, job.ordinal + 1, path);
     }
-    if (copy > 0) {
-        report(run.console, "Read file %s (%u)\n", path, static_cast<unsigned>(copy));
+    if (job.copy > 0) {
+        report(run.console, "Read file %s (%u)\n", path, static_cast<unsigned>(job.copy));
     } else {
         report(run.console, "Read file %s\n", path);
     }
@@ -374,10 +381,44 @@ void process_design(Run &run, const char *path, std::uint32_t copy) {
     if (run.designs.names.count(path) == 0) {
         guard_name(run.designs, *run.storage, path);
     }
-    merge_design(run, d, *reader);
+    merge_design(run, options, job, d, *reader);
     run.storage->close_input(handle);
 }
 
-bool names_a_design_of_the_run(Run &run, const char *path) {
-    return is_guarded(run.designs, *run.storage, path);
+void note_hoop_given(Run &run, const Options &options) {
+    const HoopWriter &w = run.writer;
+    run.hoop_changed = w.hoop_fixed() && (options.hoop_width != w.hoop_width() ||
+                                          options.hoop_height != w.hoop_height());
+}
+
+bool sort_open_hoop(Run &run) {
+    SortCount count{};
+    bool sorted = false;
+    if (!sew_in_planned_order(run.writer, count, sorted)) {
+        return false;
+    }
+    if (sorted) {
+        run.sort_counts.push_back(count);
+    }
+    return true;
+}
+
+bool finish_hoop(Run &run, bool center) {
+    HoopFile done{};
+    bool finished = false;
+    if (!run.writer.finish(center, done, finished)) {
+        return false;
+    }
+    if (finished) {
+        guard_name(run.outputs, *run.storage, done.name);
+        // Colours no design named, by the user's chart.
+        for (std::size_t k = 0; k < done.threads.size(); ++k) {
+            name_by_chart(run.chart, done.palette[k], done.threads[k]);
+        }
+        for (WantedColour &w : done.wanted) {
+            name_by_chart(run.chart, w.entry, w.thread);
+        }
+        run.hoops.push_back(std::move(done));
+    }
+    return true;
 }

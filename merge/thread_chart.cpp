@@ -1,4 +1,5 @@
 #include "merge/thread_chart.h"
+#include "design/text.h"
 
 #include <cstddef>
 
@@ -8,23 +9,6 @@ namespace {
 constexpr double unnoticed_distance = 3.0;
 // A chart larger than any maker's, so that a wrong file is not read for long.
 constexpr std::size_t most_threads = 100000;
-
-bool ends_with_folded(const std::string &s, const char *suffix) {
-    const std::string tail = suffix;
-    if (s.size() < tail.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        char c = s[s.size() - tail.size() + i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != tail[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string trimmed(const std::string &s) {
     std::size_t b = 0, e = s.size();
@@ -103,11 +87,11 @@ bool bad(std::string &why, std::size_t line, const std::string &what) {
 
 bool chart_kind(const char *path, ChartKind *kind) {
     const std::string p = path;
-    if (ends_with_folded(p, ".gpl")) {
+    if (ends_with_ignoring_case(p, ".gpl")) {
         *kind = ChartKind::gpl;
         return true;
     }
-    if (ends_with_folded(p, ".csv")) {
+    if (ends_with_ignoring_case(p, ".csv")) {
         *kind = ChartKind::csv;
         return true;
     }

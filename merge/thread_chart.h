@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/thread_colours.h"
-#include "merge/colour_difference.h"
+#include "plan/colour_difference.h"
 
 struct ChartEntry {
     PaletteEntry colour;

@@ -1,79 +1,252 @@
-// The merged output: its palette, its records and its completion; and the
-// hot end, appending one record to the block buffer inline, for the copying
-// pass that calls it for every record.
+// The open hoop file and its writer: the one owner of the file's header,
+// palette, block buffer, counts and the scratch file its records wait in
+// to be sewn in another order. The merge hands it records; centring,
+// sorting and the picture read what it wrote through it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "merge/merge.h"
+#include "design/input_stream.h"
+#include "design/pcs_format.h"
+#include "design/report.h"
+#include "design/storage.h"
+#include "design/thread_colours.h"
+#include "merge/guarded_names.h"
+#include "plan/box.h"
+
+// A colour change written where the palette was full: the entry it shows is
+// not the thread the design asked for.
+struct WantedColour {
+    std::uint64_t record = 0; // the change's place among the output's records
+    PaletteEntry entry{};
+    DesignThread thread;
+};
+
+// A run of a merged file's records that one design wrote.
+struct RecordSpan {
+    std::uint64_t first, end;
+    std::size_t design; // its index among the file's designs
+};
+
+// A design as it went into the merged output, for the preview: where it
+// landed, and which of the output's records it wrote.
+struct MergedDesign {
+    const char *path;
+    bool placed;     // it has stitches, and so a box
+    BoundingBox box; // the placed extent, y up
+    std::uint64_t first_record, end_record;
+    std::uint32_t ordinal = 0; // its place among the design files of the run, from 0
+    int colours = 0;           // the entries of its palette it sews in
+    // Which of the run's designs of the same name it is, from 1; 0 when its
+    // name is the only one. Set for the pictures.
+    std::uint32_t copy = 0;
+    // Its format names no colour: every colour it sews was made up.
+    bool colours_made_up = false;
+    // The arrangement turned it a quarter more.
+    bool turned = false;
+};
+
+// A merged file that took its final name, and what the picture shows of it.
+struct HoopFile {
+    const char *name;
+    int number;
+    std::vector<MergedDesign> designs;
+    std::vector<RecordSpan> spans; // in file order
+    std::vector<WantedColour> wanted;
+    // The hoop in force when it was finished; height 0 when none was given.
+    std::int32_t hoop_width, hoop_height;
+    std::int32_t stitches = 0, palette_count = 0;
+    // The times the machine stops for another thread.
+    std::uint64_t thread_changes = 0;
+    // The palette and what the designs say of each entry's thread.
+    std::vector<PaletteEntry> palette{};
+    std::vector<DesignThread> threads{};
+};
+
+// The box round every placed design, and how many there are; all zero when
+// none is placed.
+struct LayoutExtent {
+    BoundingBox box{0, 0, 0, 0};
+    int designs = 0;
+};
+LayoutExtent layout_extent(const std::vector<MergedDesign> &designs);
 
 // How a colour selection is written: a change only when the colour in force
 // changes, or always, since a change to the colour in force is a stop.
 enum class Change { when_new, always };
 
-// Maps a design colour into the merged palette and makes it the colour in
-// force. Returns the merged index when the colour is in the merged palette,
-// which stays true for the rest of the run, or -1 when there was no room.
-int select_color(Run &run, const PaletteEntry &entry, Change change = Change::when_new,
-                 const DesignThread &thread = {});
-// Makes a merged index found earlier the colour in force.
-void use_color(Run &run, int index, Change change = Change::when_new);
-void write_stitch(Run &run, std::int32_t x, std::int32_t y, unsigned char command);
-// Completes the output and adds it to the run's finished hoops; false when
-// it could not be written or moved into place.
-bool finish_output(Run &run);
-// Ends the staging of a merged file: its records stay in the scratch file
-// (read_staged reads them), and the output itself is created, empty but for
-// its header and the palette so far, to be written again. False when it
-// cannot be created.
-bool unstage_output(Run &run);
-// Reads staged records from record `first` on; returns how many whole ones.
-std::size_t read_staged(Run &run, std::uint64_t first, unsigned char *buf, std::size_t records);
-// Makes the output state that of a new, empty merged file: hoop `number`,
-// created under `name` at its first record.
-void reset_output(Run &run, int number, const char *name);
 // The name of file `number` of a run whose first file is `first`: "-N" before
 // the extension when the name ends in it (any case), else after the name.
 std::string numbered_name(const char *first, int number, const char *extension);
 inline std::string hoop_file_name(const char *first, int number) {
     return numbered_name(first, number, ".pcs");
 }
-// Fixes the hoop in force as the one the merged file is filled for.
-void fix_hoop(Run &run);
-// Removes an unfinished output on a run that ends without one.
-void abandon_output(Run &run);
 
-// Appends the record when the output is open and the block has room; false
-// sends the caller to the general path, which creates or flushes the output.
-inline bool append_record_fast(OutputState &out, const StitchRecord &record) {
-    if (!out.open || io_block_size - out.buffered < pcs::record_size) {
-        return false;
-    }
-    encode_record(out.buffer.get() + out.buffered, record);
-    out.buffered += pcs::record_size;
-    return true;
-}
+class HoopWriter {
+  public:
+    // `designs`: the names no merged file may take the place of.
+    HoopWriter(Storage &storage, Report &console, const GuardedNames &designs);
 
-// Makes a known merged index the colour in force, writing the change.
-inline void use_color_fast(Run &run, int index, Change change = Change::when_new) {
-    OutputState &out = run.output;
-    if (index == out.current_color && change == Change::when_new && !out.substitute_in_force) {
-        return;
-    }
-    if (append_record_fast(out, StitchRecord{index, 0, pcs::command_colour_change})) {
-        out.current_color = index;
-        out.substitute_in_force = false;
-        ++out.colour_changes;
-        out.selections += out.stitch_count == 0;
-        return;
-    }
-    use_color(run, index, change);
-}
+    // Each file's records are staged in a scratch file, to be sewn colour by
+    // colour; set once, before the first record.
+    void stage_every_file(bool staged);
+    // Makes the writer that of a new, empty merged file: hoop `number`,
+    // created under `name` at its first record.
+    void begin_file(int number, const char *name);
+    // The name and hoop the next record is written for: the first record
+    // fixes them for the file, as the settings in force there give them.
+    void offer(const char *name, std::int32_t hoop_width, std::int32_t hoop_height);
+    // Fixes the hoop offered as the one the file is filled for.
+    void fix_hoop();
 
-inline void write_stitch_fast(Run &run, std::int32_t x, std::int32_t y, unsigned char command) {
-    if (append_record_fast(run.output, StitchRecord{x, y, command})) {
-        ++run.output.stitch_count;
-        return;
+    // Maps a design colour into the merged palette and makes it the colour
+    // in force. Returns the merged index when the colour is in the merged
+    // palette, which stays true for the rest of the file, or -1 when there
+    // was no room.
+    int select_color(const PaletteEntry &entry, Change change = Change::when_new,
+                     const DesignThread &thread = {});
+    // Makes a merged index found earlier the colour in force.
+    void use_color(int index, Change change = Change::when_new);
+    void write_stitch(std::int32_t x, std::int32_t y, unsigned char command);
+    // The same, appending to the block inline where it has room: the copy
+    // calls these for every record.
+    void use_color_fast(int index, Change change = Change::when_new) {
+        if (index == current_color_ && change == Change::when_new && !substitute_in_force_) {
+            return;
+        }
+        if (append_fast(StitchRecord{index, 0, pcs::command_colour_change})) {
+            current_color_ = index;
+            substitute_in_force_ = false;
+            ++colour_changes_;
+            selections_ += stitch_count_ == 0;
+            return;
+        }
+        use_color(index, change);
     }
-    write_stitch(run, x, y, command);
-}
+    void write_stitch_fast(std::int32_t x, std::int32_t y, unsigned char command) {
+        if (append_fast(StitchRecord{x, y, command})) {
+            ++stitch_count_;
+            return;
+        }
+        write_stitch(x, y, command);
+    }
+    // Where the needle is after the records written so far.
+    void set_needle(std::int32_t x, std::int32_t y) {
+        needle_x_ = x;
+        needle_y_ = y;
+    }
+    std::int32_t needle_x() const { return needle_x_; }
+    std::int32_t needle_y() const { return needle_y_; }
+
+    // The designs of the file, as the merge copied them.
+    void add_design(const MergedDesign &d) { designs_.push_back(d); }
+    const std::vector<MergedDesign> &designs() const { return designs_; }
+
+    // Completes the file: centred when asked, its trailer, palette and count
+    // written, moved over its final name; `done` is what the picture shows
+    // of it. False when it could not be written; true with no file (done
+    // left alone) when it held no stitch.
+    bool finish(bool center, HoopFile &done, bool &finished);
+    // Removes an unfinished file on a run that ends without one.
+    void abandon();
+
+    // Sorting: ends the staging of the file. Its records stay in the
+    // scratch file (each_staged reads them) and the file itself is created,
+    // empty but for its header and the palette so far, to be written again.
+    // The colour changes noted where the palette was full are handed back.
+    bool unstage(std::vector<WantedColour> &staged_wanted);
+    // Reads staged records from record `first` on; returns how many whole ones.
+    std::size_t read_staged(std::uint64_t first, unsigned char *buf, std::size_t records);
+    unsigned char *staged_block();
+    // A change to an entry that shows another thread than the one asked for.
+    void note_wanted(const WantedColour &w) { wanted_.push_back(w); }
+    void set_substitute_in_force(bool substitute) { substitute_in_force_ = substitute; }
+    void add_span(const RecordSpan &span) { spans_.push_back(span); }
+    // Marks the file failed with the run's message for it.
+    void fail();
+
+    bool open() const { return open_; }
+    bool failed() const { return failed_; }
+    bool staged() const { return staged_; }
+    bool hoop_fixed() const { return hoop_fixed_; }
+    std::int32_t hoop_width() const { return hoop_width_; }
+    std::int32_t hoop_height() const { return hoop_height_; }
+    int number() const { return number_; }
+    const char *name() const { return name_; }
+    std::int32_t stitch_count() const { return stitch_count_; }
+    std::uint64_t records() const {
+        return static_cast<std::uint64_t>(stitch_count_) + colour_changes_;
+    }
+    // Colour changes that stop the machine: those after the first stitch.
+    std::uint64_t thread_changes() const { return colour_changes_ - selections_; }
+
+  private:
+    bool append_fast(const StitchRecord &record) {
+        if (!open_ || io_block_size - buffered_ < pcs::record_size) {
+            return false;
+        }
+        encode_record(buffer_.get() + buffered_, record);
+        buffered_ += pcs::record_size;
+        return true;
+    }
+    bool flush();
+    void put_bytes(const unsigned char *data, std::size_t n);
+    void put_record(const StitchRecord &record);
+    void encode_palette(unsigned char *p) const;
+    bool may_write() const;
+    bool ensure_open();
+    void write_color_change(int index);
+    bool shift_records(Offsets shift);
+
+    Storage &storage_;
+    Report &console_;
+    const GuardedNames &guarded_;
+    bool stage_files_ = false;
+    // Offered for the next record, until the first one fixes them.
+    const char *offered_name_ = nullptr;
+    std::int32_t offered_width_ = 0, offered_height_ = 0;
+
+    bool open_ = false;
+    // Set when the output could not be created or written; the run then ends.
+    bool failed_ = false;
+    int number_ = 1;             // its number in the run, from 1
+    const char *name_ = nullptr; // the file's name, fixed when it was created
+    // The records go to a scratch file first, to be sewn in another order.
+    bool staged_ = false;
+    unsigned char hoop_byte_ = 0; // fixed when the file is created
+    // The hoop it is filled for, fixed by its first design; height 0 when
+    // the hoop is a width only.
+    bool hoop_fixed_ = false;
+    std::int32_t hoop_width_ = 0, hoop_height_ = 0;
+    PaletteEntry palette_[pcs::palette_size] = {};
+    // What the designs say of each entry's thread.
+    DesignThread threads_[pcs::palette_size];
+    std::int32_t palette_count_ = 0;
+    std::int32_t current_color_ = 0;
+    // The thread in force is not the entry shown: it was a colour that found
+    // the palette full. Selecting the entry itself then still needs a stop.
+    bool substitute_in_force_ = false;
+    std::int32_t stitch_count_ = 0;
+    // Colour-change records written; with stitch_count, the records so far.
+    std::uint64_t colour_changes_ = 0;
+    // Of them, those before the first stitch: they select the first thread
+    // and are no thread change.
+    std::uint64_t selections_ = 0;
+    // Where the last stitch or jump record written left the needle.
+    std::int32_t needle_x_ = 0, needle_y_ = 0;
+    // At most one per stitch record, as a change is written only before one.
+    std::vector<WantedColour> wanted_;
+    // Which design wrote which records, when they were not written design by
+    // design; empty otherwise.
+    std::vector<RecordSpan> spans_;
+    std::vector<MergedDesign> designs_;
+    std::unique_ptr<unsigned char[]> buffer_{new unsigned char[io_block_size]};
+    std::size_t buffered_ = 0;
+    // Staged records are read back through a block of their own: a hoop is
+    // sorted between the two passes over the design that opens the next one,
+    // whose records the input block still holds.
+    std::unique_ptr<unsigned char[]> staged_block_;
+};

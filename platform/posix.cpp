@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "design/storage.h"
+#include "design/text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -84,13 +85,6 @@ std::string directory_of(const std::string &path) {
 std::string identity_of(const struct stat &st) {
     return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
            std::to_string(static_cast<unsigned long long>(st.st_ino));
-}
-
-std::string folded(std::string s) {
-    for (char &c : s) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return s;
 }
 
 std::size_t read_at(int fd, std::uint64_t offset, unsigned char *buf, std::size_t n) {
@@ -269,7 +263,7 @@ struct DiskStorage final : Storage {
         if (!base.empty() && base != "." && base != ".." &&
             stat(directory_of(name).c_str(), &st) == 0) {
             id.place = identity_of(st) + "/" + base;
-            id.folded = identity_of(st) + "/" + folded(base);
+            id.folded = identity_of(st) + "/" + ascii_lower(base);
         }
         return id;
     }

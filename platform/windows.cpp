@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/storage.h"
+#include "design/text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -123,13 +124,6 @@ bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info) {
 std::string identity_of(const BY_HANDLE_FILE_INFORMATION &info) {
     return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
            ":" + std::to_string(info.nFileIndexLow);
-}
-
-std::string folded(std::string s) {
-    for (char &c : s) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return s;
 }
 
 struct WindowsStorage final : Storage {
@@ -274,7 +268,7 @@ struct WindowsStorage final : Storage {
         std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
         if (!base.empty() && base != "." && base != ".." && file_identity(folder.c_str(), &info)) {
             id.place = identity_of(info) + "/" + base;
-            id.folded = identity_of(info) + "/" + folded(base);
+            id.folded = identity_of(info) + "/" + ascii_lower(base);
         }
         return id;
     }

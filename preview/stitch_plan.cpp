@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "merge/layout.h"
+#include "merge/writer.h"
 #include "preview/svg_text.h"
 
 namespace preview {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "design/input_stream.h"
-#include "merge/jumps.h"
-#include "merge/merge.h"
+#include "merge/writer.h"
+#include "plan/jumps.h"
 
 namespace preview {
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "merge/merge.h"
 #include "merge/writer.h"
 #include "preview/layout_drawing.h"
 #include "preview/stitch_plan.h"
@@ -83,29 +82,31 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
 
 // A picture never takes the place of a merged file, nor of a design the run
 // read: either would be lost.
-bool names_a_file_of_the_run(Run &run, const char *path) {
-    return is_guarded(run.outputs, *run.storage, path) || names_a_design_of_the_run(run, path);
+bool names_a_file_of_the_run(const PictureFiles &files, const char *path) {
+    return is_guarded(files.outputs, files.storage, path) ||
+           is_guarded(files.designs, files.storage, path);
 }
 
-bool write_preview(Run &run, const HoopFile &hoop, const char *path, int hoops,
+bool write_preview(const PictureFiles &files, const HoopFile &hoop, const char *path, int hoops,
                    const std::vector<Spool> &spools) {
+    Storage &storage = files.storage;
     int handle = -1;
-    if (names_a_file_of_the_run(run, path) || !run.storage->open_input(hoop.name, &handle)) {
-        report(run.console, "Cannot create file: %s\n", path);
+    if (names_a_file_of_the_run(files, path) || !storage.open_input(hoop.name, &handle)) {
+        report(files.console, "Cannot create file: %s\n", path);
         return false;
     }
-    bool ok = run.storage->create_output(path);
+    bool ok = storage.create_output(path);
     if (ok) {
-        SvgOut svg{run, {}};
-        InputStream in{run.storage, handle, run.input_buffer.get()};
-        ok = write_svg(svg, in, hoop, hoops, spools) && run.storage->commit_output();
+        SvgOut svg{storage, {}};
+        InputStream in{&storage, handle, files.block};
+        ok = write_svg(svg, in, hoop, hoops, spools) && storage.commit_output();
         if (!ok) {
-            run.storage->discard_output();
+            storage.discard_output();
         }
     }
-    run.storage->close_input(handle);
+    storage.close_input(handle);
     if (!ok) {
-        report(run.console, "Cannot create file: %s\n", path);
+        report(files.console, "Cannot create file: %s\n", path);
     }
     return ok;
 }
@@ -113,27 +114,29 @@ bool write_preview(Run &run, const HoopFile &hoop, const char *path, int hoops,
 } // namespace
 } // namespace preview
 
-bool write_previews(Run &run, const char *path, bool complete) {
+bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path,
+                    bool complete) {
     // Of a run that stopped, the number of hoops is not known.
-    const int hoops = complete ? static_cast<int>(run.hoops.size()) : 0;
-    preview::number_copies(run.hoops);
-    const std::vector<preview::Spool> spools = preview::spools_of(run.hoops);
-    for (const HoopFile &hoop : run.hoops) {
+    const int count = complete ? static_cast<int>(hoops.size()) : 0;
+    preview::number_copies(hoops);
+    const std::vector<preview::Spool> spools = preview::spools_of(hoops);
+    for (const HoopFile &hoop : hoops) {
         const std::string name =
             hoop.number == 1 ? std::string(path) : numbered_name(path, hoop.number, ".svg");
-        if (!preview::write_preview(run, hoop, name.c_str(), hoops, spools)) {
+        if (!preview::write_preview(files, hoop, name.c_str(), count, spools)) {
             return false;
         }
     }
     return true;
 }
 
-bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows, JumpTally &jumps) {
+bool list_stops(Storage &storage, unsigned char *block, const HoopFile &hoop,
+                std::vector<StopRow> &rows, JumpTally &jumps) {
     int handle = -1;
-    if (!run.storage->open_input(hoop.name, &handle)) {
+    if (!storage.open_input(hoop.name, &handle)) {
         return false;
     }
-    InputStream in{run.storage, handle, run.input_buffer.get()};
+    InputStream in{&storage, handle, block};
     preview::MergedHeader header;
     bool ok = preview::read_merged_header(in, header);
     if (ok) {
@@ -145,6 +148,6 @@ bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows, Jump
             },
             [&](const StitchRecord &r, int) { jumps.record(r); });
     }
-    run.storage->close_input(handle);
+    storage.close_input(handle);
     return ok;
 }

@@ -5,14 +5,27 @@
 #include <cstdint>
 #include <vector>
 
-#include "merge/jumps.h"
-#include "merge/merge.h"
+#include "design/report.h"
+#include "design/storage.h"
+#include "merge/guarded_names.h"
+#include "merge/writer.h"
+#include "plan/jumps.h"
 
 // Writes one picture per merged file of the run: `path` for the first,
 // with "-N" before ".svg" (or after the name) for hoop N. False, after
 // "Cannot create file", when a picture cannot be written. `complete`: the
 // run made all its files, so each picture can say how many there are.
-bool write_previews(Run &run, const char *path, bool complete = true);
+// What the pictures are written with: the storage, the report for a
+// refusal, the names no picture may take the place of (the run's designs
+// and its merged files), and a block to read the merged files through.
+struct PictureFiles {
+    Storage &storage;
+    Report &console;
+    const GuardedNames &designs, &outputs;
+    unsigned char *block;
+};
+bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path,
+                    bool complete = true);
 
 // One stop of a merged file's thread order, for a list beside the picture.
 struct StopRow {
@@ -24,4 +37,5 @@ struct StopRow {
 };
 // Every stop of the file in order, and the jumps a person cuts in it; false
 // when it cannot be read back.
-bool list_stops(Run &run, const HoopFile &hoop, std::vector<StopRow> &rows, JumpTally &jumps);
+bool list_stops(Storage &storage, unsigned char *block, const HoopFile &hoop,
+                std::vector<StopRow> &rows, JumpTally &jumps);

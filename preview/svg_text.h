@@ -10,7 +10,8 @@
 #include <string>
 
 #include "design/input_stream.h"
-#include "merge/merge.h"
+#include "design/storage.h"
+#include "merge/writer.h"
 
 namespace preview {
 
@@ -48,14 +49,14 @@ constexpr double pale_luminance = 0.7;
 
 // The picture's text, written through the run's storage in blocks.
 struct SvgOut {
-    Run &run;
+    Storage &storage;
     std::string block;
     bool ok = true;
 
     void flush() {
         if (ok && !block.empty()) {
-            ok = run.storage->write_output(reinterpret_cast<const unsigned char *>(block.data()),
-                                           block.size());
+            ok = storage.write_output(reinterpret_cast<const unsigned char *>(block.data()),
+                                      block.size());
         }
         block.clear();
     }

@@ -27,17 +27,6 @@ std::string length_text(double units) {
     return text;
 }
 
-std::string grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            out += ',';
-        }
-        out += digits[i];
-    }
-    return out;
-}
-
 void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry &e) {
     svg.format("<rect x=\"%" PRId64 "\" y=\"%" PRId64 "\" width=\"%" PRId64 "\" height=\"%" PRId64
                "\" fill=\"%s\" stroke=\"#000000\" stroke-width=\"%" PRId64 "\"/>\n",

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "design/text.h"
 #include "preview/layout_drawing.h"
 #include "preview/stitch_plan.h"
 #include "preview/svg_text.h"
@@ -20,7 +21,6 @@ struct SewingTime {
 };
 SewingTime sewing_time(std::uint64_t stitches, std::uint64_t changes);
 // "8,412": digits in groups of three, as the sheet writes counts.
-std::string grouped(std::uint64_t n);
 // A length as a person reads it: "45 mm", "1.3 m".
 std::string length_text(double units);
 

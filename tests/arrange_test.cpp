@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "merge/arrange.h"
+#include "plan/pack.h"
 
 namespace {
 
@@ -22,7 +22,9 @@ PackHoop hoop(std::int64_t w, std::int64_t h, std::int64_t gap = 0) {
 }
 
 // What must hold of any arrangement: each design once, inside its hoop, at
-// least the gap from every other design of its hoop.
+// least the gap from every other design of its hoop. Called through
+// ASSERT_NO_FATAL_FAILURE, so that a broken arrangement ends the test before
+// its places are read.
 void expect_sound(const std::vector<PackItem> &items, const PackHoop &h, const Arrangement &a,
                   const std::string &what) {
     ASSERT_EQ(a.places.size(), items.size()) << what;
@@ -86,7 +88,7 @@ TEST(Arrange, SetsWhoseFewestIsKnown) {
         const Arrangement a = arrange(c.items, c.hoop);
         EXPECT_EQ(a.hoops, c.hoops) << c.name;
         EXPECT_EQ(a.lower_bound, c.bound) << c.name;
-        expect_sound(c.items, c.hoop, a, c.name);
+        ASSERT_NO_FATAL_FAILURE(expect_sound(c.items, c.hoop, a, c.name));
     }
     // Turning is the search's only where a design may turn.
     PackItem upright = item(120, 60);
@@ -96,7 +98,127 @@ TEST(Arrange, SetsWhoseFewestIsKnown) {
     EXPECT_TRUE(fits_turned(item(120, 60), hoop(80, 130)));
 }
 
-TEST(Arrange, RandomSetsAreSoundNeverWorseThanRowsAndTheSameEachTime) {
+// The fewest hoops, worked out the plain way for designs whose sides are
+// whole numbers of 10 mm cells in a hoop of whole cells, without gaps: a
+// packing can always be pushed onto the cells, so trying every cell finds
+// every packing. Each set of designs is tried in one hoop (at the first
+// free cell a design's corner goes, or the cell stays empty), then the
+// sets are combined by the fewest hoops.
+struct CellPacking {
+    int w, h;
+    std::vector<std::pair<int, int>> sizes; // in cells
+    std::vector<bool> turn;
+    std::vector<char> used;
+
+    bool fits_at(int cell, int iw, int ih) const {
+        const int x = cell % w, y = cell / w;
+        if (x + iw > w || y + ih > h) {
+            return false;
+        }
+        for (int dy = 0; dy < ih; ++dy) {
+            for (int dx = 0; dx < iw; ++dx) {
+                if (used[static_cast<std::size_t>((y + dy) * w + x + dx)]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    void mark(int cell, int iw, int ih, char v) {
+        for (int dy = 0; dy < ih; ++dy) {
+            for (int dx = 0; dx < iw; ++dx) {
+                used[static_cast<std::size_t>((cell / w + dy) * w + cell % w + dx)] = v;
+            }
+        }
+    }
+    bool fill(int cell, unsigned left, int free_cells, int area) {
+        if (left == 0) {
+            return true;
+        }
+        while (cell < w * h && used[static_cast<std::size_t>(cell)]) {
+            ++cell;
+        }
+        if (cell == w * h || free_cells < area) {
+            return false;
+        }
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            if (!(left & (1u << i))) {
+                continue;
+            }
+            for (bool turned : {false, true}) {
+                if (turned && !turn[i]) {
+                    continue;
+                }
+                const int iw = turned ? sizes[i].second : sizes[i].first;
+                const int ih = turned ? sizes[i].first : sizes[i].second;
+                if (fits_at(cell, iw, ih)) {
+                    mark(cell, iw, ih, 1);
+                    if (fill(cell + 1, left & ~(1u << i), free_cells - iw * ih, area - iw * ih)) {
+                        mark(cell, iw, ih, 0);
+                        return true;
+                    }
+                    mark(cell, iw, ih, 0);
+                }
+            }
+        }
+        used[static_cast<std::size_t>(cell)] = 1;
+        const bool ok = fill(cell + 1, left, free_cells - 1, area);
+        used[static_cast<std::size_t>(cell)] = 0;
+        return ok;
+    }
+    std::size_t fewest_hoops() {
+        const unsigned all = (1u << sizes.size()) - 1;
+        std::vector<bool> one_hoop(all + 1);
+        for (unsigned m = 1; m <= all; ++m) {
+            int area = 0;
+            for (std::size_t i = 0; i < sizes.size(); ++i) {
+                area += m & (1u << i) ? sizes[i].first * sizes[i].second : 0;
+            }
+            used.assign(static_cast<std::size_t>(w * h), 0);
+            one_hoop[m] = area <= w * h && fill(0, m, w * h, area);
+        }
+        std::vector<std::size_t> best(all + 1, SIZE_MAX);
+        best[0] = 0;
+        for (unsigned m = 1; m <= all; ++m) {
+            const unsigned low = m & (~m + 1);
+            for (unsigned s = m; s != 0; s = (s - 1) & m) {
+                if ((s & low) && one_hoop[s] && best[m & ~s] != SIZE_MAX) {
+                    best[m] = std::min(best[m], best[m & ~s] + 1);
+                }
+            }
+        }
+        return best[all];
+    }
+};
+
+TEST(Arrange, FewDesignsTakeTheFewestHoopsWorkedOutCellByCell) {
+    std::mt19937 random(20261225);
+    for (int round = 0; round < 600; ++round) {
+        CellPacking plain{
+            4 + static_cast<int>(random() % 3), 4 + static_cast<int>(random() % 3), {}, {}, {}};
+        std::vector<PackItem> items(1 + random() % 7);
+        for (PackItem &it : items) {
+            const int w = 1 + static_cast<int>(random() % 4),
+                      h = 1 + static_cast<int>(random() % 4);
+            it = item(10 * w, 10 * h);
+            it.may_turn = random() % 4 != 0;
+            if (!(w <= plain.w && h <= plain.h) && !(it.may_turn && h <= plain.w && w <= plain.h)) {
+                it.may_turn = true;
+            }
+            plain.sizes.emplace_back(w, h);
+            plain.turn.push_back(it.may_turn);
+        }
+        const PackHoop h = hoop(10 * plain.w, 10 * plain.h);
+        const std::size_t fewest = plain.fewest_hoops();
+        const std::string what = "round " + std::to_string(round);
+        const Arrangement a = arrange(items, h);
+        ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, a, what));
+        EXPECT_EQ(a.hoops, fewest) << what;
+        EXPECT_LE(a.lower_bound, fewest) << what;
+    }
+}
+
+TEST(Arrange, RandomSetsAreSoundAndTheSameEachTime) {
     std::mt19937 random(20261224);
     for (int round = 0; round < 200; ++round) {
         const PackHoop h = hoop(80 + random() % 150, 80 + random() % 200, random() % 6);
@@ -110,8 +232,7 @@ TEST(Arrange, RandomSetsAreSoundNeverWorseThanRowsAndTheSameEachTime) {
         }
         const std::string what = "round " + std::to_string(round);
         const Arrangement a = arrange(items, h);
-        expect_sound(items, h, a, what);
-        EXPECT_LE(a.hoops, hoops_in_rows(items, h)) << what;
+        ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, a, what));
         const Arrangement again = arrange(items, h);
         EXPECT_EQ(again.hoops, a.hoops) << what;
         for (std::size_t i = 0; i < items.size(); ++i) {

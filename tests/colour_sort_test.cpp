@@ -8,9 +8,9 @@
 #include <map>
 #include <random>
 
-#include "merge/jumps.h"
-#include "merge/plan.h"
-#include "merge/supersequence.h"
+#include "plan/jumps.h"
+#include "plan/colour_order.h"
+#include "plan/supersequence.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
 

@@ -66,8 +66,8 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
             continue;
         }
         EXPECT_EQ(r.status, 0) << c.value;
-        EXPECT_EQ(r.options.hoop_width, c.width) << c.value;
-        EXPECT_EQ(r.options.hoop_height, c.height) << c.value;
+        EXPECT_EQ(r.hoop_width, c.width) << c.value;
+        EXPECT_EQ(r.hoop_height, c.height) << c.value;
     }
     // Numbers a shop gives in inches are refused without a unit, with the way to say them.
     for (const char *small : {"5x7", "4x4", "20x20"}) {
@@ -87,11 +87,11 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
     // One side above 20 is millimetres.
     RunResult mm_hoop = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=20x21", "a.pcs"});
     EXPECT_EQ(mm_hoop.status, 0);
-    EXPECT_EQ(mm_hoop.options.hoop_height, 21 * mm);
+    EXPECT_EQ(mm_hoop.hoop_height, 21 * mm);
     // A later -w changes the width only.
     RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=100x120", "-w", "50", "a.pcs"});
-    EXPECT_EQ(r.options.hoop_width, 50 * mm);
-    EXPECT_EQ(r.options.hoop_height, 120 * mm);
+    EXPECT_EQ(r.hoop_width, 50 * mm);
+    EXPECT_EQ(r.hoop_height, 120 * mm);
 }
 
 TEST(Hoop, DesignReachingAboveTheHeightStartsTheNextHoop) {

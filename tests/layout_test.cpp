@@ -2,8 +2,7 @@
 
 #include <climits>
 
-#include "design/memory_storage.h"
-#include "merge/layout.h"
+#include "plan/row_layout.h"
 
 namespace {
 
@@ -24,18 +23,17 @@ struct PlaceStep {
 };
 
 void run_steps(std::int32_t hoop, std::int32_t space, const std::vector<PlaceStep> &steps) {
-    MemoryStorage storage;
-    Run run(storage);
-    run.options.hoop_width = hoop;
-    run.options.design_space = space;
+    const RowHoop rows{hoop, 0, space};
+    RowLayout layout;
     for (const PlaceStep &s : steps) {
-        ASSERT_TRUE(placement_in_range(run, s.box)) << s.name;
-        Offsets o = place_design(run, s.box);
-        EXPECT_EQ(o.dx, s.dx) << s.name;
-        EXPECT_EQ(o.dy, s.dy) << s.name;
-        EXPECT_EQ(run.layout.next_x, s.next_x) << s.name;
-        EXPECT_EQ(run.layout.row_y, s.row_y) << s.name;
-        EXPECT_EQ(run.layout.bottom_y, s.bottom_y) << s.name;
+        const RowPlace p = place_in_rows(layout, rows, s.box);
+        ASSERT_TRUE(p.in_range) << s.name;
+        EXPECT_EQ(p.offsets.dx, s.dx) << s.name;
+        EXPECT_EQ(p.offsets.dy, s.dy) << s.name;
+        layout = p.after;
+        EXPECT_EQ(layout.next_x, s.next_x) << s.name;
+        EXPECT_EQ(layout.row_y, s.row_y) << s.name;
+        EXPECT_EQ(layout.bottom_y, s.bottom_y) << s.name;
     }
 }
 
@@ -78,7 +76,7 @@ TEST(PlaceDesign, NegativeSpaceOverlapsNeighbours) {
 struct RangeCase {
     const char *name;
     std::int32_t hoop, space;
-    LayoutState start;
+    RowLayout start;
     BoundingBox box;
     bool in_range;
 };
@@ -95,12 +93,53 @@ TEST(PlacementInRange, RefusesAnythingThatLeavesThe32BitRange) {
         {"bottom one past", 10, 0, {0, 0, INT_MAX - 5}, box(0, 20, 0, 6), false},
     };
     for (const RangeCase &c : cases) {
-        MemoryStorage storage;
-        ::Run run(storage);
-        run.options.hoop_width = c.hoop;
-        run.options.design_space = c.space;
-        run.layout = c.start;
-        EXPECT_EQ(placement_in_range(run, c.box), c.in_range) << c.name;
+        EXPECT_EQ(place_in_rows(c.start, RowHoop{c.hoop, 0, c.space}, c.box).in_range, c.in_range)
+            << c.name;
+    }
+}
+
+struct FitCase {
+    const char *name;
+    RowHoop hoop;
+    RowLayout start;
+    bool holds_designs;
+    BoundingBox box;
+    HoopFit fit;
+};
+
+TEST(HoopFit, ANewHoopOnlyWhereTheHeightIsFullAndTheFileHoldsDesigns) {
+    const FitCase cases[] = {
+        {"a width only holds anything", {100, 0, 0}, {}, true, box(0, 500, 0, 500), HoopFit::here},
+        {"wider than the hoop", {100, 80, 0}, {}, false, box(0, 101, 0, 10), HoopFit::too_large},
+        {"taller than the hoop", {100, 80, 0}, {}, false, box(0, 10, 0, 81), HoopFit::too_large},
+        {"exactly the hoop", {100, 80, 0}, {}, false, box(0, 100, 0, 80), HoopFit::here},
+        {"reaches the height exactly",
+         {100, 80, 5},
+         {60, 0, 40},
+         true,
+         box(0, 50, 0, 35),
+         HoopFit::here},
+        {"one past the height",
+         {100, 80, 5},
+         {60, 0, 40},
+         true,
+         box(0, 50, 0, 36),
+         HoopFit::new_hoop},
+        {"past the height in an empty file",
+         {100, 80, 5},
+         {60, 0, 40},
+         false,
+         box(0, 50, 0, 36),
+         HoopFit::here},
+        {"beside in the row it fits",
+         {100, 80, 5},
+         {40, 0, 40},
+         true,
+         box(0, 60, 0, 40),
+         HoopFit::here},
+    };
+    for (const FitCase &c : cases) {
+        EXPECT_EQ(hoop_fit(c.start, c.hoop, c.box, c.holds_designs), c.fit) << c.name;
     }
 }
 

@@ -154,6 +154,36 @@ TEST(Merge, SeventeenthColourTakesTheNearestEntryEachTime) {
     EXPECT_EQ(r.file("pcsout.pcs"), merged(sixteen, expected));
 }
 
+struct InForceCase {
+    const char *name;
+    Design b; // after sixteen colours, the last entry 15 in force
+    std::vector<StitchRecord> after;
+};
+
+TEST(Merge, AnotherThreadShownByTheEntryInForceIsAStop) {
+    const Design a = sixteen_colours();
+    const PaletteEntry last = a.palette[15];
+    // Near entry 15's colour but not it: the machine shows entry 15, and the
+    // user must still stop to put the other thread on.
+    const PaletteEntry near_last =
+        rgb(last.bytes[0], last.bytes[1], static_cast<unsigned char>(last.bytes[2] + 1));
+    ASSERT_FALSE(same_colour(last, near_last));
+    const InForceCase cases[] = {
+        {"a later design's first colour",
+         design({near_last}, {stitch(0, 0)}),
+         {color(15), stitch(0, 0)}},
+        {"a change inside a design",
+         design({last, near_last}, {stitch(0, 0), color(1), stitch(0, 0)}),
+         {stitch(0, 0), color(15), stitch(0, 0)}},
+    };
+    for (const InForceCase &c : cases) {
+        RunResult r = run_tool({{"a.pcs", a.bytes()}, {"b.pcs", c.b.bytes()}}, {"a.pcs", "b.pcs"});
+        std::vector<StitchRecord> expected = sixteen_colours_merged();
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(r.file("pcsout.pcs"), merged(a.palette, expected)) << c.name;
+    }
+}
+
 TEST(Merge, TheEntryShownForAnotherThreadIsSelectedAgainWithAStop) {
     const Design a = sixteen_colours();
     // Shown as entry 0, the blue it is nearest to.

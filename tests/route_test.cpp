@@ -6,7 +6,7 @@
 #include <numeric>
 #include <random>
 
-#include "merge/route.h"
+#include "plan/route.h"
 #include "tools/shortest_route.h"
 
 namespace {
@@ -72,6 +72,30 @@ TEST(Route, ExactForFewLegsAndCloseForMany) {
             // A tour, not a proof: close to the shortest.
             EXPECT_LE(got, shortest_by_subsets(from, legs) * 1.05) << round;
         }
+    }
+}
+
+// Legs that end far from where they begin are where a route built piece by
+// piece and then mended misses the shortest: every one of 9 to 12 legs must
+// be exact, however many such sets there are.
+TEST(Route, ExactUpToTwelveLegsWhereEachEndsFarFromItsStart) {
+    std::mt19937 random(7);
+    for (std::size_t n = 9; n <= 12; ++n) {
+        int missed = 0;
+        for (int round = 0; round < 100; ++round) {
+            std::vector<RouteLeg> legs(n);
+            for (RouteLeg &l : legs) {
+                l.start = {static_cast<std::int64_t>(random() % 1000),
+                           static_cast<std::int64_t>(random() % 1000)};
+                l.end = {static_cast<std::int64_t>(random() % 1000),
+                         static_cast<std::int64_t>(random() % 1000)};
+            }
+            const RoutePoint from{500, 500};
+            const std::vector<std::size_t> order = shortest_route(from, legs);
+            ASSERT_TRUE(is_order(order, n));
+            missed += route_travel(from, legs, order) > shortest_by_subsets(from, legs) + 1e-6;
+        }
+        EXPECT_EQ(missed, 0) << n << " legs";
     }
 }
 

@@ -15,8 +15,9 @@ struct RunResult {
     int status = -1;
     std::string out;
     MemoryStorage storage;
-    LayoutState layout;
-    Options options; // as they stand after the last argument
+    RowLayout layout;
+    // The hoop the first merged file was filled for; zero without a file.
+    std::int32_t hoop_width = 0, hoop_height = 0;
 
     bool has(const std::string &name) const { return storage.files.count(name) != 0; }
     std::string file(const std::string &name) const {
@@ -40,7 +41,10 @@ RunResult run_tool(const std::map<std::string, std::string> &files,
     run.console.capture = &result.out;
     result.status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
     result.layout = run.layout;
-    result.options = run.options;
+    if (!run.hoops.empty()) {
+        result.hoop_width = run.hoops.front().hoop_width;
+        result.hoop_height = run.hoops.front().hoop_height;
+    }
     return result;
 }
 

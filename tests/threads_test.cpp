@@ -2,7 +2,7 @@
 // and the user's thread chart.
 #include <gtest/gtest.h>
 
-#include "merge/colour_difference.h"
+#include "plan/colour_difference.h"
 #include "merge/thread_chart.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"

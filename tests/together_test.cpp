@@ -9,7 +9,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "merge/jumps.h"
+#include "plan/jumps.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
 #include "tools/format_writers.h"

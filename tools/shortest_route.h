@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "merge/route.h"
+#include "plan/route.h"
 
 inline double shortest_by_subsets(const std::optional<RoutePoint> &from,
                                   const std::vector<RouteLeg> &legs) {

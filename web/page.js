@@ -6,63 +6,11 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const names = hoopjoinNames, lengths = hoopjoinLengths, words = hoopjoinReport;
+  const { plan, probe, stopsOf, sheet } = hoopjoinPlan;
   const timings = { merges: 0 };
   window.hoopjoinTimings = timings;
   let typingTimer = 0;
   let pendingSince = 0;
-
-  // The command line for the designs and settings shown.
-  function plan(settings, designs) {
-    const args = settings.hoop ? [`--hoop=${settings.hoop.text}`] : ["-w", settings.width.text];
-    if (settings.arrange && settings.hoop) {
-      args.push("--arrange");
-    }
-    args.push("-s", settings.space.text, "-o", settings.output);
-    if (settings.center) {
-      args.push("--center");
-    }
-    if (settings.sort) {
-      args.push("--color-sort");
-    }
-    const files = new Map();
-    let turn = 0, mirror = false;
-    for (const d of designs) {
-      if (d.turn !== turn) {
-        args.push(`--rotate=${d.turn * 90}`);
-        turn = d.turn;
-      }
-      if (d.mirror !== mirror) {
-        args.push(d.mirror ? "--mirror" : "--no-mirror");
-        mirror = d.mirror;
-      }
-      const arg = names.designArgument(d.name);
-      if (d.copies > 1) {
-        args.push(`--copies=${d.copies}`);
-      }
-      args.push(arg);
-      files.set(arg, { key: d.key, name: arg, blob: d.blob });
-    }
-    // The user's thread chart, under a name no design can have.
-    const chart = hoopjoinChart.current();
-    if (chart) {
-      args.push(`--threads=${chart.argument}`);
-      files.set(chart.argument, { key: chart.key, name: chart.argument, blob: chart.blob });
-    }
-    const picture = names.pictureName(settings.output);
-    args.push(`--preview=${picture}`);
-    return { args, picture, files: [...files.values()] };
-  }
-
-  // The same merge sorted, into names no design can have, for its count.
-  function probe(request, settings) {
-    if (settings.sort) {
-      return null;
-    }
-    const args = request.args.filter((a) => !a.startsWith("--preview="));
-    args[args.indexOf("-o") + 1] = "\u0001sorted.pcs";
-    args.push("--color-sort");
-    return { args, picture: "\u0001sorted.svg" };
-  }
 
   function clearResult(summary) {
     $("summary").textContent = summary;
@@ -126,9 +74,9 @@
       $("report").textContent = "";
       return;
     }
-    const request = plan(settings, designs);
-    // The chart as the user named it, so that the command runs as shown.
     const chart = hoopjoinChart.current();
+    const request = plan(settings, designs, chart);
+    // The chart as the user named it, so that the command runs as shown.
     $("command").textContent = names.commandLine(request.args.map((a) =>
         chart && a === `--threads=${chart.argument}` ? `--threads=${chart.name}` : a));
     hoopjoinDownloads.waiting(true);
@@ -333,47 +281,6 @@
     box.append(choice, " ", said, " ", use);
     fit.append(line, " ", box);
     weigh();
-  }
-
-  // The stops hooping by hooping, each numbered within its hooping, read
-  // from their lines only when asked for: { count, at(i) }.
-  function stopsOf(lines, hoops) {
-    const places = new Map(hoops.map((h) => [h.number, []]));
-    lines.forEach((line, k) => places.get(Number(line.slice(5, line.indexOf("\t", 5))))?.push(k));
-    const order = [], numbers = [];
-    for (const h of hoops) {
-      places.get(h.number).forEach((k, i) => {
-        order.push(k);
-        numbers.push(i + 1);
-      });
-    }
-    return { count: order.length,
-             at: (i) => ({ ...words.stop(lines[order[i]]), number: numbers[i] }) };
-  }
-
-  // The thread list as plain text, for the zip: what to take out, then each
-  // hooping's stops in order.
-  function sheet(summary, spools, stops, hoops, designName) {
-    const lines = [summary, "", "Spools to take out:"];
-    for (const s of spools) {
-      lines.push(`  ${s.thread}` + (hoops.length > 1
-          ? ` (${s.hoops.length === 1 ? "hooping" : "hoopings"} ${s.hoops.join(", ")})` : ""));
-    }
-    let last = null;
-    for (let i = 0; i < stops.count; ++i) {
-      const s = stops.at(i);
-      if (s.hoop !== last) {
-        last = s.hoop;
-        const h = hoops.find((x) => x.number === s.hoop);
-        lines.push("", hoops.length > 1 ? `Hooping ${h.number} of ${hoops.length}, ${h.name}:`
-                                        : `Thread order, ${h.name}:`);
-      }
-      const design = s.design === null ? ""
-          : `, ${designName(s.design)}${s.others > 0 ? ` and ${s.others} more` : ""}`;
-      lines.push(`  ${s.number}. ${s.thread}${design}: ` +
-                 words.plural(s.stitches, "stitch", "stitches"));
-    }
-    return lines.join("\r\n") + "\r\n";
   }
 
   // Beside the checkbox: the thread changes without and with sorting.

@@ -8,6 +8,7 @@ const require = createRequire(import.meta.url);
 const lengths = require("./lengths.js");
 const names = require("./names.js");
 const report = require("./report.js");
+const runPlan = require("./run_plan.js");
 
 test("lengths: a decimal comma, units, and what is refused", () => {
   const cases = [
@@ -312,4 +313,27 @@ test("merges: a change ends the worker while it still counts, and progress ends 
       }
     }
   }
+});
+
+test("plan: the command line follows each design's turn and copies, the chart last", () => {
+  const settings = { hoop: { text: "100x100" }, arrange: true, space: { text: "2" },
+                     output: "out.pcs", center: true, sort: false };
+  const designs = [
+    { name: "a.pcs", key: 1, blob: null, turn: 1, mirror: false, copies: 1 },
+    { name: "-b.dst", key: 2, blob: null, turn: 1, mirror: true, copies: 3 },
+    { name: "c.pes", key: 3, blob: null, turn: 0, mirror: false, copies: 1 },
+  ];
+  const chart = { argument: "\u0001chart.gpl", key: 9, blob: null };
+  const r = runPlan.plan(settings, designs, chart);
+  assert.deepEqual(r.args, ["--hoop=100x100", "--arrange", "-s", "2", "-o", "out.pcs", "--center",
+                            "--rotate=90", "a.pcs", "--mirror", "--copies=3", "./-b.dst",
+                            "--rotate=0", "--no-mirror", "c.pes", "--threads=\u0001chart.gpl",
+                            `--preview=${r.picture}`]);
+  assert.deepEqual(r.files.map((f) => f.name), ["a.pcs", "./-b.dst", "c.pes", "\u0001chart.gpl"]);
+  // The probe sorts the same merge into names no design can have, without a picture.
+  const p = runPlan.probe(r, settings);
+  assert.equal(p.args.includes("--color-sort"), true);
+  assert.equal(p.args.some((a) => a.startsWith("--preview=")), false);
+  assert.equal(p.args[p.args.indexOf("-o") + 1], "\u0001sorted.pcs");
+  assert.equal(runPlan.probe(r, { ...settings, sort: true }), null);
 });

@@ -2,15 +2,17 @@
 // and the tool's own command-line entry run over them.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
 #include "design/memory_storage.h"
-#include "merge/layout.h"
 #include "merge/merge.h"
+#include "preview/screen_drawing.h"
 #include "preview/stitch_plan.h"
 #include "preview/svg_preview.h"
 #include "preview/svg_text.h"
@@ -24,6 +26,16 @@ MemoryStorage *files() {
 
 std::string report_text;
 std::string result_text;
+
+// Each hooping of the last run, to be drawn on screen one at a time while
+// its file is still held: the file's name and the field its picture shows.
+struct DrawnHoop {
+    std::string name;
+    preview::HoopField field;
+};
+std::vector<DrawnHoop> drawn_hoops;
+ScreenDrawing drawing;
+std::unique_ptr<unsigned char[]> drawing_block{new unsigned char[io_block_size]};
 
 // Each design as the run meets it, to the page that waits for the merge.
 // (Its body is JavaScript, which the C++ formatter would break.)
@@ -63,7 +75,7 @@ std::string describe(Run &run) {
         const std::string n = std::to_string(hoop.number);
         std::vector<StopRow> stops;
         JumpTally jumps;
-        list_stops(run, hoop, stops, jumps);
+        list_stops(*run.storage, run.input_buffer.get(), hoop, stops, jumps);
         line(out,
              {"hoop", n, hoop.name, std::to_string(hoop.stitches),
               std::to_string(hoop.palette_count), std::to_string(hoop.thread_changes),
@@ -96,10 +108,10 @@ std::string describe(Run &run) {
         }
         line(out, {"spool", colour_of(s.colour), preview::thread_text(s.colour, s.thread), hoops});
     }
-    for (const Run::ArrangedCount &a : run.arranged) {
+    for (const ArrangedCount &a : run.arranged) {
         line(out, {"arranged", std::to_string(a.hoops), std::to_string(a.bound)});
     }
-    for (const Run::SortCount &c : run.sort_counts) {
+    for (const SortCount &c : run.sort_counts) {
         line(out, {"sort", std::to_string(c.sorted), std::to_string(c.plain)});
     }
     return out;
@@ -142,6 +154,10 @@ EMSCRIPTEN_KEEPALIVE int hj_run(const char *packed, int count) {
     run.progress = on_design;
     const int status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
     result_text = describe(run);
+    drawn_hoops.clear();
+    for (const HoopFile &hoop : run.hoops) {
+        drawn_hoops.push_back(DrawnHoop{hoop.name, screen_field(hoop)});
+    }
     return status;
 }
 
@@ -151,6 +167,48 @@ EMSCRIPTEN_KEEPALIVE const char *hj_report() {
 
 EMSCRIPTEN_KEEPALIVE const char *hj_result() {
     return result_text.c_str();
+}
+
+// Reads hooping `index` (from 0, in the order of the result's hoop lines)
+// for the screen; 1 when it could be read, and the getters below then
+// describe it, else 0.
+EMSCRIPTEN_KEEPALIVE int hj_draw(int index) {
+    drawing = ScreenDrawing{};
+    if (index < 0 || static_cast<std::size_t>(index) >= drawn_hoops.size()) {
+        return 0;
+    }
+    const DrawnHoop &h = drawn_hoops[static_cast<std::size_t>(index)];
+    return read_screen_drawing(*files(), drawing_block.get(), h.name.c_str(), h.field, drawing) ? 1
+                                                                                                : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int32_t *hj_drawn_records() {
+    return drawing.records.data();
+}
+
+// Records of three numbers each.
+EMSCRIPTEN_KEEPALIVE std::size_t hj_drawn_record_count() {
+    return drawing.records.size() / 3;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int32_t *hj_drawn_cuts() {
+    return drawing.cuts.data();
+}
+
+// Cuts of four numbers each.
+EMSCRIPTEN_KEEPALIVE std::size_t hj_drawn_cut_count() {
+    return drawing.cuts.size() / 4;
+}
+
+// 48 bytes: red, green and blue of each palette entry.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t *hj_drawn_palette() {
+    return drawing.palette.data();
+}
+
+// Five numbers: 1 when the sewing field is known, then its left, bottom,
+// right and top.
+EMSCRIPTEN_KEEPALIVE const double *hj_drawn_field() {
+    return drawing.field;
 }
 
 // Removes a file the page no longer needs.

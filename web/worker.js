@@ -16,6 +16,13 @@ const ready = createHoopjoin().then((tool) => ({
   result: tool.cwrap("hj_result", "string", []),
   file: tool.cwrap("hj_file", "number", ["string"]),
   size: tool.cwrap("hj_file_size", "number", ["string"]),
+  draw: tool.cwrap("hj_draw", "number", ["number"]),
+  drawnRecords: tool.cwrap("hj_drawn_records", "number", []),
+  drawnRecordCount: tool.cwrap("hj_drawn_record_count", "number", []),
+  drawnCuts: tool.cwrap("hj_drawn_cuts", "number", []),
+  drawnCutCount: tool.cwrap("hj_drawn_cut_count", "number", []),
+  drawnPalette: tool.cwrap("hj_drawn_palette", "number", []),
+  drawnField: tool.cwrap("hj_drawn_field", "number", []),
 }));
 
 // The files the page chose, by its key, and their bytes, read once.
@@ -83,49 +90,53 @@ function takeOutputs(api, names) {
   return files;
 }
 
-// Each hooping's picture for the screen, drawn here from the merged file
-// itself, so that the page only shows a finished bitmap: the SVG picture,
-// for print and to save, would be drawn by the page for as long as it has
-// stitches. Stitches in their colours, jumps over 3 mm dashed, and the
-// hoop's sewing field (`field`: width and height in mm, or null) centred
-// on them with a cross at its centre, as the picture has it.
-// The merged file's layout: header, 9-byte records, trailer (two names of
-// 13 bytes); a record's command byte last.
-const record = 9, header = 70, trailer = 26, paletteAt = 4, commandAt = 8;
-const colourChange = 3, jump = 4;
-const unitsPerMm = 1536, cutOver = 3 * unitsPerMm;
+// Each hooping's picture for the screen, drawn here so that the page only
+// shows a finished bitmap: the SVG picture, for print and to save, would be
+// drawn by the page for as long as it has stitches. The stitches, the jumps
+// to cut and the hoop's sewing field come from the tool itself, as it read
+// the merged file for the SVG picture: stitches in their colours, jumps
+// over 3 mm dashed, the field with a cross at its centre.
+const unitsPerMm = 1536;
 
-function drawHooping(pcs, largestSide, field) {
-  if (typeof OffscreenCanvas === "undefined" || pcs.length < header) {
+// Hooping `index` of the last run as the tool read it, or null.
+function drawnHooping(api, index) {
+  if (!api.draw(index)) {
     return null;
   }
-  const view = new DataView(pcs.buffer, pcs.byteOffset, pcs.byteLength);
-  // The count field counts stitches, not thread changes: every record up
-  // to the trailer is read.
-  const count = Math.max(0, Math.floor((pcs.length - header - trailer) / record));
+  const heap = api.tool.HEAPU8;
+  const take = (ptr, bytes) => heap.slice(ptr, ptr + bytes).buffer;
+  const palette = api.drawnPalette();
+  return {
+    records: new Int32Array(take(api.drawnRecords(), api.drawnRecordCount() * 12)),
+    cuts: new Int32Array(take(api.drawnCuts(), api.drawnCutCount() * 16)),
+    palette: heap.slice(palette, palette + 48),
+    field: new Float64Array(take(api.drawnField(), 40)),
+  };
+}
+
+function drawHooping(drawing, largestSide) {
+  const { records, cuts, palette, field } = drawing;
+  if (typeof OffscreenCanvas === "undefined" || records.length === 0) {
+    return null;
+  }
+  // The screen's y grows downward, the file's upward.
   let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
-  for (let i = 0; i < count; ++i) {
-    const at = header + i * record;
-    if (pcs[at + commandAt] !== colourChange) {
-      const x = view.getInt32(at, true), y = -view.getInt32(at + 4, true);
-      minX = Math.min(minX, x);
-      maxX = Math.max(maxX, x);
-      minY = Math.min(minY, y);
-      maxY = Math.max(maxY, y);
-    }
-  }
-  if (minX > maxX) {
-    return null;
+  for (let i = 0; i < records.length; i += 3) {
+    const x = records[i], y = -records[i + 1];
+    minX = Math.min(minX, x);
+    maxX = Math.max(maxX, x);
+    minY = Math.min(minY, y);
+    maxY = Math.max(maxY, y);
   }
   let hoop = null;
-  if (field) {
-    const cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
-    const w = field.width * unitsPerMm, h = field.height * unitsPerMm;
-    hoop = { left: cx - w / 2, top: cy - h / 2, w, h, cx, cy };
-    minX = Math.min(minX, hoop.left);
-    maxX = Math.max(maxX, hoop.left + w);
-    minY = Math.min(minY, hoop.top);
-    maxY = Math.max(maxY, hoop.top + h);
+  if (field[0] === 1) {
+    const left = field[1], right = field[3], top = -field[4], bottom = -field[2];
+    hoop = { left, top, w: right - left, h: bottom - top,
+             cx: Math.trunc((left + right) / 2), cy: -Math.trunc((field[2] + field[4]) / 2) };
+    minX = Math.min(minX, left);
+    maxX = Math.max(maxX, right);
+    minY = Math.min(minY, top);
+    maxY = Math.max(maxY, bottom);
   }
   const margin = 2 * unitsPerMm;
   const w = maxX - minX + 2 * margin, h = maxY - minY + 2 * margin;
@@ -146,40 +157,28 @@ function drawHooping(pcs, largestSide, field) {
     g.setLineDash([]);
   }
   const colour = (index) => {
-    const p = paletteAt + 4 * Math.max(0, Math.min(15, index));
-    return `rgb(${pcs[p]},${pcs[p + 1]},${pcs[p + 2]})`;
+    const p = 3 * Math.max(0, Math.min(15, index));
+    return `rgb(${palette[p]},${palette[p + 1]},${palette[p + 2]})`;
   };
   // A thread's width at this scale, never under a pixel.
-  const thread = Math.max(1, 0.35 * unitsPerMm * scale);
-  // A jump to cut runs from the last stitch to where sewing goes on, as the
-  // tool counts it: moves of 3 mm or less are sewn over.
-  let last = null, sewn = null, moving = false;
-  g.strokeStyle = colour(0);
-  g.lineWidth = thread;
+  g.lineWidth = Math.max(1, 0.35 * unitsPerMm * scale);
+  let current = 0, last = null;
+  g.strokeStyle = colour(current);
   g.beginPath();
-  const jumps = [];
-  for (let i = 0; i < count; ++i) {
-    const at = header + i * record;
-    const command = pcs[at + commandAt];
-    const x = view.getInt32(at, true), y = -view.getInt32(at + 4, true);
-    if (command === colourChange) {
-      g.stroke();
-      g.strokeStyle = colour(x);
-      g.beginPath();
-      if (last) {
-        g.moveTo(px(last[0]), py(last[1]));
-      }
-      continue;
-    }
-    if (command === jump) {
-      moving = sewn !== null;
+  for (let i = 0; i < records.length; i += 3) {
+    const x = records[i], y = -records[i + 1], entry = records[i + 2];
+    if (entry < 0) {
       g.moveTo(px(x), py(y));
     } else {
-      if (moving && Math.hypot(x - sewn[0], y - sewn[1]) > cutOver) {
-        jumps.push(sewn[0], sewn[1], x, y);
+      if (entry !== current) {
+        g.stroke();
+        current = entry;
+        g.strokeStyle = colour(current);
+        g.beginPath();
+        if (last) {
+          g.moveTo(px(last[0]), py(last[1]));
+        }
       }
-      moving = false;
-      sewn = [x, y];
       if (last === null) {
         g.moveTo(px(x), py(y));
       } else {
@@ -194,9 +193,9 @@ function drawHooping(pcs, largestSide, field) {
   g.lineWidth = 1;
   g.strokeStyle = "rgba(60,60,60,0.8)";
   g.beginPath();
-  for (let i = 0; i < jumps.length; i += 4) {
-    g.moveTo(px(jumps[i]), py(jumps[i + 1]));
-    g.lineTo(px(jumps[i + 2]), py(jumps[i + 3]));
+  for (let i = 0; i < cuts.length; i += 4) {
+    g.moveTo(px(cuts[i]), py(-cuts[i + 1]));
+    g.lineTo(px(cuts[i + 2]), py(-cuts[i + 3]));
   }
   g.stroke();
   if (hoop) {
@@ -217,22 +216,25 @@ function drawHooping(pcs, largestSide, field) {
   return canvas.transferToImageBitmap();
 }
 
-function drawAll(result, files) {
+// Every hooping of the last run, while its files are still the tool's.
+function drawAll(api, result) {
   const drawn = {};
+  let index = 0;
   for (const line of result.split("\n")) {
-    const f = line.split("\t");
-    const [kind, , name] = f;
-    if (kind === "hoop" && files[name]) {
-      try {
-        const field = Number(f[9]) > 0 ? { width: Number(f[8]), height: Number(f[9]) } : null;
-        const bitmap = drawHooping(files[name], 1200, field);
-        if (bitmap) {
-          drawn[name] = bitmap;
-        }
-      } catch {
-        // The page shows the SVG picture instead.
-      }
+    const [kind, , name] = line.split("\t");
+    if (kind !== "hoop") {
+      continue;
     }
+    try {
+      const drawing = drawnHooping(api, index);
+      const bitmap = drawing && drawHooping(drawing, 1200);
+      if (bitmap) {
+        drawn[name] = bitmap;
+      }
+    } catch {
+      // The page shows the SVG picture instead.
+    }
+    ++index;
   }
   return drawn;
 }
@@ -279,9 +281,9 @@ async function handle(job) {
   const ms = performance.now() - started;
   const report = api.report();
   const result = api.result();
+  const drawn = drawAll(api, result);
   const files = takeOutputs(api, outputsOf(result, job.picture));
   const counting = Boolean(job.probe) && job.id === latest;
-  const drawn = drawAll(result, files);
   self.postMessage({ type: "result", id: job.id, status, report, result, files, drawn, ms,
                      counting },
                    [...Object.values(files).map((b) => b.buffer), ...Object.values(drawn)]);

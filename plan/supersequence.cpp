@@ -1,4 +1,4 @@
-#include "merge/supersequence.h"
+#include "plan/supersequence.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -50,6 +50,7 @@ std::size_t hoops_needed(const std::vector<PackItem> &items, const PackHoop &hoo
 // Every item must fit the hoop, upright or (where it may) turned.
 Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop);
 
-// The row layout's count for the same items, in the order given: the
-// search never does worse.
+// The row layout's arrangement of the same items, in the order given, and
+// its count: the search never does worse.
+Arrangement in_rows(const std::vector<PackItem> &items, const PackHoop &hoop);
 std::size_t hoops_in_rows(const std::vector<PackItem> &items, const PackHoop &hoop);

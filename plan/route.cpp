@@ -1,4 +1,4 @@
-#include "merge/route.h"
+#include "plan/route.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,18 +1,11 @@
-// Colour sorting: the merged file as a plan of colour blocks, sewn colour by
-// colour instead of design by design. The plain merge is staged first; the
-// plan reads it back and writes its blocks through the writer in the new
-// order, so the writer knows nothing of it.
+// The colour order: for units that each sew a sequence of colours (no
+// colour twice in a row) and keep it, a short common supersequence, so that
+// a hoop sewn colour by colour stops for the fewest thread changes. Pure:
+// colour sequences in, an order out.
 #pragma once
 
 #include <cstddef>
 #include <vector>
-
-#include "merge/merge.h"
-
-// Rewrites the staged merged file in the planned order and notes its colour
-// changes, sorted and plain, in the run; false when the output cannot be
-// written. Does nothing for a file that is not staged.
-bool sew_in_planned_order(Run &run);
 
 // A colour order for units that each sew a sequence of colours (no colour
 // twice in a row) and keep it: a short common supersequence, starting from

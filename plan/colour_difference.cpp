@@ -1,4 +1,4 @@
-#include "merge/colour_difference.h"
+#include "plan/colour_difference.h"
 
 #include <cmath>
 

@@ -1,0 +1,20 @@
+// Small text helpers the whole tool shares: ASCII case folding, where a
+// file's name or a user's spelling may differ in case, and numbers grouped
+// by thousands as people read them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Only A to Z fold: names in other scripts are compared as they are.
+constexpr char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string ascii_lower(std::string s);
+// True when `s` ends in `lower_suffix` (given in lower case) in any case.
+bool ends_with_ignoring_case(std::string_view s, std::string_view lower_suffix);
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+// "12,345".
+std::string grouped(std::uint64_t n);

@@ -1,0 +1,232 @@
+#include "merge/sorted_writing.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "merge/writer.h"
+#include "plan/sewing_order.h"
+
+namespace {
+
+// A colour a block is sewn in: the palette entry the machine shows, and the
+// thread the design asked for where the palette was full. Blocks gather
+// only when both agree.
+struct Key {
+    int index;
+    bool wanted;
+    WantedColour want; // its entry and thread, where wanted
+};
+
+struct Plan {
+    std::vector<Key> keys;
+    std::vector<Block> blocks;
+    const std::vector<WantedColour> *wanted;
+
+    int key_of(int index, const WantedColour *want) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const Key &key = keys[k];
+            if (key.index == index && key.wanted == (want != nullptr) &&
+                (want == nullptr || same_colour(key.want.entry, want->entry))) {
+                return static_cast<int>(k);
+            }
+        }
+        keys.push_back(Key{index, want != nullptr, want ? *want : WantedColour{}});
+        return static_cast<int>(keys.size() - 1);
+    }
+
+    const WantedColour *wanted_at(std::uint64_t record) const {
+        auto it =
+            std::lower_bound(wanted->begin(), wanted->end(), record,
+                             [](const WantedColour &w, std::uint64_t r) { return w.record < r; });
+        return it != wanted->end() && it->record == record ? &*it : nullptr;
+    }
+};
+
+// Calls visit(at, record) for the staged records from `first` up to `end`,
+// read back a block at a time, until it returns false; false when they
+// cannot be read back.
+template <class Visit>
+bool each_staged(HoopWriter &writer, std::uint64_t first, std::uint64_t end, Visit visit) {
+    unsigned char *buf = writer.staged_block();
+    constexpr std::size_t per_read = io_block_size / pcs::record_size;
+    for (std::uint64_t at = first; at < end;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(per_read, end - at));
+        if (writer.read_staged(at, buf, want) != want) {
+            return false;
+        }
+        for (std::size_t k = 0; k < want; ++k, ++at) {
+            if (!visit(at, decode_record(buf + k * pcs::record_size))) {
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+// Splits the staged records into colour blocks: a new one at each design
+// and at each change to another colour; a change to the same colour stays
+// inside its block as the stop it is.
+bool find_blocks(HoopWriter &writer, Plan &plan, std::uint64_t records) {
+    const std::vector<MergedDesign> &designs = writer.designs();
+    if (designs.empty()) {
+        return records == 0;
+    }
+    std::size_t design = 0;
+    int key = plan.key_of(0, nullptr);
+    bool open = false, sewn = false;
+    Block block{};
+    auto close = [&](std::uint64_t at) {
+        if (open) {
+            block.end = at;
+            plan.blocks.push_back(block);
+            open = false;
+        }
+    };
+    const bool read = each_staged(writer, 0, records, [&](std::uint64_t at, const StitchRecord &r) {
+        while (design + 1 < designs.size() && designs[design + 1].first_record <= at) {
+            ++design;
+        }
+        if (at == designs[design].first_record) {
+            close(at);
+            block = Block{at, at, key, design, false, 0, 0, 0, 0, 0, false};
+            open = true;
+            sewn = false;
+        }
+        if (r.command == pcs::command_colour_change) {
+            const int changed = plan.key_of(r.x, plan.wanted_at(at));
+            if (!sewn) {
+                block.key = changed;
+                block.first = at + 1;
+            } else if (changed != key) {
+                close(at);
+                block = Block{at + 1, at + 1, changed, design, false, 0, 0, 0, 0, 0, true};
+                open = true;
+                sewn = false;
+            } else {
+                ++block.changes;
+            }
+            key = changed;
+            return true;
+        }
+        if (!sewn) {
+            block.starts_with_stitch = r.command != pcs::command_jump;
+            block.first_x = r.x;
+            block.first_y = r.y;
+            sewn = true;
+        }
+        block.last_x = r.x;
+        block.last_y = r.y;
+        if (r.command == pcs::command_jump) {
+            block.lead_jump = block.lead_jump || !block.inner.sewn;
+        } else if (!block.inner.sewn) {
+            block.stitch_x = r.x;
+            block.stitch_y = r.y;
+        }
+        block.inner.record(r);
+        return true;
+    });
+    close(records);
+    return read;
+}
+
+bool sew(HoopWriter &out, const Plan &plan, const std::vector<std::size_t> &sequence) {
+    int key = 0;
+    const Block *before = nullptr;
+    for (std::size_t b : sequence) {
+        const Block &block = plan.blocks[b];
+        RecordSpan span{out.records(), 0, block.design};
+        if (block.key != key) {
+            const Key &k = plan.keys[static_cast<std::size_t>(block.key)];
+            if (k.wanted) {
+                out.note_wanted(WantedColour{out.records(), k.want.entry, k.want.thread});
+            }
+            out.use_color(k.index, Change::always);
+            out.set_substitute_in_force(k.wanted);
+            key = block.key;
+        }
+        if (jump_needed(block, before, out.needle_x(), out.needle_y())) {
+            out.write_stitch(block.first_x, block.first_y, pcs::command_jump);
+        }
+        const bool read =
+            each_staged(out, block.first, block.end, [&](std::uint64_t at, const StitchRecord &r) {
+                if (r.command == pcs::command_colour_change) {
+                    if (const WantedColour *w = plan.wanted_at(at)) {
+                        out.note_wanted(WantedColour{out.records(), w->entry, w->thread});
+                    }
+                    out.use_color(r.x, Change::always);
+                } else {
+                    out.write_stitch_fast(r.x, r.y, r.command);
+                }
+                return !out.failed();
+            });
+        if (!read) {
+            return false;
+        }
+        out.set_needle(block.last_x, block.last_y);
+        span.end = out.records();
+        out.add_span(span);
+        before = &block;
+        if (out.failed()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool sew_in_planned_order(HoopWriter &out, SortCount &count, bool &sorted_it) {
+    sorted_it = false;
+    if (!out.open() || !out.staged()) {
+        return !out.failed();
+    }
+    const std::uint64_t records = out.records();
+    const std::uint64_t plain_changes = out.thread_changes();
+    const std::uint64_t plain_stitches = static_cast<std::uint64_t>(out.stitch_count());
+    std::vector<WantedColour> staged_wanted;
+    if (!out.unstage(staged_wanted)) {
+        return false;
+    }
+    Plan plan;
+    plan.wanted = &staged_wanted;
+    if (!find_blocks(out, plan, records)) {
+        out.fail();
+        return false;
+    }
+    std::vector<BoundingBox> boxes;
+    for (const MergedDesign &d : out.designs()) {
+        boxes.push_back(d.box);
+    }
+    std::vector<std::size_t> sequence = planned_order(plan.blocks, units_of(boxes));
+    std::vector<std::size_t> given(plan.blocks.size());
+    std::iota(given.begin(), given.end(), 0);
+    const SewingCost plain = cost_of(plan.blocks, given, plain_stitches);
+    const SewingCost sorted = cost_of(plan.blocks, sequence, plain_stitches);
+    // Sewn as the plain merge sews it when sorting gains too little: its
+    // jumps would only add threads to cut.
+    const bool long_jumps =
+        sorted.jumps.length > 3 * plain.jumps.length && sorted.changes + 1 >= plain_changes;
+    const char *kept_plain =
+        sorted.stitches > pcs::stitch_limit ? "its jumps would take it past 65535 stitches"
+        : sorted.changes >= plain_changes   ? "sorting saves no thread change"
+        : long_jumps ? "its jumps would be more than 3 times as long, for one thread change"
+                     : nullptr;
+    if (kept_plain != nullptr) {
+        sequence = given;
+    }
+    if (!sew(out, plan, sequence)) {
+        if (!out.failed()) {
+            out.fail();
+        }
+        return false;
+    }
+    count = SortCount{out.thread_changes(),
+                      plain_changes,
+                      out.number(),
+                      kept_plain,
+                      (kept_plain ? plain : sorted).jumps.length,
+                      plain.jumps.length};
+    sorted_it = true;
+    return true;
+}

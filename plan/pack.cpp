@@ -1,0 +1,64 @@
+#include "plan/pack.h"
+
+#include "plan/pack_exact.h"
+#include "plan/pack_greedy.h"
+#include "plan/pack_search.h"
+
+using namespace packing;
+
+bool fits_upright(const PackItem &item, const PackHoop &hoop) {
+    return fits_in(item.width, item.height, hoop);
+}
+
+bool fits_turned(const PackItem &item, const PackHoop &hoop) {
+    return item.may_turn && fits_in(item.height, item.width, hoop);
+}
+
+Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
+    Arrangement best;
+    const std::size_t bound = hoops_needed(items, hoop);
+    if (items.empty()) {
+        return best;
+    }
+    Quality best_quality{};
+    bool have = false;
+    // Fewer passes for long lists, so that a thousand designs take well
+    // under a second.
+    const std::vector<std::vector<std::size_t>> orders = orders_for(items);
+    const std::vector<Rule> rules =
+        items.size() <= 300
+            ? std::vector<Rule>{Rule::short_side, Rule::long_side, Rule::area, Rule::bottom_left}
+            : std::vector<Rule>{Rule::short_side, Rule::bottom_left};
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+        if (items.size() > 300 && o > 1 && o + 1 < orders.size()) {
+            continue;
+        }
+        for (Rule rule : rules) {
+            Arrangement a;
+            Quality q;
+            if (greedy(items, orders[o], hoop, rule, a, q) && (!have || q < best_quality)) {
+                best = std::move(a);
+                best_quality = q;
+                have = true;
+            }
+        }
+    }
+    best.lower_bound = bound;
+    constexpr std::size_t searched = 12;
+    if (items.size() <= searched && best.hoops > best.lower_bound) {
+        search_fewer_hoops(items, hoop, orders[0], best.lower_bound, best);
+    }
+    // A few designs: the fewest hoops, proven where the search ends in time.
+    std::size_t proven = bound;
+    constexpr std::size_t exact_designs = 12;
+    if (items.size() <= exact_designs && best.hoops > best.lower_bound) {
+        proven = exact_fewest_hoops(items, hoop, bound, best);
+    }
+    // Never more hoops than rows in the order given would take.
+    Arrangement rows = in_rows(items, hoop);
+    if (rows.hoops < best.hoops) {
+        best = std::move(rows);
+    }
+    best.lower_bound = proven;
+    return best;
+}

@@ -1,0 +1,78 @@
+// The lower bound: no arrangement of the items uses fewer hoops.
+#include <algorithm>
+#include <numeric>
+
+#include "plan/pack_free_space.h"
+
+using namespace packing;
+
+namespace {
+
+// Two designs share a hoop side by side or one above the other, either
+// turned where it may be.
+bool can_share(const PackItem &a, const PackItem &b, const PackHoop &hoop) {
+    for (bool ta : {false, true}) {
+        for (bool tb : {false, true}) {
+            if ((ta && !a.may_turn) || (tb && !b.may_turn)) {
+                continue;
+            }
+            const std::int64_t aw = ta ? a.height : a.width, ah = ta ? a.width : a.height;
+            const std::int64_t bw = tb ? b.height : b.width, bh = tb ? b.width : b.height;
+            if (fits_in(aw + hoop.gap + bw, std::max(ah, bh), hoop) ||
+                fits_in(std::max(aw, bw), ah + hoop.gap + bh, hoop)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::size_t ceil_div(std::int64_t a, std::int64_t b) {
+    return a <= 0 ? 0 : static_cast<std::size_t>((a + b - 1) / b);
+}
+
+} // namespace
+
+std::size_t hoops_needed(const std::vector<PackItem> &items, const PackHoop &hoop) {
+    if (items.empty()) {
+        return 0;
+    }
+    const std::int64_t bin_area = (hoop.width + hoop.gap) * (hoop.height + hoop.gap);
+    std::int64_t area = 0;
+    std::uint64_t stitches = 0;
+    for (const PackItem &it : items) {
+        area += padded_area(it, hoop);
+        stitches += it.stitches;
+    }
+    std::size_t bound =
+        std::max(ceil_div(area, bin_area), ceil_div(static_cast<std::int64_t>(stitches),
+                                                    static_cast<std::int64_t>(hoop.stitch_limit)));
+    // Designs no two of which can share a hoop, largest first: each needs a
+    // hoop of its own, and the others can use only the room beside them.
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return padded_area(items[a], hoop) > padded_area(items[b], hoop);
+    });
+    std::vector<std::size_t> alone;
+    constexpr std::size_t most_compared = 2000;
+    for (std::size_t i : order) {
+        if (alone.size() == most_compared) {
+            break;
+        }
+        bool shares = false;
+        for (std::size_t j : alone) {
+            shares = shares || can_share(items[i], items[j], hoop);
+        }
+        if (!shares) {
+            alone.push_back(i);
+        }
+    }
+    std::int64_t room = 0, rest = area;
+    for (std::size_t i : alone) {
+        room += bin_area - padded_area(items[i], hoop);
+        rest -= padded_area(items[i], hoop);
+    }
+    bound = std::max(bound, alone.size() + ceil_div(rest - room, bin_area));
+    return bound;
+}

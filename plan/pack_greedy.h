@@ -1,0 +1,20 @@
+// The greedy passes of the packing: each design in turn to its best free
+// place over every open hoop, in several orders and by several rules.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "plan/pack_free_space.h"
+
+namespace packing {
+
+// One greedy pass: each item in turn to the best place over every open hoop,
+// a new hoop when none holds it; false when an item is larger than the hoop.
+bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &order,
+            const PackHoop &hoop, Rule rule, Arrangement &out, Quality &quality);
+// The orders the greedy passes try: largest first by several measures, and
+// the order given.
+std::vector<std::vector<std::size_t>> orders_for(const std::vector<PackItem> &items);
+
+} // namespace packing
