@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/long_options.h"
 #include "cli/options.h"
 #include "merge/arranged.h"
 #include "merge/merge.h"
@@ -12,98 +13,6 @@
 #include "preview/svg_preview.h"
 
 namespace {
-
-// Arguments that begin with "--" are skipped by the option letters; these
-// have a meaning of their own wherever they stand.
-struct LongOptions {
-    bool help = false;
-    bool version = false;
-    bool center = false;
-    bool color_sort = false;
-    const char *preview = nullptr;
-    const char *threads = nullptr;
-};
-
-// The value of a long option written as "--name=value", or null.
-const char *long_value(const char *arg, const char *prefix) {
-    const std::size_t n = std::strlen(prefix);
-    return std::strncmp(arg, prefix, n) == 0 ? arg + n : nullptr;
-}
-
-bool takes_value(char letter) {
-    return letter == 'o' || letter == 'w' || letter == 's';
-}
-
-// The value written in the same argument as the option letter, after any
-// spaces; empty when the value is the next argument.
-const char *same_argument_value(const char *arg) {
-    const char *value = arg + 2;
-    while (*value == ' ') {
-        ++value;
-    }
-    return value;
-}
-
-bool value_in_next_argument(const char *arg) {
-    return arg[0] == '-' && takes_value(arg[1]) && *same_argument_value(arg) == '\0';
-}
-
-// Looks only at arguments in the place of an option: a value taken from the
-// next argument (-o --help) stays a value.
-LongOptions find_long_options(int argc, const char *const *argv) {
-    LongOptions found;
-    constexpr char preview_prefix[] = "--preview=";
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (value_in_next_argument(arg)) {
-            ++i;
-        } else if (std::strcmp(arg, "--help") == 0 || is_help_switch(arg)) {
-            found.help = true;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            found.version = true;
-        } else if (std::strcmp(arg, "--center") == 0) {
-            found.center = true;
-        } else if (std::strcmp(arg, "--color-sort") == 0) {
-            found.color_sort = true;
-        } else if (std::strncmp(arg, preview_prefix, sizeof preview_prefix - 1) == 0) {
-            found.preview = arg + sizeof preview_prefix - 1;
-        } else if (const char *chart = long_value(arg, "--threads=")) {
-            found.threads = chart;
-        }
-    }
-    return found;
-}
-
-void print_long_options(Report &console) {
-    report(console, "%s",
-           "Long options:\n"
-           "  --preview=FILE\n"
-           "    also write an SVG picture of the merged design to FILE\n"
-           "  --hoop=WxH\n"
-           "    the hoop's sewing field for the designs after it (100x100, 4x4in);\n"
-           "    designs that do not fit go into further files, one per hooping\n"
-           "  --rotate=0|90|180|270\n"
-           "    turn the designs after it clockwise by that many degrees\n"
-           "  --mirror, --no-mirror\n"
-           "    mirror the designs after it left to right, or stop mirroring\n"
-           "  --center\n"
-           "    put the middle of each merged design at the centre of the hoop\n"
-           "  --color-sort\n"
-           "    sew each hoop colour by colour, for the fewest thread changes\n"
-           "  --arrange\n"
-           "    place the designs after it in the fewest hoops (needs --hoop=WxH),\n"
-           "    each turned a quarter where that helps (--no-turn: never)\n"
-           "  --copies=N\n"
-           "    the design after it N times (1 to 1000); with --arrange, \"fill\":\n"
-           "    as many as one hoop holds\n"
-           "  --threads=FILE\n"
-           "    name each colour no design names by the nearest thread of FILE,\n"
-           "    a GIMP palette (.gpl) or a CSV file of brand,number,name,#rrggbb\n"
-           "  --help\n"
-           "    print this text and exit\n"
-           "  --version\n"
-           "    print the version and exit\n");
-}
 
 // Ends a run that stops on a usage fault or a failed output.
 int fail(Run &run) {
@@ -224,10 +133,13 @@ bool read_copies(const char *text, Copies &copies) {
 // Every design the command line names is guarded from the start, so that
 // no merged file or picture takes the place of one named later.
 void guard_designs(GuardedNames &designs, Storage &storage, int argc, const char *const *argv) {
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
-        if (value_in_next_argument(argv[i])) {
+        if (!options_ended && ends_options(argv[i])) {
+            options_ended = true;
+        } else if (!options_ended && value_in_next_argument(argv[i])) {
             ++i;
-        } else if (argv[i][0] != '-') {
+        } else if (options_ended || argv[i][0] != '-') {
             guard_name(designs, storage, argv[i]);
         }
     }
@@ -290,7 +202,18 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         report(run.console, "hoopjoin %s\n", HOOPJOIN_VERSION);
         return 0;
     }
+    const std::string fault = long_option_fault(argc, argv);
+    if (!fault.empty()) {
+        report(run.console, "%s\n", fault.c_str());
+        print_usage(run.console);
+        return 1;
+    }
     Options options;
+    // The merged files take the name of the last -o, wherever it stands: the
+    // hoop files, the pictures and the report all agree with it.
+    if (long_options.output != nullptr) {
+        options.output_name = long_options.output;
+    }
     options.center = long_options.center;
     options.color_sort = long_options.color_sort;
     run.writer.stage_every_file(long_options.color_sort);
@@ -314,9 +237,14 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
     std::vector<ArrangedDesign> group;
     Copies copies;
     std::uint32_t ordinal = 0;
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
-        if (arg[0] != '-') {
+        if (!options_ended && ends_options(arg)) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || arg[0] != '-') {
             if (copies.fill && !options.arrange) {
                 report(run.console, "--copies=fill needs --arrange\n");
                 return usage_fault(run);
@@ -381,8 +309,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
             value = argv[++i];
         }
         if (letter == 'o') {
-            options.output_name = value;
-            continue;
+            continue; // the last -o names the files from the start
         }
         std::int32_t length = 0;
         if (!parse_length(value, &length)) {

@@ -175,3 +175,7 @@ FileIdentity MemoryStorage::identify(const char *path) {
 bool MemoryStorage::same_in_folder(const char *, const char *) {
     return ignores_case;
 }
+
+bool MemoryStorage::is_special(const char *path) {
+    return special.count(path) != 0;
+}

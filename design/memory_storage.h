@@ -13,6 +13,8 @@ struct MemoryStorage : Storage {
     std::map<std::string, std::string> files;
     // Names that exist but cannot be opened for reading or written over.
     std::set<std::string> locked;
+    // Names that stand for something other than a regular file, a device say.
+    std::set<std::string> special;
     // The output fails once it would grow past this many bytes.
     std::size_t write_limit = static_cast<std::size_t>(-1);
     // Names that differ only in case are one file, as on a folder that
@@ -49,4 +51,5 @@ struct MemoryStorage : Storage {
     void discard_scratch() override;
     FileIdentity identify(const char *path) override;
     bool same_in_folder(const char *a, const char *b) override;
+    bool is_special(const char *path) override;
 };

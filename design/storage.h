@@ -48,6 +48,10 @@ struct Storage {
     virtual void discard_scratch() = 0;
 
     virtual FileIdentity identify(const char *path) = 0;
+    // True when the name exists and is not a regular file (a device, a FIFO,
+    // a socket, a folder), followed through links: such a thing is never
+    // replaced by a file of the run.
+    virtual bool is_special(const char *path) = 0;
     // For two names whose places differ only in the case of their letters:
     // true when their folder takes both spellings as one file.
     virtual bool same_in_folder(const char *a, const char *b) = 0;

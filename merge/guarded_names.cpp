@@ -4,30 +4,36 @@ void guard_name(GuardedNames &guarded, Storage &storage, const char *path) {
     guarded.names.insert(path);
     const FileIdentity id = storage.identify(path);
     if (!id.file.empty()) {
-        guarded.files.insert(id.file);
+        guarded.files.emplace(id.file, path);
     }
     if (!id.place.empty()) {
-        guarded.places.insert(id.place);
+        guarded.places.emplace(id.place, path);
         guarded.folded.emplace(id.folded, path);
     }
 }
 
-bool is_guarded(const GuardedNames &guarded, Storage &storage, const char *path) {
+std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char *path) {
     if (guarded.names.count(path) != 0) {
-        return true;
+        return path;
     }
     const FileIdentity id = storage.identify(path);
-    if ((!id.file.empty() && guarded.files.count(id.file) != 0) ||
-        (!id.place.empty() && guarded.places.count(id.place) != 0)) {
-        return true;
+    if (!id.file.empty()) {
+        if (auto it = guarded.files.find(id.file); it != guarded.files.end()) {
+            return it->second;
+        }
+    }
+    if (!id.place.empty()) {
+        if (auto it = guarded.places.find(id.place); it != guarded.places.end()) {
+            return it->second;
+        }
     }
     // Another spelling of a guarded name in the same folder: one file where
     // the folder ignores case, though its inodes may differ by spelling.
     const auto [first, last] = guarded.folded.equal_range(id.folded);
     for (auto it = first; it != last && !id.folded.empty(); ++it) {
         if (storage.same_in_folder(path, it->second.c_str())) {
-            return true;
+            return it->second;
         }
     }
-    return false;
+    return {};
 }

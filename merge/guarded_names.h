@@ -11,11 +11,16 @@
 
 struct GuardedNames {
     std::unordered_set<std::string> names; // as typed
-    std::unordered_set<std::string> files, places;
+    // Identity keys to the name guarded under them.
+    std::unordered_map<std::string, std::string> files, places;
     // Folded place to a name guarded under it, for folders that ignore case.
     std::unordered_multimap<std::string, std::string> folded;
 };
 
 void guard_name(GuardedNames &guarded, Storage &storage, const char *path);
-// True when writing `path` would write over a guarded name.
-bool is_guarded(const GuardedNames &guarded, Storage &storage, const char *path);
+// The guarded name that writing `path` would write over, as it was given;
+// empty when there is none.
+std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char *path);
+inline bool is_guarded(const GuardedNames &guarded, Storage &storage, const char *path) {
+    return !guarded_by(guarded, storage, path).empty();
+}

@@ -49,6 +49,10 @@ LayoutExtent layout_extent(const std::vector<MergedDesign> &designs) {
     return e;
 }
 
+std::string refusal_for_design(const char *design) {
+    return std::string("it is the design ") + design + " named on the command line";
+}
+
 std::string numbered_name(const char *first, int number, const char *extension) {
     const std::string name = first;
     std::string suffix(1, '-');
@@ -104,9 +108,14 @@ void HoopWriter::fix_hoop() {
     }
 }
 
-// Every way the output can fail ends the run with the same message.
-void HoopWriter::fail() {
-    report(console_, "Cannot create file: %s\n", name_);
+// Every way the output can fail ends the run with this message, and why
+// where the tool knows it.
+void HoopWriter::fail(const std::string &why) {
+    if (why.empty()) {
+        report(console_, "Cannot create file: %s\n", name_);
+    } else {
+        report(console_, "Cannot create file: %s: %s\n", name_, why.c_str());
+    }
     failed_ = true;
 }
 
@@ -153,9 +162,19 @@ void HoopWriter::encode_palette(unsigned char *p) const {
     }
 }
 
-// A merged file never takes the place of a design of the run.
-bool HoopWriter::may_write() const {
-    return !is_guarded(guarded_, storage_, name_);
+// A merged file never takes the place of a design of the run, nor of
+// anything but a regular file.
+bool HoopWriter::may_write() {
+    const std::string design = guarded_by(guarded_, storage_, name_);
+    if (!design.empty()) {
+        fail(refusal_for_design(design.c_str()));
+        return false;
+    }
+    if (storage_.is_special(name_)) {
+        fail("not a regular file");
+        return false;
+    }
+    return true;
 }
 
 // Creates the output at its first record and writes the header; the palette
@@ -175,14 +194,20 @@ bool HoopWriter::ensure_open() {
     if (staged_) {
         // Only records go to the scratch file; the header comes when the
         // output is created.
-        if (!may_write() || !storage_.create_scratch(name_)) {
+        if (!may_write()) {
+            return false;
+        }
+        if (!storage_.create_scratch(name_)) {
             fail();
             return false;
         }
         open_ = true;
         return true;
     }
-    if (!may_write() || !storage_.create_output(name_)) {
+    if (!may_write()) {
+        return false;
+    }
+    if (!storage_.create_output(name_)) {
         fail();
         return false;
     }
@@ -302,8 +327,8 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
     unsigned char patch[pcs::palette_bytes + pcs::count_field_size];
     encode_palette(patch);
     write_u16le(patch + pcs::palette_bytes, static_cast<std::uint16_t>(stitch_count_));
-    if (!failed_ && flush() &&
-        !(may_write() && storage_.write_output_at(pcs::palette_offset, patch, sizeof patch) &&
+    if (!failed_ && flush() && may_write() &&
+        !(storage_.write_output_at(pcs::palette_offset, patch, sizeof patch) &&
           storage_.commit_output())) {
         fail();
     }

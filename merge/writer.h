@@ -81,6 +81,8 @@ enum class Change { when_new, always };
 // The name of file `number` of a run whose first file is `first`: "-N" before
 // the extension when the name ends in it (any case), else after the name.
 std::string numbered_name(const char *first, int number, const char *extension);
+// Why a file may not be written: it would replace a design of the run.
+std::string refusal_for_design(const char *design);
 inline std::string hoop_file_name(const char *first, int number) {
     return numbered_name(first, number, ".pcs");
 }
@@ -165,8 +167,8 @@ class HoopWriter {
     void note_wanted(const WantedColour &w) { wanted_.push_back(w); }
     void set_substitute_in_force(bool substitute) { substitute_in_force_ = substitute; }
     void add_span(const RecordSpan &span) { spans_.push_back(span); }
-    // Marks the file failed with the run's message for it.
-    void fail();
+    // Marks the file failed with the run's message for it, and why.
+    void fail(const std::string &why = {});
 
     bool open() const { return open_; }
     bool failed() const { return failed_; }
@@ -196,7 +198,7 @@ class HoopWriter {
     void put_bytes(const unsigned char *data, std::size_t n);
     void put_record(const StitchRecord &record);
     void encode_palette(unsigned char *p) const;
-    bool may_write() const;
+    bool may_write();
     bool ensure_open();
     void write_color_change(int index);
     bool shift_records(Offsets shift);

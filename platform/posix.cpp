@@ -268,9 +268,20 @@ struct DiskStorage final : Storage {
         return id;
     }
 
+    bool is_special(const char *path) override {
+        struct stat st;
+        return stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+    }
+
     // A folder that keeps case lists each spelling it holds; one that
-    // ignores case lists only the spelling the file was made with.
+    // ignores case lists only the spelling the file was made with. A
+    // spelling that finds no file while the other exists is another name on
+    // a folder that keeps case.
     bool same_in_folder(const char *a, const char *b) override {
+        struct stat st;
+        if (stat(a, &st) != 0 && errno == ENOENT) {
+            return false;
+        }
         const std::string first = a, second = b;
         const auto base = [](const std::string &p) {
             const std::size_t slash = p.rfind('/');

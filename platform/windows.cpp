@@ -276,6 +276,29 @@ struct WindowsStorage final : Storage {
     // Windows folders take names that differ only in case as one.
     bool same_in_folder(const char *, const char *) override { return true; }
 
+    // A folder, or a device name such as NUL or COM1 in any folder.
+    bool is_special(const char *path) override {
+        const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return true;
+        }
+        std::string base = path;
+        const std::size_t slash = base.find_last_of("/\\:");
+        base = ascii_lower(slash == std::string::npos ? base : base.substr(slash + 1));
+        base = base.substr(0, base.find('.'));
+        while (!base.empty() && base.back() == ' ') {
+            base.pop_back();
+        }
+        static const char *const devices[] = {"con", "prn", "aux", "nul"};
+        for (const char *d : devices) {
+            if (base == d) {
+                return true;
+            }
+        }
+        return base.size() == 4 && (base.rfind("com", 0) == 0 || base.rfind("lpt", 0) == 0) &&
+               base[3] >= '1' && base[3] <= '9';
+    }
+
     void discard_output() override {
         if (out != INVALID_HANDLE_VALUE) {
             CloseHandle(out);

@@ -81,17 +81,30 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
 }
 
 // A picture never takes the place of a merged file, nor of a design the run
-// read: either would be lost.
-bool names_a_file_of_the_run(const PictureFiles &files, const char *path) {
-    return is_guarded(files.outputs, files.storage, path) ||
-           is_guarded(files.designs, files.storage, path);
+// read (either would be lost), nor of anything but a regular file. Empty
+// when it may be written; else why not.
+std::string refusal(const PictureFiles &files, const char *path) {
+    const std::string hoop = guarded_by(files.outputs, files.storage, path);
+    if (!hoop.empty()) {
+        return "it is the hoop file " + hoop + " of this run";
+    }
+    const std::string design = guarded_by(files.designs, files.storage, path);
+    if (!design.empty()) {
+        return refusal_for_design(design.c_str());
+    }
+    return files.storage.is_special(path) ? "not a regular file" : "";
 }
 
 bool write_preview(const PictureFiles &files, const HoopFile &hoop, const char *path, int hoops,
                    const std::vector<Spool> &spools) {
     Storage &storage = files.storage;
+    const std::string why = refusal(files, path);
+    if (!why.empty()) {
+        report(files.console, "Cannot create file: %s: %s\n", path, why.c_str());
+        return false;
+    }
     int handle = -1;
-    if (names_a_file_of_the_run(files, path) || !storage.open_input(hoop.name, &handle)) {
+    if (!storage.open_input(hoop.name, &handle)) {
         report(files.console, "Cannot create file: %s\n", path);
         return false;
     }

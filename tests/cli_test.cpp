@@ -86,19 +86,20 @@ TEST(Cli, RunsFromArgumentsToFiles) {
         {"output named like a design is refused and the design kept",
          ab,
          {"-o", "a.pcs", "a.pcs", "b.pcs"},
-         a_lines + "Cannot create file: a.pcs\n",
+         a_lines + "Cannot create file: a.pcs: it is the design a.pcs named on the command line\n",
          1,
          ab},
         {"output named like a later design is refused before it is read",
          ab,
          {"-o", "./b.pcs", "a.pcs", "b.pcs"},
-         a_lines + "Cannot create file: ./b.pcs\n",
+         a_lines +
+             "Cannot create file: ./b.pcs: it is the design b.pcs named on the command line\n",
          1,
          ab},
         {"output and picture named like the one design",
          ab,
          {"-o", "a.pcs", "a.pcs", "--preview=a.pcs"},
-         a_lines + "Cannot create file: a.pcs\n",
+         a_lines + "Cannot create file: a.pcs: it is the design a.pcs named on the command line\n",
          1,
          ab},
         {"usage fault keeps the old output",
@@ -163,19 +164,23 @@ TEST(Cli, PictureNeverReplacesTheMergedFileOrADesignOfTheRun) {
         const char *name;
         std::vector<std::string> args;
         const char *picture;
+        const char *why;
         std::map<std::string, std::string> after;
     } cases[] = {
         {"the merged file",
          {"-o", "out.pcs", "a.pcs", "--preview=./out.pcs"},
          "./out.pcs",
+         "it is the hoop file out.pcs of this run",
          {{"a.pcs", a_design}, {"out.pcs", a_merged}}},
         {"a design by its name",
          {"-o", "out.pcs", "--preview=a.pcs", "a.pcs"},
          "a.pcs",
+         "it is the design a.pcs named on the command line",
          {{"a.pcs", a_design}, {"out.pcs", a_merged}}},
         {"a design by another name",
          {"-o", "out.pcs", "a.pcs", "--preview=sub/../a.pcs"},
          "sub/../a.pcs",
+         "it is the design a.pcs named on the command line",
          {{"a.pcs", a_design}, {"out.pcs", a_merged}}},
     };
     for (const auto &c : cases) {
@@ -184,7 +189,8 @@ TEST(Cli, PictureNeverReplacesTheMergedFileOrADesignOfTheRun) {
         fs::create_directory(fs::path(dir.path) / "sub");
         binary::Result r = binary::run(dir.path, c.args);
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.out, a_lines + summary(c.args[1]) + "Cannot create file: " + c.picture + "\n")
+        EXPECT_EQ(r.out, a_lines + summary(c.args[1]) + "Cannot create file: " + c.picture + ": " +
+                             c.why + "\n")
             << c.name;
         EXPECT_EQ(dir.files(), c.after) << c.name;
     }
@@ -199,7 +205,8 @@ TEST(Cli, PictureNeverReplacesADesignThroughALink) {
         binary::Result r =
             binary::run(dir.path, {"-o", "out.pcs", "a.pcs", std::string("--preview=") + picture});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, a_lines + summary("out.pcs") + "Cannot create file: " + picture + "\n");
+        EXPECT_EQ(r.out, a_lines + summary("out.pcs") + "Cannot create file: " + picture +
+                             ": it is the design a.pcs named on the command line\n");
         EXPECT_EQ(dir.read("a.pcs"), a_design) << picture;
         EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / "link.svg"));
     }
@@ -223,9 +230,57 @@ TEST(Cli, OutputThatIsADirectoryIsRefusedAtCreation) {
     fs::create_directory(fs::path(dir.path) / "out.pcs");
     binary::Result r = binary::run(dir.path, {"-o", "out.pcs", "a.pcs"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, a_lines + "Cannot create file: out.pcs\n");
+    EXPECT_EQ(r.out, a_lines + "Cannot create file: out.pcs: not a regular file\n");
     EXPECT_TRUE(fs::is_directory(fs::path(dir.path) / "out.pcs"));
     EXPECT_EQ(dir.files().size(), 1u);
+}
+
+// A device, a FIFO or a link to one is never turned into a regular file:
+// neither by the merged file, nor by a hoop file, nor by the picture.
+TEST(Cli, NothingButARegularFileIsReplaced) {
+    const std::int32_t ninety = 90 * pcs::units_per_mm;
+    const Design big = design({red}, {stitch(0, 0), stitch(ninety, ninety)});
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::string refused; // the name refused, after the lines of the designs
+        bool after_summary;
+    };
+    const Case cases[] = {
+        {"a FIFO as the merged file", {"-o", "fifo", "a.pcs"}, "fifo", false},
+        {"a link to a device as the merged file", {"-o", "null", "a.pcs"}, "null", false},
+        {"a device as a further hoop file",
+         {"--hoop=100x100", "-o", "x.pcs", "big.pcs", "big.pcs"},
+         "x-2.pcs",
+         false},
+        {"a FIFO as the picture", {"a.pcs", "--preview=fifo"}, "fifo", true},
+    };
+    for (const Case &c : cases) {
+        binary::ScratchDir dir;
+        dir.write("a.pcs", a_design);
+        dir.write("big.pcs", big.bytes());
+        ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0600), 0);
+        fs::create_symlink("/dev/null", fs::path(dir.path) / "null");
+        fs::create_symlink("/dev/null", fs::path(dir.path) / "x-2.pcs");
+        binary::Result r = binary::run(dir.path, c.args);
+        EXPECT_EQ(r.status, 1) << c.name;
+        const std::string line = "Cannot create file: " + c.refused + ": not a regular file\n";
+        EXPECT_NE(r.out.find(line), std::string::npos) << c.name << "\n" << r.out;
+        EXPECT_EQ(fs::status(fs::path(dir.path) / "fifo").type(), fs::file_type::fifo) << c.name;
+        EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / "null")) << c.name;
+        EXPECT_TRUE(fs::is_character_file("/dev/null")) << c.name;
+    }
+}
+
+// On a folder that keeps case, S2.PCS is another file than the design s2.pcs,
+// whether or not it exists yet.
+TEST(Cli, ANameThatDiffersInCaseIsAnotherFileWhereTheFolderKeepsCase) {
+    binary::ScratchDir dir;
+    dir.write("s2.pcs", a_design);
+    binary::Result r = binary::run(dir.path, {"-o", "S2.PCS", "s2.pcs"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(dir.read("s2.pcs"), a_design);
+    EXPECT_EQ(dir.read("S2.PCS"), merged({red}, {stitch(0, 0), stitch(10, 10)}));
 }
 
 TEST(Cli, ReadOnlyDirectoryRefusesTheOutput) {

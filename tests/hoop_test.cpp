@@ -215,7 +215,9 @@ TEST(Hoop, FurtherFileNeverReplacesADesignOfTheRun) {
     for (const Case &c : cases) {
         RunResult r = run_tool({{"t.pcs", old}, {"pcsout-2.pcs", old}}, c.args);
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_NE(r.out.find("Cannot create file: pcsout-2.pcs\n"), std::string::npos)
+        EXPECT_NE(r.out.find("Cannot create file: pcsout-2.pcs: it is the design pcsout-2.pcs "
+                             "named on the command line\n"),
+                  std::string::npos)
             << c.name << r.out;
         EXPECT_EQ(r.file("pcsout-2.pcs"), old) << c.name;
     }

@@ -11,37 +11,41 @@ const PaletteEntry red = rgb(200, 0, 0);
 const std::string a_design = design({red}, {color(0), stitch(0, 0), stitch(10, 10)}).bytes();
 const std::string a_merged = merged({red}, {stitch(0, 0), stitch(10, 10)});
 const std::string a_lines = read_lines("a.pcs", 2);
-const std::string help_text = std::string(usage_text) +
-                              "Long options:\n"
-                              "  --preview=FILE\n"
-                              "    also write an SVG picture of the merged design to FILE\n"
-                              "  --hoop=WxH\n"
-                              "    the hoop's sewing field for the designs after it (100x100, "
-                              "4x4in);\n"
-                              "    designs that do not fit go into further files, one per "
-                              "hooping\n"
-                              "  --rotate=0|90|180|270\n"
-                              "    turn the designs after it clockwise by that many degrees\n"
-                              "  --mirror, --no-mirror\n"
-                              "    mirror the designs after it left to right, or stop mirroring\n"
-                              "  --center\n"
-                              "    put the middle of each merged design at the centre of the "
-                              "hoop\n"
-                              "  --color-sort\n"
-                              "    sew each hoop colour by colour, for the fewest thread changes\n"
-                              "  --arrange\n"
-                              "    place the designs after it in the fewest hoops (needs --hoop=WxH),\n"
-                              "    each turned a quarter where that helps (--no-turn: never)\n"
-                              "  --copies=N\n"
-                              "    the design after it N times (1 to 1000); with --arrange, \"fill\":\n"
-                              "    as many as one hoop holds\n"
-                              "  --threads=FILE\n"
-                              "    name each colour no design names by the nearest thread of FILE,\n"
-                              "    a GIMP palette (.gpl) or a CSV file of brand,number,name,#rrggbb\n"
-                              "  --help\n"
-                              "    print this text and exit\n"
-                              "  --version\n"
-                              "    print the version and exit\n";
+const std::string help_text =
+    std::string(usage_text) +
+    "Long options:\n"
+    "  --preview=FILE\n"
+    "    also write an SVG picture of the merged design to FILE\n"
+    "  --hoop=WxH\n"
+    "    the hoop's sewing field for the designs after it (100x100, "
+    "4x4in);\n"
+    "    designs that do not fit go into further files, one per "
+    "hooping\n"
+    "  --rotate=0|90|180|270\n"
+    "    turn the designs after it clockwise by that many degrees\n"
+    "  --mirror, --no-mirror\n"
+    "    mirror the designs after it left to right, or stop mirroring\n"
+    "  --center\n"
+    "    put the middle of each merged design at the centre of the "
+    "hoop\n"
+    "  --color-sort\n"
+    "    sew each hoop colour by colour, for the fewest thread changes\n"
+    "  --arrange\n"
+    "    place the designs after it in the fewest hoops (needs --hoop=WxH),\n"
+    "    each turned a quarter where that helps (--no-turn: never)\n"
+    "  --copies=N\n"
+    "    the design after it N times (1 to 1000); with --arrange, \"fill\":\n"
+    "    as many as one hoop holds\n"
+    "  --threads=FILE\n"
+    "    name each colour no design names by the nearest thread of FILE,\n"
+    "    a GIMP palette (.gpl) or a CSV file of brand,number,name,#rrggbb\n"
+    "  --help\n"
+    "    print this text and exit\n"
+    "  --version\n"
+    "    print the version and exit\n"
+    "  --\n"
+    "    every argument after it is a design file, even one that "
+    "begins with -\n";
 
 struct LongCase {
     const char *name;
@@ -61,9 +65,64 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          a_lines + summary("--help", 258048, 0),
          0,
          {"--help"}},
-        {"other long arguments are still skipped",
-         {"--helpful", "--preview", "a.pcs"},
-         a_lines + summary("pcsout.pcs", 258048, 0),
+        {"an unknown long option ends the run before anything is read",
+         {"a.pcs", "--helpful"},
+         "Unknown option: --helpful (did you mean --help?)\n" + std::string(usage_text),
+         1,
+         {}},
+        {"a misspelt one names the option meant",
+         {"--centre", "a.pcs"},
+         "Unknown option: --centre (did you mean --center?)\n" + std::string(usage_text),
+         1,
+         {}},
+        {"colour spelt the British way",
+         {"--colour-sort", "a.pcs"},
+         "Unknown option: --colour-sort (did you mean --color-sort?)\n" + std::string(usage_text),
+         1,
+         {}},
+        {"an underscore",
+         {"--color_sort", "a.pcs"},
+         "Unknown option: --color_sort (did you mean --color-sort?)\n" + std::string(usage_text),
+         1,
+         {}},
+        {"a capital",
+         {"--Center", "a.pcs"},
+         "Unknown option: --Center (did you mean --center?)\n" + std::string(usage_text),
+         1,
+         {}},
+        {"nothing near",
+         {"--frobnicate", "a.pcs"},
+         "Unknown option: --frobnicate\n" + std::string(usage_text),
+         1,
+         {}},
+        {"a value after a space",
+         {"--hoop", "100x100", "a.pcs"},
+         "--hoop needs a value: --hoop=100x100\n" + std::string(usage_text),
+         1,
+         {}},
+        {"a value missing",
+         {"a.pcs", "--copies"},
+         "--copies needs a value: --copies=N\n" + std::string(usage_text),
+         1,
+         {}},
+        {"a value where none is taken",
+         {"--center=yes", "a.pcs"},
+         "--center takes no value: --center\n" + std::string(usage_text),
+         1,
+         {}},
+        {"a picture without a name",
+         {"--preview=", "a.pcs"},
+         "--preview needs a file name: --preview=FILE\n" + std::string(usage_text),
+         1,
+         {}},
+        {"after -- every argument is a design",
+         {"--", "-a.pcs"},
+         read_lines("-a.pcs", 2) + summary("pcsout.pcs", 258048, 0),
+         0,
+         {"pcsout.pcs"}},
+        {"after -- no long option is looked at",
+         {"a.pcs", "--", "--centre"},
+         a_lines + "Read file --centre\nCannot open --centre\n" + summary("pcsout.pcs", 258048, 0),
          0,
          {"pcsout.pcs"}},
         {"preview after the designs",
@@ -84,12 +143,14 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          {}},
         {"picture named like the merged file",
          {"--preview=pcsout.pcs", "a.pcs"},
-         a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: pcsout.pcs\n",
+         a_lines + summary("pcsout.pcs", 258048, 0) +
+             "Cannot create file: pcsout.pcs: it is the hoop file pcsout.pcs of this run\n",
          1,
          {"pcsout.pcs"}},
         {"picture named like a design of the run",
          {"--preview=a.pcs", "a.pcs"},
-         a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: a.pcs\n",
+         a_lines + summary("pcsout.pcs", 258048, 0) +
+             "Cannot create file: a.pcs: it is the design a.pcs named on the command line\n",
          1,
          {"pcsout.pcs"}},
         {"picture that cannot be written",
@@ -99,13 +160,13 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          {"pcsout.pcs"}},
     };
     for (const LongCase &c : cases) {
-        RunResult r = run_tool({{"a.pcs", a_design}}, c.args,
+        RunResult r = run_tool({{"a.pcs", a_design}, {"-a.pcs", a_design}}, c.args,
                                [](MemoryStorage &s) { s.locked.insert("locked.svg"); });
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         std::vector<std::string> written;
         for (const auto &[name, bytes] : r.storage.files) {
-            if (name != "a.pcs") {
+            if (name != "a.pcs" && name != "-a.pcs") {
                 written.push_back(name);
             }
         }
@@ -128,7 +189,8 @@ TEST(Preview, LeavesTheReportAndTheMergedFileAsTheyAre) {
     // Three placed designs, each outlined and labelled; b (1 mm on) jumps
     // without a line before its last stitch.
     EXPECT_NE(svg.find("<text class=\"label\" x=\"0\""), std::string::npos) << svg;
-    EXPECT_NE(svg.find("<title>\xE2\x81\xA8" "b.pcs\xE2\x81\xA9, 0.0 \xC3\x97 0.0 mm</title>"),
+    EXPECT_NE(svg.find("<title>\xE2\x81\xA8"
+                       "b.pcs\xE2\x81\xA9, 0.0 \xC3\x97 0.0 mm</title>"),
               std::string::npos);
     // Drawn with y up: the picture's y is the file's, negated.
     EXPECT_NE(svg.find(" M1550 -9 L1551 -5\""), std::string::npos) << svg;

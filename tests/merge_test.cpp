@@ -534,14 +534,29 @@ TEST(Merge, EachDesignUsesTheOptionsInForceWhenItIsMet) {
     EXPECT_EQ(r.layout.next_x, 40 * mm);
 }
 
-TEST(Merge, OutputKeepsTheNameInForceAtItsFirstRecord) {
+TEST(Merge, TheLastOutputNameNamesTheFilesWhereverItStands) {
     const Design a = design({red}, {stitch(0, 0)});
-    RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs", "-o", "later.pcs", "a.pcs"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              read_lines("a.pcs", 1) + read_lines("a.pcs", 1) + summary("later.pcs", 258048, 0));
-    EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(0, 0)}));
-    EXPECT_FALSE(r.has("later.pcs"));
+    const std::string merged_twice = merged({red}, {stitch(0, 0), stitch(0, 0)});
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"after the designs", {"a.pcs", "a.pcs", "-o", "later.pcs"}},
+        {"between the designs", {"a.pcs", "-o", "later.pcs", "a.pcs"}},
+        {"the last of two", {"-o", "first.pcs", "a.pcs", "a.pcs", "-olater.pcs"}},
+    };
+    for (const Case &c : cases) {
+        // An old default file is left as it was: the user named another.
+        RunResult r = run_tool({{"a.pcs", a.bytes()}, {"pcsout.pcs", "old"}}, c.args);
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out,
+                  read_lines("a.pcs", 1) + read_lines("a.pcs", 1) + summary("later.pcs", 258048, 0))
+            << c.name;
+        EXPECT_EQ(r.file("later.pcs"), merged_twice) << c.name;
+        EXPECT_EQ(r.file("pcsout.pcs"), "old") << c.name;
+        EXPECT_FALSE(r.has("first.pcs")) << c.name;
+    }
 }
 
 TEST(Merge, MergingTheMergedFileAgainStacksItInRows) {

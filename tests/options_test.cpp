@@ -73,7 +73,7 @@ TEST(CommandLine, SetsOptionsByTheSecondCharacterAndTheValueRule) {
         {"tabs are not skipped", {"-w\t5", "a.pcs"}, summary("pcsout.pcs", 7680, 0)},
         {"units", {"-w10cm", "-s", "2", "a.pcs"}, summary("pcsout.pcs", 153600, 3072)},
         {"unknown letters and a lone dash are skipped",
-         {"-x", "-", "--frobnicate", "-W5", "a.pcs"},
+         {"-x", "-", "-W5", "a.pcs"},
          summary("pcsout.pcs", 258048, 0)},
         {"the next argument is consumed even if it is an option",
          {"-s", "-w", "a.pcs"},

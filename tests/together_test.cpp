@@ -9,8 +9,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "plan/jumps.h"
 #include "pcs_fixture.h"
+#include "plan/jumps.h"
 #include "run_fixture.h"
 #include "tools/format_writers.h"
 
@@ -404,39 +404,47 @@ TEST(Together, NoDesignOrMergedFileIsEverWrittenOver) {
         std::vector<std::string> args;
         bool ignores_case;
         std::string refused; // the name in "Cannot create file"
+        std::string design;  // the design it would replace, as named
     };
     const Case cases[] = {
         {"a design named like hoop 2, given after it",
          {{"a.pcs", a.bytes()}, {"m-2.pcs", later}},
          {"--hoop=80x80", "-o", "m.pcs", "a.pcs", "a.pcs", "m-2.pcs"},
          false,
+         "m-2.pcs",
          "m-2.pcs"},
         {"a design named like hoop 2 by another spelling",
          {{"a.pcs", a.bytes()}, {"sub/m-2.pcs", later}},
          {"--hoop=80x80", "-o", "sub/m.pcs", "a.pcs", "a.pcs", "./sub/../sub/m-2.pcs"},
          false,
-         "sub/m-2.pcs"},
+         "sub/m-2.pcs",
+         "./sub/../sub/m-2.pcs"},
         {"the output named like the design",
          {{"a.pcs", a.bytes()}},
          {"-o", "a.pcs", "a.pcs"},
          false,
+         "a.pcs",
          "a.pcs"},
         {"a picture in another case where the folder ignores case",
          {{"heart.pcs", a.bytes()}},
          {"--preview=HEART.PCS", "heart.pcs"},
          true,
-         "HEART.PCS"},
+         "HEART.PCS",
+         "heart.pcs"},
         {"a hoop's file in another case where the folder ignores case",
          {{"a.pcs", a.bytes()}, {"M-2.PCS", later}},
          {"--hoop=80x80", "-o", "m.pcs", "a.pcs", "a.pcs", "M-2.PCS"},
          true,
-         "m-2.pcs"},
+         "m-2.pcs",
+         "M-2.PCS"},
     };
     for (const Case &c : cases) {
         const RunResult r =
             run_tool(c.files, c.args, [&](MemoryStorage &s) { s.ignores_case = c.ignores_case; });
         EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
-        EXPECT_NE(r.out.find("Cannot create file: " + c.refused + "\n"), std::string::npos)
+        EXPECT_NE(r.out.find("Cannot create file: " + c.refused + ": it is the design " + c.design +
+                             " named on the command line\n"),
+                  std::string::npos)
             << c.name << "\n"
             << r.out;
         for (const auto &[name, bytes] : c.files) {
