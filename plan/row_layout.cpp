@@ -1,5 +1,6 @@
 #include "plan/row_layout.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -17,9 +18,18 @@ Placed plan(const RowLayout &layout, const RowHoop &hoop, const BoundingBox &box
     std::int64_t next_x = layout.next_x;
     std::int64_t row_y = layout.row_y;
     std::int64_t bottom_y = layout.bottom_y;
+    // In a hoop of known height, a negative space lets designs overlap but
+    // never takes one past the row's start or the hoop's first row.
+    const bool inside = hoop.height > 0;
+    if (inside) {
+        next_x = std::max<std::int64_t>(next_x, 0);
+    }
     if (next_x + w > hoop.width) {
         row_y = bottom_y + hoop.space;
         next_x = 0;
+        if (inside) {
+            row_y = std::max<std::int64_t>(row_y, 0);
+        }
     }
     if (row_y + h > bottom_y) {
         bottom_y = row_y + h;

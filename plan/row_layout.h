@@ -28,7 +28,9 @@ struct RowPlace {
     bool in_range = false;
 };
 
-// Where a box goes after the layout so far.
+// Where a box goes after the layout so far. With a hoop height, a negative
+// space overlaps designs but keeps every box at or right of x = 0 and at or
+// above y = 0, where the hoop's field begins.
 RowPlace place_in_rows(const RowLayout &layout, const RowHoop &hoop, const BoundingBox &box);
 
 // Where a design with this box goes: in the merged file being filled, as

@@ -73,6 +73,29 @@ TEST(PlaceDesign, NegativeSpaceOverlapsNeighbours) {
               });
 }
 
+TEST(PlaceDesign, ANegativeSpaceInAHoopNeverLeavesItsEdges) {
+    // 20 wide designs with a space of -50 in a 100 x 100 hoop: each would
+    // start 30 left of the one before; they stay at the row's start.
+    const RowHoop rows{100, 100, -50};
+    RowLayout layout;
+    for (int k = 0; k < 6; ++k) {
+        const RowPlace p = place_in_rows(layout, rows, box(0, 20, 0, 10));
+        ASSERT_TRUE(p.in_range);
+        EXPECT_EQ(p.offsets.dx, 0) << k;
+        EXPECT_EQ(p.offsets.dy, 0) << k;
+        layout = p.after;
+    }
+    // A new row starts no lower than the first.
+    layout = RowLayout{90, 0, 10};
+    const RowPlace p = place_in_rows(layout, rows, box(0, 20, 0, 10));
+    EXPECT_EQ(p.offsets.dx, 0);
+    EXPECT_EQ(p.offsets.dy, 0);
+    // Without a height the hoop is only a width: the old rows stand.
+    const RowPlace open =
+        place_in_rows(RowLayout{-30, 0, 10}, RowHoop{100, 0, -50}, box(0, 20, 0, 10));
+    EXPECT_EQ(open.offsets.dx, -30);
+}
+
 struct RangeCase {
     const char *name;
     std::int32_t hoop, space;

@@ -174,7 +174,9 @@ double jump_metres(const MergedFile &f) {
     return metres(t.length);
 }
 
-bool inside(const MergedFile &f, std::int32_t width, std::int32_t height) {
+// Within the hoop's size; `from_corner`: also within its field measured from
+// 0, 0, as a file that is not centred is laid out.
+bool inside(const MergedFile &f, std::int32_t width, std::int32_t height, bool from_corner) {
     if (f.records.empty()) {
         return true;
     }
@@ -184,6 +186,9 @@ bool inside(const MergedFile &f, std::int32_t width, std::int32_t height) {
         x1 = std::max<std::int64_t>(x1, s.x);
         y0 = std::min<std::int64_t>(y0, s.y);
         y1 = std::max<std::int64_t>(y1, s.y);
+    }
+    if (from_corner && (x0 < 0 || y0 < 0 || x1 > width || y1 > height)) {
+        return false;
     }
     return x1 - x0 <= width && y1 - y0 <= height;
 }
@@ -218,7 +223,14 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
             for (const auto &turn : turns) {
                 for (bool centre : {false, true}) {
                     for (bool picture : {false, true}) {
-                        std::vector<std::string> args = {"-o", "m.pcs", "-s", "2"};
+                        // A negative space overlaps designs, never past an edge;
+                        // -o may stand after the designs.
+                        const bool overlap = picture != centre;
+                        const bool o_last = picture == arranged;
+                        std::vector<std::string> args = {"-s", overlap ? "-40" : "2"};
+                        if (!o_last) {
+                            args.insert(args.begin(), {"-o", "m.pcs"});
+                        }
                         args.insert(args.end(), h.before.begin(), h.before.end());
                         if (arranged) {
                             args.push_back("--arrange");
@@ -235,6 +247,9 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
                                 args.push_back("--hoop=130x180");
                             }
                             args.push_back(designs[k].first);
+                        }
+                        if (o_last) {
+                            args.insert(args.end(), {"-o", "m.pcs"});
                         }
                         std::ostringstream what;
                         for (const std::string &a : args) {
@@ -269,7 +284,7 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
                                 }
                                 const bool big = first >= h.change_at;
                                 EXPECT_TRUE(inside(r->files[f], big ? 130 * mm : h.width,
-                                                   big ? 180 * mm : h.height))
+                                                   big ? 180 * mm : h.height, !centre))
                                     << label << ": " << r->names[f];
                                 EXPECT_EQ(r->files[f].small_hoop, !big && h.width <= 80 * mm)
                                     << label << ": " << r->names[f];
@@ -308,7 +323,8 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
                                 at = sorted.result.out.find('\n', end + 1);
                             }
                         }
-                        if (h.change_at < 7 || h.width < 100 * mm) {
+                        // Overlapping, the small designs may all share one hoop.
+                        if ((h.change_at < 7 || h.width < 100 * mm) && (!overlap || arranged)) {
                             EXPECT_GT(plain.files.size(), 1u) << what.str();
                         }
                         // The same run again gives the same bytes.
@@ -349,7 +365,7 @@ TEST(Together, ExamplesSortedInSmallHoopsSewTheirPlainStitches) {
     EXPECT_EQ(sorted.result.out.find("Bad pcs command"), std::string::npos) << sorted.result.out;
     for (std::size_t f = 0; f < 3; ++f) {
         EXPECT_EQ(stitched(sorted.files[f]), stitched(plain.files[f])) << "hoop " << f + 1;
-        EXPECT_TRUE(inside(sorted.files[f], 80 * mm, 80 * mm)) << "hoop " << f + 1;
+        EXPECT_TRUE(inside(sorted.files[f], 80 * mm, 80 * mm, true)) << "hoop " << f + 1;
     }
 }
 
@@ -366,8 +382,8 @@ TEST(Together, ANewHoopStartsANewFileFilledForIt) {
     EXPECT_TRUE(r.files[0].small_hoop);
     EXPECT_FALSE(r.files[1].small_hoop);
     // b and c share the big hoop's file: 70 + 60 mm side by side need 130.
-    EXPECT_TRUE(inside(r.files[1], 130 * mm, 180 * mm));
-    EXPECT_FALSE(inside(r.files[1], 80 * mm, 80 * mm));
+    EXPECT_TRUE(inside(r.files[1], 130 * mm, 180 * mm, true));
+    EXPECT_FALSE(inside(r.files[1], 80 * mm, 80 * mm, false));
     // The same hoop again is no change.
     const Run7 same =
         run_files({{"a.pcs", a.bytes()}, {"c.pcs", a.bytes()}},
@@ -564,7 +580,7 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
         EXPECT_EQ(r.files.size(), c.hoops) << c.name << "\n" << r.result.out;
         EXPECT_NE(r.result.out.find(c.lines), std::string::npos) << c.name << "\n" << r.result.out;
         for (const MergedFile &f : r.files) {
-            EXPECT_TRUE(inside(f, 130 * mm, 130 * mm)) << c.name;
+            EXPECT_TRUE(inside(f, 130 * mm, 130 * mm, true)) << c.name;
         }
     }
     // A hoop full of copies holds nine, and a tenth would not fit.
