@@ -100,7 +100,8 @@ bool read_thread_chart(Storage &storage, Report &console, unsigned char *block, 
     } else if (parse_chart(text, kind, chart, why)) {
         return true;
     }
-    report(console, "%s %s\n", path, why.c_str());
+    // "chart.csv line 7: ...", or of the whole file "chart.csv: ...".
+    report(console, "%s%s%s\n", path, why.rfind("line ", 0) == 0 ? " " : ": ", why.c_str());
     return false;
 }
 
@@ -259,9 +260,14 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
                     group.push_back(ArrangedDesign{arg, options, copy, copies.fill, ordinal});
                     continue;
                 }
-                process_design(run, options, DesignJob{arg, copy, ordinal, std::nullopt});
+                const DesignOutcome outcome = process_design(
+                    run, options,
+                    DesignJob{arg, copy, ordinal, std::nullopt, copies.count - k + 1});
                 if (run.writer.failed()) {
                     return failed_output();
+                }
+                if (outcome == DesignOutcome::too_large) {
+                    break; // its copies are as large: said once for all of them
                 }
             }
             copies = Copies{};
@@ -323,9 +329,9 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
     }
     for (const SortCount &c : run.sort_counts) {
         report(run.console,
-               "Color sort: %d color changes instead of %d, jumps %.1f m instead of %.1f m\n",
-               static_cast<int>(c.sorted), static_cast<int>(c.plain), metres(c.sorted_jumps),
-               metres(c.plain_jumps));
+               "Color sort: %d color %s instead of %d, jumps %.1f m instead of %.1f m\n",
+               static_cast<int>(c.sorted), c.sorted == 1 ? "change" : "changes",
+               static_cast<int>(c.plain), metres(c.sorted_jumps), metres(c.plain_jumps));
         if (c.kept_plain != nullptr) {
             report(run.console, "Color sort: hoop %d is sewn in the order given: %s\n", c.hoop,
                    c.kept_plain);

@@ -71,6 +71,10 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
             continue;
         }
         const std::uint32_t copies = g.fill ? copies_that_fill(it, hoop) : 1;
+        if (g.fill && copies == most_copies) {
+            report(run.console, "fill: %u copies, the most one run makes\n",
+                   static_cast<unsigned>(most_copies));
+        }
         for (std::uint32_t k = 1; k <= copies; ++k) {
             ArrangedDesign copy = g;
             copy.fill = false;
@@ -80,16 +84,29 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         }
     }
     group.clear();
-    for (const ArrangedDesign &g : left_out) {
-        process_design(run, g.options, DesignJob{g.path, g.copy, g.ordinal, std::nullopt});
+    for (std::size_t k = 0; k < left_out.size();) {
+        // Copies of one design given together are left out together.
+        std::size_t same = 1;
+        while (k + same < left_out.size() && left_out[k + same].ordinal == left_out[k].ordinal) {
+            ++same;
+        }
+        const ArrangedDesign &g = left_out[k];
+        const DesignOutcome outcome = process_design(
+            run, g.options,
+            DesignJob{g.path, g.copy, g.ordinal, std::nullopt, static_cast<std::uint32_t>(same)});
         if (run.writer.failed()) {
             return false;
         }
+        k += outcome == DesignOutcome::too_large ? same : 1;
+    }
+    if (items.empty()) {
+        return true; // nothing to arrange, and nothing to say of it
     }
     const Arrangement a = arrange(items, hoop);
     run.arranged.push_back(ArrangedCount{a.hoops, a.lower_bound});
-    report(run.console, "Arranged: %d hoops (at least %d are needed)\n", static_cast<int>(a.hoops),
-           static_cast<int>(a.lower_bound));
+    report(run.console, "Arranged: %d %s (at least %d %s needed)\n", static_cast<int>(a.hoops),
+           a.hoops == 1 ? "hoop" : "hoops", static_cast<int>(a.lower_bound),
+           a.lower_bound == 1 ? "is" : "are");
     // Hoop by hoop, each hoop's designs in the order given.
     const bool holds_designs = !run.writer.designs().empty();
     const int first = run.writer.number() + (holds_designs ? 1 : 0);

@@ -163,15 +163,18 @@ std::string millimetres_text(std::int64_t units, bool round_up) {
 
 // A design left out: its size and the hoop's, and whether a quarter turn
 // would make it fit.
-void report_too_large(Report &console, const Options &o, const char *path, const BoundingBox &box) {
+void report_too_large(Report &console, const Options &o, const char *path, const BoundingBox &box,
+                      std::uint32_t copies) {
     const std::int64_t w = box_width(box);
     const std::int64_t h = box_height(box);
     const bool turned_fits = h <= o.hoop_width && w <= o.hoop_height;
-    report(console, "%s is larger than the hoop: %s x %s mm in a %s x %s mm hoop%s\n", path,
+    const std::string left_out =
+        copies > 1 ? "; " + std::to_string(copies) + " copies left out" : std::string();
+    report(console, "%s is larger than the hoop: %s x %s mm in a %s x %s mm hoop%s%s\n", path,
            millimetres_text(w, true).c_str(), millimetres_text(h, true).c_str(),
            millimetres_text(o.hoop_width, false).c_str(),
            millimetres_text(o.hoop_height, false).c_str(),
-           turned_fits ? "; it fits turned by 90 degrees (--rotate=90)" : "");
+           turned_fits ? "; it fits turned by 90 degrees (--rotate=90)" : "", left_out.c_str());
 }
 
 RowHoop row_hoop(const Options &o) {
@@ -184,10 +187,10 @@ Turn turn_of(const Options &options, const DesignJob &job) {
 }
 
 // Reads, checks, places and copies one opened design.
-void merge_design(Run &run, const Options &options, const DesignJob &job, DesignFile &d,
-                  DesignReader &reader) {
+DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &job, DesignFile &d,
+                           DesignReader &reader) {
     if (!reader.read_header(d)) {
-        return;
+        return DesignOutcome::merged;
     }
     const Turn turn = turn_of(options, job);
     const FirstPass extent = measure(run.console, turn, d, reader);
@@ -201,12 +204,12 @@ void merge_design(Run &run, const Options &options, const DesignJob &job, Design
                             ? hoop_fit(run.layout, rows, extent.box, holds_designs)
                             : HoopFit::here;
     if (fit == HoopFit::too_large) {
-        report_too_large(run.console, options, d.path, extent.box);
-        return;
+        report_too_large(run.console, options, d.path, extent.box, job.copies_left);
+        return DesignOutcome::too_large;
     }
     if (extent.stitch_records > pcs::stitch_limit) {
         report(run.console, "%s skipped: more than 65535 stitches by itself\n", d.path);
-        return;
+        return DesignOutcome::merged;
     }
     // A file holds designs of one hoop, and with a hoop height in force a
     // design that would take its file past the limit opens the next one.
@@ -237,11 +240,11 @@ void merge_design(Run &run, const Options &options, const DesignJob &job, Design
     }
     if (over_limit()) {
         report(run.console, "%s skipped: more than 65535 stitches in all\n", d.path);
-        return;
+        return DesignOutcome::merged;
     }
     if (!in_range) {
         report(run.console, "%s skipped: coordinates out of range\n", d.path);
-        return;
+        return DesignOutcome::merged;
     }
     DesignPalette palette{d.palette, d.threads, d.palette_count, nullptr, {}, 0};
     if (palette.count > 0) {
@@ -249,7 +252,7 @@ void merge_design(Run &run, const Options &options, const DesignJob &job, Design
         if (palette.merged == nullptr) {
             report(run.console, "Cannot allocate %d bytesof memory for color array\n",
                    palette.count * static_cast<int>(pcs::palette_entry_size));
-            return;
+            return DesignOutcome::merged;
         }
         for (int i = 0; i < palette.count; ++i) {
             palette.merged[i] = -1;
@@ -259,10 +262,10 @@ void merge_design(Run &run, const Options &options, const DesignJob &job, Design
     if (placed) {
         if (!at.in_range) {
             report(run.console, "%s skipped: coordinates out of range\n", d.path);
-            return;
+            return DesignOutcome::merged;
         }
         if (new_hoop && !start_new_hoop(run, options, d.path)) {
-            return;
+            return DesignOutcome::merged;
         }
         run.hoop_changed = false;
         run.writer.offer(options.output_name, options.hoop_width, options.hoop_height);
@@ -286,6 +289,7 @@ void merge_design(Run &run, const Options &options, const DesignJob &job, Design
     if (merged.end_record > merged.first_record) {
         run.writer.add_design(merged);
     }
+    return DesignOutcome::merged;
 }
 
 } // namespace
@@ -354,7 +358,7 @@ bool measure_design(Storage &storage, unsigned char *block, const char *path, co
     return ok;
 }
 
-void process_design(Run &run, const Options &options, const DesignJob &job) {
+DesignOutcome process_design(Run &run, const Options &options, const DesignJob &job) {
     const char *path = job.path;
     if (run.progress != nullptr) {
         run.progress(run.progress_context, job.ordinal + 1, path);
@@ -367,7 +371,7 @@ void process_design(Run &run, const Options &options, const DesignJob &job) {
     int handle = -1;
     if (!run.storage->open_input(path, &handle)) {
         report(run.console, "Cannot open %s\n", path);
-        return;
+        return DesignOutcome::merged;
     }
     DesignFile d{path, &run.console, InputStream{run.storage, handle, run.input_buffer.get()}};
     fill_to(d.in, design_head_size);
@@ -375,14 +379,15 @@ void process_design(Run &run, const Options &options, const DesignJob &job) {
     if (reader == nullptr) {
         report(run.console, "%s is not an embroidery design\n", path);
         run.storage->close_input(handle);
-        return;
+        return DesignOutcome::merged;
     }
     ++run.files_opened;
     if (run.designs.names.count(path) == 0) {
         guard_name(run.designs, *run.storage, path);
     }
-    merge_design(run, options, job, d, *reader);
+    const DesignOutcome outcome = merge_design(run, options, job, d, *reader);
     run.storage->close_input(handle);
+    return outcome;
 }
 
 void note_hoop_given(Run &run, const Options &options) {

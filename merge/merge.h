@@ -69,7 +69,14 @@ struct DesignJob {
     std::uint32_t ordinal = 0;
     // None: the row layout places it.
     std::optional<ArrangedPlace> place;
+    // The copies this one stands for where it is left out for its size: the
+    // rest of them are not read again.
+    std::uint32_t copies_left = 1;
 };
+
+// What became of a design: merged (or left out for a fault the report
+// names), or left out as larger than the hoop, as its copies would be.
+enum class DesignOutcome { merged, too_large };
 
 // An arranged group: the hoops it took and the fewest any arrangement could take.
 struct ArrangedCount {
@@ -111,7 +118,7 @@ struct Run {
     void *progress_context = nullptr;
 };
 
-void process_design(Run &run, const Options &options, const DesignJob &job);
+DesignOutcome process_design(Run &run, const Options &options, const DesignJob &job);
 // A hoop was given (--hoop): one other than the open file's starts a new
 // file at the next design placed.
 void note_hoop_given(Run &run, const Options &options);

@@ -123,8 +123,18 @@ bool parse_chart(const std::string &text, ChartKind kind, ThreadChart &chart, st
                 if (plain != "GIMP Palette") {
                     return bad(why, number, "not a GIMP palette: it begins \"" + plain + "\"");
                 }
-            } else if (csv_fields(plain).size() < 4) {
-                return bad(why, number, "the header is not brand,number,name,colour");
+            } else {
+                const std::vector<std::string> f = csv_fields(plain);
+                PaletteEntry colour{};
+                if (f.size() == 4 && hex_colour(f[3], colour)) {
+                    // A thread where the header belongs: taken for the header,
+                    // it would be lost without a word.
+                    return bad(why, number,
+                               "a thread before the header brand,number,name,colour: " + plain);
+                }
+                if (f.size() < 4) {
+                    return bad(why, number, "the header is not brand,number,name,colour");
+                }
             }
             continue;
         }
@@ -162,7 +172,8 @@ bool parse_chart(const std::string &text, ChartKind kind, ThreadChart &chart, st
         chart.threads.push_back(entry);
     }
     if (chart.threads.empty()) {
-        return bad(why, number, "no thread in it");
+        why = "no thread in it";
+        return false;
     }
     return true;
 }

@@ -29,17 +29,32 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
         items.size() <= 300
             ? std::vector<Rule>{Rule::short_side, Rule::long_side, Rule::area, Rule::bottom_left}
             : std::vector<Rule>{Rule::short_side, Rule::bottom_left};
-    for (std::size_t o = 0; o < orders.size(); ++o) {
-        if (items.size() > 300 && o > 1 && o + 1 < orders.size()) {
+    // Where copies came out turned both ways, the passes again with every
+    // design upright, where each fits so: as many hoops that way keep them
+    // alike.
+    std::vector<PackItem> upright = items;
+    bool all_upright = true;
+    for (PackItem &it : upright) {
+        it.may_turn = false;
+        all_upright = all_upright && fits_upright(it, hoop);
+    }
+    const std::vector<PackItem> *sets[] = {&items, &upright};
+    for (const std::vector<PackItem> *set : sets) {
+        if (set == &upright && (!all_upright || best_quality.mixed_turns == 0)) {
             continue;
         }
-        for (Rule rule : rules) {
-            Arrangement a;
-            Quality q;
-            if (greedy(items, orders[o], hoop, rule, a, q) && (!have || q < best_quality)) {
-                best = std::move(a);
-                best_quality = q;
-                have = true;
+        for (std::size_t o = 0; o < orders.size(); ++o) {
+            if (items.size() > 300 && o > 1 && o + 1 < orders.size()) {
+                continue;
+            }
+            for (Rule rule : rules) {
+                Arrangement a;
+                Quality q;
+                if (greedy(*set, orders[o], hoop, rule, a, q) && (!have || q < best_quality)) {
+                    best = std::move(a);
+                    best_quality = q;
+                    have = true;
+                }
             }
         }
     }

@@ -103,11 +103,36 @@ void add_colours(Bin &bin, const std::vector<std::uint32_t> &colours) {
 }
 
 bool Quality::operator<(const Quality &o) const {
-    return std::tie(hoops, threads, last_area) < std::tie(o.hoops, o.threads, o.last_area);
+    return std::tie(hoops, mixed_turns, threads, last_area) <
+           std::tie(o.hoops, o.mixed_turns, o.threads, o.last_area);
+}
+
+std::size_t mixed_turns(const std::vector<PackItem> &items, const std::vector<PackPlace> &places) {
+    // Alike items by a sort of their indices, then each run counted.
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    const auto key = [&](std::size_t i) {
+        return std::tie(items[i].width, items[i].height, items[i].may_turn, items[i].colours);
+    };
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::size_t mixed = 0;
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t end = k, turned = 0;
+        while (end < order.size() && key(order[end]) == key(order[k])) {
+            turned += places[order[end]].turned;
+            ++end;
+        }
+        mixed += std::min(turned, end - k - turned);
+        k = end;
+    }
+    return mixed;
 }
 
 Quality quality_of(const std::vector<Bin> &bins) {
-    Quality q{bins.size(), 0, bins.empty() ? 0 : bins.back().area};
+    Quality q{bins.size(), 0, 0, bins.empty() ? 0 : bins.back().area};
     for (const Bin &b : bins) {
         q.threads += b.colours.size();
     }

@@ -47,15 +47,19 @@ struct Packer {
 
 void add_colours(Bin &bin, const std::vector<std::uint32_t> &colours);
 
-// How an arrangement compares: fewer hoops, then fewer threads to put on
-// hoop by hoop, then the last hoop emptiest.
+// How an arrangement compares: fewer hoops, then copies of a design the
+// same way up, then fewer threads to put on hoop by hoop, then the last
+// hoop emptiest.
 struct Quality {
-    std::size_t hoops = 0, threads = 0;
+    std::size_t hoops = 0, mixed_turns = 0, threads = 0;
     std::int64_t last_area = 0;
     bool operator<(const Quality &o) const;
 };
 
 Quality quality_of(const std::vector<Bin> &bins);
+// Of the copies of each design (items alike in size, freedom and colours),
+// those turned otherwise than most of them: a sewer wants copies alike.
+std::size_t mixed_turns(const std::vector<PackItem> &items, const std::vector<PackPlace> &places);
 // The box with a gap above and to its right.
 std::int64_t padded_area(const PackItem &it, const PackHoop &hoop);
 bool fits_in(std::int64_t w, std::int64_t h, const PackHoop &hoop);

@@ -54,6 +54,7 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
     }
     out.hoops = bins.size();
     quality = quality_of(bins);
+    quality.mixed_turns = mixed_turns(items, out.places);
     return true;
 }
 

@@ -218,6 +218,29 @@ TEST(Arrange, FewDesignsTakeTheFewestHoopsWorkedOutCellByCell) {
     }
 }
 
+TEST(Arrange, CopiesComeOutTheSameWayUpWhereAsManyHoopsAllowIt) {
+    struct Case {
+        const char *name;
+        PackItem copy;
+        PackHoop hoop;
+        std::size_t hoops;
+    };
+    const Case cases[] = {
+        {"six near-square copies", item(30, 29), hoop(100, 100, 2), 1},
+        {"six near-square copies in a tall hoop", item(31, 30), hoop(100, 130, 2), 1},
+        {"wide copies in a wide hoop", item(45, 20), hoop(130, 100, 2), 1},
+    };
+    for (const Case &c : cases) {
+        const std::vector<PackItem> items(6, c.copy);
+        const Arrangement a = arrange(items, c.hoop);
+        ASSERT_NO_FATAL_FAILURE(expect_sound(items, c.hoop, a, c.name));
+        EXPECT_EQ(a.hoops, c.hoops) << c.name;
+        for (const PackPlace &p : a.places) {
+            EXPECT_EQ(p.turned, a.places[0].turned) << c.name;
+        }
+    }
+}
+
 TEST(Arrange, RandomSetsAreSoundAndTheSameEachTime) {
     std::mt19937 random(20261224);
     for (int round = 0; round < 200; ++round) {

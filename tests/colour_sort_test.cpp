@@ -8,10 +8,10 @@
 #include <map>
 #include <random>
 
-#include "plan/jumps.h"
-#include "plan/colour_order.h"
-#include "plan/supersequence.h"
 #include "pcs_fixture.h"
+#include "plan/colour_order.h"
+#include "plan/jumps.h"
+#include "plan/supersequence.h"
 #include "run_fixture.h"
 
 using namespace fixture;
@@ -101,8 +101,8 @@ std::string with_sort_line(const Sorted &s, std::size_t sorted, std::size_t was,
                   jump_metres(s.sorted.file("pcsout.pcs")),
                   jump_metres(s.plain.file("pcsout.pcs")));
     return plain.substr(0, summary) + "Color sort: " + std::to_string(sorted) +
-           " color changes instead of " + std::to_string(was) + jumps + kept +
-           plain.substr(summary);
+           (sorted == 1 ? " color change" : " color changes") + " instead of " +
+           std::to_string(was) + jumps + kept + plain.substr(summary);
 }
 
 struct SortCase {

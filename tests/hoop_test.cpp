@@ -328,3 +328,56 @@ TEST(Center, PutsTheMiddleOfEachFileAtTheCentre) {
 }
 
 } // namespace
+
+namespace {
+
+// Each line the tool adds says its counts as a person would.
+TEST(Words, CountsAndWhatIsLeftOutAreSaidOnce) {
+    const Design big = box_design(120 * mm, 50 * mm);
+    const Design tiny = box_design(1, 1);
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::vector<std::string> lines; // each found in the report
+        std::vector<std::string> absent;
+    };
+    const std::string too_large =
+        "big.pcs is larger than the hoop: 120.0 x 50.0 mm in a 100.0 x 100.0 mm hoop";
+    const Case cases[] = {
+        {"copies too large, said once",
+         {"--hoop=100x100", "--copies=3", "big.pcs", "tiny.pcs"},
+         {too_large + "; 3 copies left out\n"},
+         {"Read file big.pcs (2)"}},
+        {"arranged copies too large, said once",
+         {"--hoop=100x100", "--arrange", "--copies=3", "big.pcs", "tiny.pcs"},
+         {too_large + "; 3 copies left out\n", "Arranged: 1 hoop (at least 1 is needed)\n"},
+         {"Read file big.pcs (2)"}},
+        {"nothing to arrange, nothing said of it",
+         {"--hoop=100x100", "tiny.pcs", "--arrange", "big.pcs"},
+         {too_large + "\n"},
+         {"Arranged:"}},
+        {"fill stops at its cap, and says so",
+         {"--hoop=100x100", "--arrange", "--copies=fill", "tiny.pcs"},
+         {"fill: 1000 copies, the most one run makes\n"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run_tool({{"big.pcs", big.bytes()}, {"tiny.pcs", tiny.bytes()}}, c.args);
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        for (const std::string &line : c.lines) {
+            EXPECT_NE(r.out.find(line), std::string::npos) << c.name << "\n" << r.out;
+        }
+        for (const std::string &line : c.absent) {
+            EXPECT_EQ(r.out.find(line), std::string::npos) << c.name << "\n" << r.out;
+        }
+        const std::size_t first = r.out.find("big.pcs is larger");
+        EXPECT_EQ(r.out.find("big.pcs is larger", first + 1), std::string::npos) << c.name;
+    }
+    // A chart with no thread is named as a whole.
+    RunResult empty = run_tool({{"tiny.pcs", tiny.bytes()}, {"empty.gpl", "GIMP Palette\n"}},
+                               {"--threads=empty.gpl", "tiny.pcs"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.out, "empty.gpl: no thread in it\n");
+}
+
+} // namespace

@@ -2,9 +2,9 @@
 // and the user's thread chart.
 #include <gtest/gtest.h>
 
-#include "plan/colour_difference.h"
 #include "merge/thread_chart.h"
 #include "pcs_fixture.h"
+#include "plan/colour_difference.h"
 #include "run_fixture.h"
 
 namespace {
@@ -113,7 +113,11 @@ TEST(ThreadChart, ReadsGimpPalettesAndCsvFilesOrSaysWhichLineIsWrong) {
         {"not a GIMP palette at all", ChartKind::gpl, "<html>\n",
          "line 1: not a GIMP palette: it begins \"<html>\"", 0},
         {"a header and nothing else", ChartKind::csv, "brand,number,name,colour\n",
-         "line 1: no thread in it", 0},
+         "no thread in it", 0},
+        {"a CSV chart without its header", ChartKind::csv, "Isacord,1902,Poinsettia,#c8102e\n",
+         "line 1: a thread before the header brand,number,name,colour: "
+         "Isacord,1902,Poinsettia,#c8102e",
+         0},
     };
     for (const Case &c : cases) {
         ThreadChart chart;

@@ -553,7 +553,7 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
         {"four 60 x 60 in 130 x 130: one hoop",
          {"--hoop=130x130", "--arrange", "--copies=4", "sq.pcs"},
          1,
-         "Arranged: 1 hoops (at least 1 are needed)\n"
+         "Arranged: 1 hoop (at least 1 is needed)\n"
          "Hoop 1: m.pcs: sq.pcs (1), sq.pcs (2), sq.pcs (3), sq.pcs (4)\n"},
         {"a design that fits only turned is turned",
          {"--hoop=80x130", "--arrange", "long.pcs"},
