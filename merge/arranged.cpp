@@ -70,6 +70,9 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
             left_out.push_back(g);
             continue;
         }
+        if (m.made_up > 0) {
+            made_up_start(run, g.path, m.made_up);
+        }
         const std::uint32_t copies = g.fill ? copies_that_fill(it, hoop) : 1;
         if (g.fill && copies == most_copies) {
             report(run.console, "fill: %u copies, the most one run makes\n",

@@ -178,10 +178,8 @@ bool parse_chart(const std::string &text, ChartKind kind, ThreadChart &chart, st
     return true;
 }
 
-void name_by_chart(const ThreadChart &chart, const PaletteEntry &colour, DesignThread &thread) {
-    if (chart.threads.empty() || !thread.name.empty()) {
-        return;
-    }
+const ChartEntry &nearest_in_chart(const ThreadChart &chart, const PaletteEntry &colour,
+                                   double *distance) {
     const Lab wanted = lab_of(colour);
     const ChartEntry *best = nullptr;
     double best_distance = 0;
@@ -192,6 +190,18 @@ void name_by_chart(const ThreadChart &chart, const PaletteEntry &colour, DesignT
             best_distance = d;
         }
     }
+    if (distance != nullptr) {
+        *distance = best_distance;
+    }
+    return *best;
+}
+
+void name_by_chart(const ThreadChart &chart, const PaletteEntry &colour, DesignThread &thread) {
+    if (chart.threads.empty() || !thread.name.empty()) {
+        return;
+    }
+    double best_distance = 0;
+    const ChartEntry *best = &nearest_in_chart(chart, colour, &best_distance);
     thread.name = best->name;
     thread.distance = best_distance > unnoticed_distance ? best_distance : 0;
 }

@@ -27,6 +27,10 @@ bool chart_kind(const char *path, ChartKind *kind);
 // Reads a chart from its text; false on the first bad line, with `why` as
 // "line 7: not a colour: #12345".
 bool parse_chart(const std::string &text, ChartKind kind, ThreadChart &chart, std::string &why);
+// The chart's thread nearest to the colour (the first on a tie); the chart
+// must hold one.
+const ChartEntry &nearest_in_chart(const ThreadChart &chart, const PaletteEntry &colour,
+                                   double *distance = nullptr);
 // Names a thread the designs did not name by the chart's nearest thread,
 // keeping how far off it is where that is over 3.
 void name_by_chart(const ThreadChart &chart, const PaletteEntry &colour, DesignThread &thread);

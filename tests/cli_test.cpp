@@ -385,12 +385,12 @@ TEST(Cli, MergesDesignsOfMixedFormats) {
     const auto *p = reinterpret_cast<const unsigned char *>(out.data());
     // One jump more: the heart starts with a stitch away from the sun's last.
     EXPECT_EQ(read_u16le(p + pcs::merged_count_offset), 68 + 1 + 89 + 1 + 132);
-    // The leaf's two placeholder threads (the JEF's, its table being empty,
-    // is the first of them), the sun's PEC yellow and orange, and the heart's
-    // red, which it starts with, and pink.
-    const char *expected[] = {"e6194b", "3cb44b", "ffff00", "feba35", "c81e28", "ffaabe"};
+    // The leaf's two made-up threads, the JEF's own made-up one after them
+    // (its table being empty; another file, so another thread), the sun's PEC
+    // yellow and orange, and the heart's red, which it starts with, and pink.
+    const char *expected[] = {"e6194b", "3cb44b", "4363d8", "ffff00", "feba35", "c81e28", "ffaabe"};
     std::vector<std::string> palette;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         char hex[8];
         const unsigned char *e = p + pcs::palette_offset + 4 * i;
         std::snprintf(hex, sizeof hex, "%02x%02x%02x", e[0], e[1], e[2]);

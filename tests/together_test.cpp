@@ -196,16 +196,17 @@ bool inside(const MergedFile &f, std::int32_t width, std::int32_t height, bool f
 TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
     const auto designs = seven_formats();
     std::map<std::string, std::string> inputs(designs.begin(), designs.end());
-    // What each design sews alone: the stitches by colour that every run
-    // must keep, whatever its options.
+    // What the designs sew merged plainly: the stitches by colour that every
+    // run must keep, whatever its options (each file's made-up colours are
+    // its own over the run, so they are counted in one run).
     std::map<std::uint32_t, std::size_t> expected;
+    std::vector<std::string> plain_args = {"-o", "m.pcs"};
     for (const auto &[name, bytes] : designs) {
-        const Run7 alone = run_files({{name, bytes}}, {"-o", "m.pcs", name});
-        ASSERT_EQ(alone.files.size(), 1u) << name << "\n" << alone.result.out;
-        for (const auto &[rgb, n] : stitches_by_colour(alone.files)) {
-            expected[rgb] += n;
-        }
+        plain_args.push_back(name);
     }
+    const Run7 reference = run_files(inputs, plain_args);
+    ASSERT_EQ(reference.files.size(), 1u) << reference.result.out;
+    expected = stitches_by_colour(reference.files);
     struct Hoops {
         const char *name;
         std::vector<std::string> before;
@@ -617,6 +618,56 @@ TEST(Arranged, UsageFaults) {
     const RunResult rows = run_tool({{"p.pcs", patch.bytes()}}, {"--copies=3", "p.pcs"});
     EXPECT_EQ(rows.status, 0);
     EXPECT_NE(rows.out.find("Read file p.pcs (3)\n"), std::string::npos) << rows.out;
+}
+
+} // namespace
+
+namespace {
+
+// The colours of the stitches, in order, each once.
+std::vector<std::uint32_t> colours_sewn(const MergedFile &f) {
+    std::vector<std::uint32_t> c;
+    for (const Sewn &s : f.records) {
+        if (std::find(c.begin(), c.end(), s.rgb) == c.end()) {
+            c.push_back(s.rgb);
+        }
+    }
+    return c;
+}
+
+// Formats without colours: the tool makes colours up, and different files
+// never share them, so sorting never sews two designs' threads as one.
+TEST(Together, MadeUpColoursOfDifferentFilesStayApart) {
+    const writers::Thread any{1, 1, 0, 0, 0};
+    const std::string b = writers::dst(zigzag(450, 600, 2, {any, any}));
+    const std::string c = writers::dst(zigzag(300, 200, 2, {any, any}));
+    const std::map<std::string, std::string> files = {{"b.dst", b},
+                                                      {"c.dst", c},
+                                                      {"b-copy.dst", b},
+                                                      {"one.gpl", "GIMP Palette\n90 90 90 Grey\n"}};
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::size_t colours, changes; // after sorting
+    };
+    const Case cases[] = {
+        {"two files", {"--color-sort", "b.dst", "c.dst"}, 4, 3},
+        {"nine copies of one", {"--color-sort", "--copies=9", "b.dst"}, 2, 1},
+        {"one file under two names", {"--color-sort", "b.dst", "b-copy.dst"}, 2, 1},
+        // One thread, but each design's own change stays a stop.
+        {"a chart that calls them all one thread",
+         {"--color-sort", "--threads=one.gpl", "b.dst", "c.dst"},
+         1,
+         2},
+    };
+    for (const Case &k : cases) {
+        std::vector<std::string> args = {"-o", "m.pcs"};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        const Run7 r = run_files(files, args);
+        ASSERT_EQ(r.files.size(), 1u) << k.name << "\n" << r.result.out;
+        EXPECT_EQ(colours_sewn(r.files[0]).size(), k.colours) << k.name;
+        EXPECT_EQ(r.files[0].thread_changes, k.changes) << k.name << "\n" << r.result.out;
+    }
 }
 
 } // namespace
