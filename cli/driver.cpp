@@ -15,8 +15,10 @@
 namespace {
 
 // Ends a run that stops on a usage fault or a failed output.
+// Nothing of the run takes its place: the earlier set of files stays.
 int fail(Run &run) {
     run.writer.abandon();
+    run.storage->discard_outputs();
     return 1;
 }
 
@@ -175,15 +177,14 @@ void report_left_over(Run &run, const char *preview) {
     }
 }
 
-// The pictures of the hoops finished so far; a run that failed still leaves
-// those of the files it wrote.
-bool write_pictures(Run &run, const char *preview, bool complete) {
+// The pictures of every hoop of a run that made all its files.
+bool write_pictures(Run &run, const char *preview) {
     if (preview == nullptr || run.hoops.empty()) {
         return true;
     }
     const PictureFiles files{*run.storage, run.console, run.designs, run.outputs,
                              run.input_buffer.get()};
-    return write_previews(files, run.hoops, preview, complete);
+    return write_previews(files, run.hoops, preview);
 }
 
 } // namespace
@@ -228,11 +229,7 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         }
     }
     const char *preview = long_options.preview;
-    const auto failed_output = [&] {
-        fail(run);
-        write_pictures(run, preview, false);
-        return 1;
-    };
+    const auto failed_output = [&] { return fail(run); };
     // The designs after --arrange wait until the group ends: at a change of
     // hoop, or after the last argument.
     std::vector<ArrangedDesign> group;
@@ -350,8 +347,14 @@ int run_command_line(Run &run, int argc, const char *const *argv) {
         report(run.console, "No design was placed: no file written\n");
         return 1;
     }
-    if (!write_pictures(run, preview, true)) {
-        return 1;
+    if (!write_pictures(run, preview)) {
+        return fail(run);
+    }
+    // Every file complete: all of them take their names together.
+    std::string refused;
+    if (!run.storage->publish_outputs(&refused)) {
+        report(run.console, "Cannot create file: %s\n", refused.c_str());
+        return fail(run);
     }
     report_left_over(run, preview);
     return 0;

@@ -19,8 +19,15 @@ std::size_t read_from(const std::string &file, std::uint64_t offset, unsigned ch
 } // namespace
 
 bool MemoryStorage::open_input(const char *path, int *handle) {
-    auto it = files.find(path);
-    if (it == files.end() || locked.count(path) != 0) {
+    // A complete output not yet in place is read under its final name.
+    auto it = kept.find(path);
+    if (it == kept.end()) {
+        it = files.find(path);
+        if (it == files.end()) {
+            return false;
+        }
+    }
+    if (locked.count(path) != 0) {
         return false;
     }
     inputs.push_back(OpenInput{&it->second, 0});
@@ -59,6 +66,7 @@ bool MemoryStorage::create_output(const char *final_name) {
 
 bool MemoryStorage::write_output(const unsigned char *data, std::size_t n) {
     if (!output_open || output.size() + n > write_limit) {
+        full = output_open;
         return false;
     }
     output.append(reinterpret_cast<const char *>(data), n);
@@ -82,10 +90,26 @@ bool MemoryStorage::commit_output() {
     if (!output_open) {
         return false;
     }
-    files[output_name] = output;
+    kept[output_name] = output;
     output_open = false;
     output.clear();
     return true;
+}
+
+bool MemoryStorage::publish_outputs(std::string *) {
+    for (auto &[name, bytes] : kept) {
+        files[name] = std::move(bytes);
+    }
+    kept.clear();
+    return true;
+}
+
+void MemoryStorage::discard_outputs() {
+    kept.clear();
+}
+
+std::string MemoryStorage::last_failure() {
+    return full ? "no space left on the device" : "";
 }
 
 void MemoryStorage::discard_output() {

@@ -15,6 +15,10 @@ struct MemoryStorage : Storage {
     std::set<std::string> locked;
     // Names that stand for something other than a regular file, a device say.
     std::set<std::string> special;
+    // Complete outputs not yet in place, by their final names.
+    std::map<std::string, std::string> kept;
+    // A write past write_limit fails as on a full disk.
+    bool full = false;
     // The output fails once it would grow past this many bytes.
     std::size_t write_limit = static_cast<std::size_t>(-1);
     // Names that differ only in case are one file, as on a folder that
@@ -44,6 +48,9 @@ struct MemoryStorage : Storage {
     bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override;
     std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override;
     bool commit_output() override;
+    bool publish_outputs(std::string *failed) override;
+    void discard_outputs() override;
+    std::string last_failure() override;
     void discard_output() override;
     bool create_scratch(const char *final_name) override;
     bool write_scratch(const unsigned char *data, std::size_t n) override;

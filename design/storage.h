@@ -34,13 +34,25 @@ struct Storage {
                                  std::size_t n) = 0;
     // Reads back up to n bytes of the unfinished output; returns the count.
     virtual std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) = 0;
-    // Closes the output and moves it over the final name.
+    // Closes the complete output and keeps it aside: it takes its final name
+    // with every other file of the run, at publish_outputs, so that a run
+    // that fails or is stopped before then leaves the earlier set as it was.
+    // Until then open_input of the final name reads the file kept aside.
     virtual bool commit_output() = 0;
+    // Moves every file kept aside over its final name; false, with the name
+    // in *failed, when one cannot be moved (the rest are then removed).
+    virtual bool publish_outputs(std::string *failed) = 0;
+    // Removes every file kept aside; the final names are untouched.
+    virtual void discard_outputs() = 0;
+    // Why the last write of an output failed, in words where the system
+    // tells ("no space left on the device"); empty otherwise.
+    virtual std::string last_failure() = 0;
     // Closes and removes the unfinished output; the final name is untouched.
     virtual void discard_output() = 0;
 
     // A scratch file beside the output, where records wait before they go
-    // out in another order; it never outlives the run, however the run ends.
+    // out in another order; it has no name where the system allows it, and
+    // never outlives the run, however the run ends.
     virtual bool create_scratch(const char *final_name) = 0;
     virtual bool write_scratch(const unsigned char *data, std::size_t n) = 0;
     virtual std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf,

@@ -110,7 +110,8 @@ void HoopWriter::fix_hoop() {
 
 // Every way the output can fail ends the run with this message, and why
 // where the tool knows it.
-void HoopWriter::fail(const std::string &why) {
+void HoopWriter::fail(const std::string &given) {
+    const std::string why = given.empty() ? storage_.last_failure() : given;
     if (why.empty()) {
         report(console_, "Cannot create file: %s\n", name_);
     } else {

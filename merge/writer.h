@@ -169,6 +169,7 @@ class HoopWriter {
     void add_span(const RecordSpan &span) { spans_.push_back(span); }
     // Marks the file failed with the run's message for it, and why.
     void fail(const std::string &why = {});
+    // (Without a reason, the storage's own is given where it tells one.)
 
     bool open() const { return open_; }
     bool failed() const { return failed_; }

@@ -1,11 +1,13 @@
 // The tool on POSIX systems: design files and the output on the file
 // system, the command line and the console.
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,12 +25,25 @@ namespace {
 char pending_temp[PATH_MAX + 32];
 char pending_scratch[PATH_MAX + 32];
 
+// The complete outputs kept aside until the run puts them in place: a list
+// a node is only ever added to the front of, whole, so that the handler can
+// walk it at any moment.
+struct KeptOutput {
+    char temp[PATH_MAX + 32];
+    std::string target;
+    KeptOutput *next;
+};
+std::atomic<KeptOutput *> kept_outputs{nullptr};
+
 extern "C" void remove_pending_output(int sig) {
     if (pending_temp[0] != '\0') {
         unlink(pending_temp);
     }
     if (pending_scratch[0] != '\0') {
         unlink(pending_scratch);
+    }
+    for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
+        unlink(k->temp);
     }
     signal(sig, SIG_DFL);
     raise(sig);
@@ -108,6 +123,13 @@ struct DiskStorage final : Storage {
     std::string target;
 
     bool open_input(const char *path, int *handle) override {
+        // A complete output not yet in place is read under its final name.
+        for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
+            if (k->target == path || k->target == resolve_target(path)) {
+                path = k->temp;
+                break;
+            }
+        }
         // Non-blocking, so that a FIFO cannot hold the run before it is refused.
         int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
@@ -179,7 +201,11 @@ struct DiskStorage final : Storage {
     }
 
     bool write_output(const unsigned char *data, std::size_t n) override {
-        return out_fd >= 0 && write_all(out_fd, data, n);
+        if (out_fd >= 0 && write_all(out_fd, data, n)) {
+            return true;
+        }
+        note_failure();
+        return false;
     }
 
     bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override {
@@ -189,6 +215,7 @@ struct DiskStorage final : Storage {
                 if (errno == EINTR) {
                     continue;
                 }
+                note_failure();
                 return false;
             }
             data += done;
@@ -206,6 +233,15 @@ struct DiskStorage final : Storage {
         if (final_name[0] == '\0') {
             return false;
         }
+        watch_signals();
+#ifdef O_TMPFILE
+        // A file with no name at all: even a run killed outright leaves none.
+        scratch_fd = open(directory_of(resolve_target(final_name)).c_str(),
+                          O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (scratch_fd >= 0) {
+            return true;
+        }
+#endif
         std::string temp = directory_of(resolve_target(final_name)) + "/.hoopjoin-XXXXXX";
         if (temp.size() >= sizeof pending_scratch) {
             return false;
@@ -223,7 +259,11 @@ struct DiskStorage final : Storage {
     }
 
     bool write_scratch(const unsigned char *data, std::size_t n) override {
-        return scratch_fd >= 0 && write_all(scratch_fd, data, n);
+        if (scratch_fd >= 0 && write_all(scratch_fd, data, n)) {
+            return true;
+        }
+        note_failure();
+        return false;
     }
 
     std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override {
@@ -243,12 +283,69 @@ struct DiskStorage final : Storage {
         }
         int fd = out_fd;
         out_fd = -1;
-        if (close(fd) != 0 || rename(pending_temp, target.c_str()) != 0) {
+        if (close(fd) != 0) {
+            note_failure();
             discard_output();
             return false;
         }
+        // Onto the list before the pending name is let go: the handler
+        // removes the file by one or the other at every moment.
+        auto *k = new KeptOutput{{}, target, kept_outputs.load()};
+        std::memcpy(k->temp, pending_temp, sizeof k->temp);
+        kept_outputs.store(k);
         pending_temp[0] = '\0';
         return true;
+    }
+
+    bool publish_outputs(std::string *failed) override {
+        // Oldest first, as the run wrote them; no signal ends the run halfway.
+        std::vector<KeptOutput *> all;
+        for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
+            all.push_back(k);
+        }
+        sigset_t block, was;
+        sigemptyset(&block);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+            sigaddset(&block, sig);
+        }
+        sigprocmask(SIG_BLOCK, &block, &was);
+        bool ok = true;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (ok && rename((*it)->temp, (*it)->target.c_str()) != 0) {
+                ok = false;
+                if (failed != nullptr) {
+                    *failed = (*it)->target;
+                }
+            }
+            if (!ok) {
+                unlink((*it)->temp);
+            }
+        }
+        kept_outputs.store(nullptr);
+        sigprocmask(SIG_SETMASK, &was, nullptr);
+        for (KeptOutput *k : all) {
+            delete k;
+        }
+        return ok;
+    }
+
+    void discard_outputs() override {
+        KeptOutput *k = kept_outputs.exchange(nullptr);
+        while (k != nullptr) {
+            unlink(k->temp);
+            KeptOutput *next = k->next;
+            delete k;
+            k = next;
+        }
+    }
+
+    std::string last_failure() override {
+        return failure == ENOSPC || failure == EDQUOT ? "no space left on the device" : "";
+    }
+
+    int failure = 0;
+    void note_failure() {
+        failure = errno;
     }
 
     FileIdentity identify(const char *path) override {

@@ -5,6 +5,7 @@
 
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -74,9 +75,20 @@ std::size_t read_at(HANDLE h, std::uint64_t offset, unsigned char *buf, std::siz
 // The unfinished output, kept where the console handler can remove it.
 wchar_t pending_temp[32768];
 
+// The complete outputs kept aside until the run puts them in place: a node
+// is only ever added to the front of the list, whole.
+struct KeptOutput {
+    std::wstring temp, target;
+    KeptOutput *next;
+};
+std::atomic<KeptOutput *> kept_outputs{nullptr};
+
 BOOL WINAPI remove_pending_output(DWORD) {
     if (pending_temp[0] != L'\0') {
         DeleteFileW(pending_temp);
+    }
+    for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
+        DeleteFileW(k->temp.c_str());
     }
     return FALSE; // and let the default handler end the process
 }
@@ -133,10 +145,17 @@ struct WindowsStorage final : Storage {
     std::wstring target;
 
     bool open_input(const char *path, int *handle) override {
-        HANDLE h =
-            CreateFileW(wide(path).c_str(), GENERIC_READ,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        // A complete output not yet in place is read under its final name.
+        std::wstring name = wide(path);
+        for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
+            if (k->target == name) {
+                name = k->temp;
+                break;
+            }
+        }
+        HANDLE h = CreateFileW(
+            name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             return false; // directories cannot be opened this way either
         }
@@ -196,7 +215,11 @@ struct WindowsStorage final : Storage {
     }
 
     bool write_output(const unsigned char *data, std::size_t n) override {
-        return out != INVALID_HANDLE_VALUE && write_all(out, data, n);
+        if (out != INVALID_HANDLE_VALUE && write_all(out, data, n)) {
+            return true;
+        }
+        failure = GetLastError();
+        return false;
     }
 
     bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override {
@@ -246,15 +269,58 @@ struct WindowsStorage final : Storage {
         }
         HANDLE h = out;
         out = INVALID_HANDLE_VALUE;
-        // A plain rename refuses an existing file; this one replaces it.
-        if (!CloseHandle(h) || !MoveFileExW(pending_temp, target.c_str(),
-                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!CloseHandle(h)) {
             discard_output();
             return false;
         }
+        kept_outputs.store(new KeptOutput{pending_temp, target, kept_outputs.load()});
         pending_temp[0] = L'\0';
         return true;
     }
+
+    bool publish_outputs(std::string *failed) override {
+        std::vector<KeptOutput *> all;
+        for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
+            all.push_back(k);
+        }
+        bool ok = true;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            // A plain rename refuses an existing file; this one replaces it.
+            if (ok && !MoveFileExW((*it)->temp.c_str(), (*it)->target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                ok = false;
+                if (failed != nullptr) {
+                    *failed = utf8((*it)->target.c_str());
+                }
+            }
+            if (!ok) {
+                DeleteFileW((*it)->temp.c_str());
+            }
+        }
+        kept_outputs.store(nullptr);
+        for (KeptOutput *k : all) {
+            delete k;
+        }
+        return ok;
+    }
+
+    void discard_outputs() override {
+        KeptOutput *k = kept_outputs.exchange(nullptr);
+        while (k != nullptr) {
+            DeleteFileW(k->temp.c_str());
+            KeptOutput *next = k->next;
+            delete k;
+            k = next;
+        }
+    }
+
+    std::string last_failure() override {
+        return failure == ERROR_DISK_FULL || failure == ERROR_HANDLE_DISK_FULL
+                   ? "no space left on the device"
+                   : "";
+    }
+
+    DWORD failure = 0;
 
     FileIdentity identify(const char *path) override {
         FileIdentity id;

@@ -119,7 +119,9 @@ bool write_preview(const PictureFiles &files, const HoopFile &hoop, const char *
     }
     storage.close_input(handle);
     if (!ok) {
-        report(files.console, "Cannot create file: %s\n", path);
+        const std::string why = storage.last_failure();
+        report(files.console, "Cannot create file: %s%s%s\n", path, why.empty() ? "" : ": ",
+               why.c_str());
     }
     return ok;
 }

@@ -159,7 +159,7 @@ TEST(Cli, PreviewLeavesReportAndMergedFileAsTheyAre) {
 }
 
 TEST(Cli, PictureNeverReplacesTheMergedFileOrADesignOfTheRun) {
-    const std::string a_merged = merged({red}, {stitch(0, 0), stitch(10, 10)});
+    // The run fails, and no file of it takes its place, the merged file neither.
     const struct {
         const char *name;
         std::vector<std::string> args;
@@ -171,17 +171,17 @@ TEST(Cli, PictureNeverReplacesTheMergedFileOrADesignOfTheRun) {
          {"-o", "out.pcs", "a.pcs", "--preview=./out.pcs"},
          "./out.pcs",
          "it is the hoop file out.pcs of this run",
-         {{"a.pcs", a_design}, {"out.pcs", a_merged}}},
+         {{"a.pcs", a_design}}},
         {"a design by its name",
          {"-o", "out.pcs", "--preview=a.pcs", "a.pcs"},
          "a.pcs",
          "it is the design a.pcs named on the command line",
-         {{"a.pcs", a_design}, {"out.pcs", a_merged}}},
+         {{"a.pcs", a_design}}},
         {"a design by another name",
          {"-o", "out.pcs", "a.pcs", "--preview=sub/../a.pcs"},
          "sub/../a.pcs",
          "it is the design a.pcs named on the command line",
-         {{"a.pcs", a_design}, {"out.pcs", a_merged}}},
+         {{"a.pcs", a_design}}},
     };
     for (const auto &c : cases) {
         binary::ScratchDir dir;

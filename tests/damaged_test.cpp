@@ -223,6 +223,54 @@ TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
     }
 }
 
+// A run's files change together: stopped after its first hoop file is
+// complete, the run leaves every file of the earlier run as it was, and no
+// file of its own; a sorting run leaves no scratch file even when killed.
+TEST(OutputFaults, AStoppedRunLeavesTheEarlierSetOfFiles) {
+    const std::int32_t mm = pcs::units_per_mm;
+    const Design big = design({red}, {stitch(0, 0), stitch(90 * mm, 90 * mm)});
+    for (int sig : {SIGTERM, SIGINT, SIGKILL}) {
+        binary::ScratchDir dir;
+        dir.write("big.pcs", big.bytes());
+        dir.write("small.pcs", design({red}, {stitch(0, 0)}).bytes());
+        dir.write("out.pcs", "old 1");
+        dir.write("out-2.pcs", "old 2");
+        std::vector<std::string> args{"--color-sort", "--hoop=100x100", "-o",
+                                      "out.pcs",      "big.pcs",        "big.pcs"};
+        args.insert(args.end(), 3000, "small.pcs");
+        // The report goes into a pipe the test stops reading: the run waits on
+        // it after the second hoop has begun, the first one complete.
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        fcntl(report[1], F_SETPIPE_SZ, 4096);
+        const int pid = binary::spawn(dir.path, args, report[1]);
+        close(report[1]);
+        std::string seen;
+        char chunk[256];
+        while (seen.find("Read file small.pcs") == std::string::npos) {
+            const ssize_t n = read(report[0], chunk, sizeof chunk);
+            ASSERT_GT(n, 0) << "the run ended before the second hoop began";
+            seen.append(chunk, static_cast<std::size_t>(n));
+        }
+        ASSERT_NE(seen.find("Hoop 2: out-2.pcs begins with big.pcs"), std::string::npos) << seen;
+        kill(pid, sig);
+        const int status = binary::wait_for(pid);
+        close(report[0]);
+        EXPECT_EQ(status, 128 + sig);
+        EXPECT_EQ(dir.read("out.pcs"), "old 1") << "signal " << sig;
+        EXPECT_EQ(dir.read("out-2.pcs"), "old 2") << "signal " << sig;
+        // The complete first hoop waits under a name of the tool's own, which
+        // only a kill that cannot be caught leaves behind; the scratch file
+        // has no name at all.
+        EXPECT_EQ(has_temp_file(dir.path, 1), sig == SIGKILL) << "signal " << sig;
+        std::size_t temps = 0;
+        for (auto &entry : fs::directory_iterator(dir.path)) {
+            temps += entry.path().filename().string().rfind(".hoopjoin-", 0) == 0;
+        }
+        EXPECT_EQ(temps, sig == SIGKILL ? 1u : 0u) << "signal " << sig;
+    }
+}
+
 TEST(OutputFaults, WriteFailingUnderAFileSizeLimitIsReported) {
     struct Case {
         const char *name;

@@ -146,18 +146,18 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          a_lines + summary("pcsout.pcs", 258048, 0) +
              "Cannot create file: pcsout.pcs: it is the hoop file pcsout.pcs of this run\n",
          1,
-         {"pcsout.pcs"}},
+         {}},
         {"picture named like a design of the run",
          {"--preview=a.pcs", "a.pcs"},
          a_lines + summary("pcsout.pcs", 258048, 0) +
              "Cannot create file: a.pcs: it is the design a.pcs named on the command line\n",
          1,
-         {"pcsout.pcs"}},
+         {}},
         {"picture that cannot be written",
          {"--preview=locked.svg", "a.pcs"},
          a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: locked.svg\n",
          1,
-         {"pcsout.pcs"}},
+         {}},
     };
     for (const LongCase &c : cases) {
         RunResult r = run_tool({{"a.pcs", a_design}, {"-a.pcs", a_design}}, c.args,

@@ -607,10 +607,12 @@ TEST(OutputFaults, FailedWriteLeavesNoOutputAndTheOldFileIntact) {
         std::string expected_out;
     };
     const Case cases[] = {
+        // A write past the limit fails as on a full disk, and says so.
         {"while copying", big.bytes(), 70000,
-         read_lines("a.pcs", 20000) + "Cannot create file: out.pcs\n"},
+         read_lines("a.pcs", 20000) + "Cannot create file: out.pcs: no space left on the device\n"},
         {"while finishing", small.bytes(), 100,
-         read_lines("a.pcs", 2) + summary("out.pcs", 258048, 0) + "Cannot create file: out.pcs\n"},
+         read_lines("a.pcs", 2) + summary("out.pcs", 258048, 0) +
+             "Cannot create file: out.pcs: no space left on the device\n"},
     };
     for (const Case &c : cases) {
         RunResult r =

@@ -475,17 +475,19 @@ TEST(Together, NoDesignOrMergedFileIsEverWrittenOver) {
     EXPECT_TRUE(apart.has("HEART.PCS"));
 }
 
-TEST(Together, APictureOfAFinishedHoopIsWrittenWhenALaterHoopFails) {
+// A run's files change together: a later hoop that fails leaves every file
+// of the earlier run as it was, the finished hoops' and their pictures too.
+TEST(Together, ALaterHoopThatFailsLeavesTheEarlierSet) {
     const Design a = pcs_zigzag(60 * mm, 60 * mm, {rgb(200, 0, 0)});
+    const std::map<std::string, std::string> before = {
+        {"a.pcs", a.bytes()}, {"m.pcs", "old 1"}, {"m.svg", "old picture"}};
     const RunResult r =
-        run_tool({{"a.pcs", a.bytes()}},
-                 {"--hoop=80x80", "--preview=m.svg", "-o", "m.pcs", "a.pcs", "a.pcs"},
+        run_tool(before, {"--hoop=80x80", "--preview=m.svg", "-o", "m.pcs", "a.pcs", "a.pcs"},
                  [](MemoryStorage &s) { s.locked.insert("m-2.pcs"); });
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Cannot create file: m-2.pcs\n"), std::string::npos) << r.out;
-    ASSERT_TRUE(r.has("m.svg")) << r.out;
-    // Of a run that stopped, the picture cannot say how many hoops there are.
-    EXPECT_EQ(r.file("m.svg").find(" of 2"), std::string::npos);
+    EXPECT_EQ(r.storage.files, before);
+    EXPECT_TRUE(r.storage.kept.empty());
 }
 
 TEST(Together, FilesLeftFromAnEarlierRunAreNamed) {
