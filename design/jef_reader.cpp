@@ -39,7 +39,7 @@ struct Reader final : Decoder {
             return previous;
         }
         const ChartThread *t = jef_thread(number);
-        return t != nullptr ? BlockThread{t->colour, DesignThread{chart_name(*t, "Janome"), false}}
+        return t != nullptr ? BlockThread{t->colour, named_thread(chart_name(*t, "Janome"))}
                             : placeholder_thread(block);
     }
 

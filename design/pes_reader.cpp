@@ -216,8 +216,8 @@ struct Reader final : Decoder {
                     block_colours.push_back(
                         threads[static_cast<std::size_t>(thread_of[indices[k]])]);
                 } else if (chart != nullptr) {
-                    block_colours.push_back(BlockThread{
-                        chart->colour, DesignThread{chart_name(*chart, "Brother"), false}});
+                    block_colours.push_back(
+                        BlockThread{chart->colour, named_thread(chart_name(*chart, "Brother"))});
                 } else {
                     block_colours.push_back(placeholder_thread(k));
                 }

@@ -211,5 +211,7 @@ PaletteEntry placeholder_colour(std::uint64_t block) {
 }
 
 BlockThread placeholder_thread(std::uint64_t block) {
-    return BlockThread{placeholder_colour(block), DesignThread{{}, true}};
+    DesignThread made_up;
+    made_up.made_up = true;
+    return BlockThread{placeholder_colour(block), made_up};
 }

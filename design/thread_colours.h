@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "design/pcs_format.h"
 
@@ -23,7 +24,23 @@ struct DesignThread {
     // Named by the user's thread chart, whose nearest thread is this far
     // off (CIEDE2000) where that is over 3; 0 otherwise.
     double distance = 0;
+    // The user's chart's nearest thread for a colour the design names itself:
+    // what the user puts on for it, with its own colour, and how far off it
+    // is where that is over 3. Empty without a chart.
+    ThreadName yours;
+    PaletteEntry yours_colour{};
+    double yours_distance = 0;
+    // The user's chart's thread colour of a colour the chart named.
+    bool by_chart = false;
+    PaletteEntry chart_colour{};
 };
+
+// A thread as a design names it.
+inline DesignThread named_thread(ThreadName name) {
+    DesignThread t;
+    t.name = std::move(name);
+    return t;
+}
 
 // A colour block's thread as a reader finds it.
 struct BlockThread {

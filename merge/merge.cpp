@@ -382,6 +382,8 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     merged.end_record = run.writer.records();
     merged.colours = palette.colours;
     merged.turned = job.place && job.place->turned;
+    merged.mirrored = turn.mirror;
+    merged.quarters = turn.quarters;
     merged.colours_made_up = d.threads != nullptr && d.palette_count > 0;
     for (int i = 0; i < d.palette_count && merged.colours_made_up; ++i) {
         merged.colours_made_up = d.threads[i].made_up;

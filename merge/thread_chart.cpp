@@ -197,11 +197,21 @@ const ChartEntry &nearest_in_chart(const ThreadChart &chart, const PaletteEntry 
 }
 
 void name_by_chart(const ThreadChart &chart, const PaletteEntry &colour, DesignThread &thread) {
-    if (chart.threads.empty() || !thread.name.empty()) {
+    if (chart.threads.empty()) {
         return;
     }
-    double best_distance = 0;
-    const ChartEntry *best = &nearest_in_chart(chart, colour, &best_distance);
-    thread.name = best->name;
-    thread.distance = best_distance > unnoticed_distance ? best_distance : 0;
+    double distance = 0;
+    const ChartEntry &best = nearest_in_chart(chart, colour, &distance);
+    const double shown = distance > unnoticed_distance ? distance : 0;
+    if (!thread.name.empty()) {
+        // The design's own name stays; the user's thread is said beside it.
+        thread.yours = best.name;
+        thread.yours_colour = best.colour;
+        thread.yours_distance = shown;
+        return;
+    }
+    thread.name = best.name;
+    thread.distance = shown;
+    thread.by_chart = true;
+    thread.chart_colour = best.colour;
 }

@@ -1,7 +1,8 @@
 // A thread chart of the user's: the threads they buy, by colour. Read from a
 // GIMP palette (".gpl": "R G B name" lines) or a CSV file ("brand,number,
-// name,#rrggbb" after a header line); each colour of a merge that no design
-// names is named by the chart's nearest thread.
+// name,#rrggbb" after a header line); each colour of a merge is given the
+// chart's nearest thread: as its name where no design names it, else beside
+// the design's own name.
 #pragma once
 
 #include <string>

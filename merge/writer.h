@@ -47,6 +47,9 @@ struct MergedDesign {
     bool colours_made_up = false;
     // The arrangement turned it a quarter more.
     bool turned = false;
+    // It is sewn mirrored, or turned by the options (quarters clockwise).
+    bool mirrored = false;
+    int quarters = 0;
 };
 
 // A merged file that took its final name, and what the picture shows of it.

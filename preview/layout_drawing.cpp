@@ -129,12 +129,23 @@ Label place_label(const std::vector<const MergedDesign *> &bottoms, const Merged
     label.top = label.inside ? -std::int64_t{d.box.max_y} : -std::int64_t{d.box.max_y} - line;
     const std::size_t room = room_in(std::int64_t{d.box.max_x} - d.box.min_x, label.font);
     const std::string name = shown_name(d);
-    // A design the arrangement turned says so.
-    const std::string size = (d.turned ? "turned, " : "") + size_text(d.box);
+    // A design sewn turned or mirrored says so, whatever room it has: the
+    // name is shortened first.
+    std::string how = d.mirrored ? "mirrored" : "";
+    if (d.turned || d.quarters != 0) {
+        how += how.empty() ? "turned" : ", turned";
+    }
+    const std::string size = (how.empty() ? "" : how + ", ") + size_text(d.box);
     const std::string full = name + ", " + size;
     // Isolated, so that no name can turn round the size beside it.
-    label.text =
-        characters(full) <= room ? isolated(name) + ", " + size : isolated(fit(name, room));
+    if (characters(full) <= room) {
+        label.text = isolated(name) + ", " + size;
+    } else if (!how.empty()) {
+        const std::size_t said = characters(how) + 2;
+        label.text = isolated(fit(name, room > said ? room - said : 1)) + ", " + how;
+    } else {
+        label.text = isolated(fit(name, room));
+    }
     return label;
 }
 

@@ -25,11 +25,9 @@ void number_copies(std::vector<HoopFile> &hoops) {
     }
 }
 
-std::string thread_text(const PaletteEntry &colour, const DesignThread &thread) {
-    const ThreadName &n = thread.name;
-    if (n.empty()) {
-        return colour_of(colour) + (thread.made_up ? ", made-up colour" : ", no thread named");
-    }
+namespace {
+
+std::string name_text(const ThreadName &n) {
     std::string text;
     for (const std::string *part : {&n.brand, &n.number, &n.name}) {
         if (!part->empty()) {
@@ -39,17 +37,39 @@ std::string thread_text(const PaletteEntry &colour, const DesignThread &thread) 
             text += clean_utf8(part->c_str());
         }
     }
+    return text;
+}
+
+std::string distance_text(double distance) {
+    char far[32];
+    std::snprintf(far, sizeof far,
+                  "\xCE\x94"
+                  "E %.1f",
+                  distance);
+    return far;
+}
+
+} // namespace
+
+std::string thread_text(const PaletteEntry &colour, const DesignThread &thread) {
+    const ThreadName &n = thread.name;
+    if (n.empty()) {
+        return colour_of(colour) + (thread.made_up ? ", made-up colour" : ", no thread named");
+    }
+    std::string text = name_text(n);
     if (thread.made_up) {
         text += ", for a made-up colour";
     }
     if (thread.distance > 0) {
         // Named by the user's chart, whose nearest thread is this far off.
-        char far[32];
-        std::snprintf(far, sizeof far,
-                      " (nearest, \xCE\x94"
-                      "E %.1f)",
-                      thread.distance);
-        text += far;
+        text += " (nearest, " + distance_text(thread.distance) + ")";
+    }
+    if (!thread.yours.empty()) {
+        // The design's thread, and the user's own nearest to it.
+        text += " \xE2\x80\x94 yours: " + name_text(thread.yours);
+        if (thread.yours_distance > 0) {
+            text += ", " + distance_text(thread.yours_distance);
+        }
     }
     return text;
 }
@@ -64,7 +84,19 @@ const DesignThread &entry_thread(const HoopFile &hoop, int entry) {
 std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops) {
     std::vector<Spool> spools;
     std::unordered_map<std::string, std::size_t> index;
-    auto add = [&](const PaletteEntry &colour, const DesignThread &thread, int hoop) {
+    auto add = [&](const PaletteEntry &design_colour, const DesignThread &design_thread, int hoop) {
+        // With the user's chart, the spool is the user's thread, in its own
+        // colour: the one to take out.
+        PaletteEntry colour = design_colour;
+        DesignThread thread = design_thread;
+        if (!design_thread.yours.empty()) {
+            thread = DesignThread{};
+            thread.name = design_thread.yours;
+            thread.distance = design_thread.yours_distance;
+            colour = design_thread.yours_colour;
+        } else if (design_thread.by_chart) {
+            colour = design_thread.chart_colour;
+        }
         const ThreadName &n = thread.name;
         std::string key = colour_of(colour);
         if (!n.empty()) {
@@ -124,8 +156,14 @@ bool summarise(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Su
     bool used[pcs::palette_size] = {};
     auto count_stop = [&](const Stop &stop) {
         s.changes += stop.changed;
-        if (++s.stops <= listed_stops_limit && stop.wanted != nullptr) {
-            ++s.listed_wanted;
+        if (++s.stops <= listed_stops_limit) {
+            s.listed_wanted += stop.wanted != nullptr;
+            // The colour itself is written as seven characters, whichever it is.
+            const std::string thread =
+                stop.wanted != nullptr
+                    ? thread_text(stop.wanted->entry, stop.wanted->thread)
+                    : thread_text(PaletteEntry{}, entry_thread(hoop, stop.colour));
+            s.listed_lines += wrapped(thread, stop_text_room()).size() - 1;
         }
     };
     const bool ok =

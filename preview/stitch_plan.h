@@ -169,6 +169,7 @@ struct Summary {
     std::uint64_t stops = 0;
     std::uint64_t changes = 0;       // thread changes: stops after the first
     std::uint64_t listed_wanted = 0; // listed stops that show another thread
+    std::uint64_t listed_lines = 0;  // lines more that listed stops' threads take
     bool have_stitch = false;
     std::int64_t first_x = 0, first_y = 0, last_x = 0, last_y = 0;
     int designs = 0;

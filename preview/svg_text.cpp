@@ -96,6 +96,41 @@ std::string fit(const std::string &utf8, std::size_t room) {
     return utf8.substr(0, i) + "\xE2\x80\xA6";
 }
 
+std::vector<std::string> wrapped(const std::string &utf8, std::size_t room) {
+    std::vector<std::string> lines;
+    std::string rest = utf8;
+    while (room > 0 && characters(rest) > room) {
+        // The byte where the room ends, and the last space before it.
+        std::size_t end = 0, seen = 0, space = std::string::npos;
+        for (; end < rest.size(); ++end) {
+            if ((static_cast<unsigned char>(rest[end]) & 0xC0) != 0x80) {
+                if (seen == room) {
+                    break;
+                }
+                ++seen;
+            }
+            if (rest[end] == ' ') {
+                space = end;
+            }
+        }
+        // A space in the last third of the line breaks it; else the room does.
+        const bool at_space = space != std::string::npos && space * 3 >= end * 2;
+        lines.push_back(rest.substr(0, at_space ? space : end));
+        rest = rest.substr(at_space ? space + 1 : end);
+    }
+    lines.push_back(rest);
+    return lines;
+}
+
+std::size_t spool_text_room() {
+    return room_in(stop_thread_width, text_font);
+}
+
+std::size_t stop_text_room() {
+    const std::size_t room = spool_text_room();
+    return room > 3 ? room - 3 : 0;
+}
+
 std::size_t room_in(std::int64_t width, std::int64_t font) {
     if (width <= 0 || font <= 0) {
         return 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "design/input_stream.h"
 #include "design/storage.h"
@@ -106,6 +107,14 @@ std::string escape_xml(const std::string &s);
 std::size_t characters(const std::string &utf8);
 // The text cut to at most `room` characters, with an ellipsis where it was cut.
 std::string fit(const std::string &utf8, std::size_t room);
+// Text that must be read whole (a thread's name and what is said of it), in
+// lines of at most `room` characters, each broken after a space where one
+// is near; at least one line.
+std::vector<std::string> wrapped(const std::string &utf8, std::size_t room);
+// The thread text of the sheet's rows: its room, and in the thread order
+// the room after the entry's number.
+std::size_t spool_text_room();
+std::size_t stop_text_room();
 // How many monospace characters of this font fit the width.
 std::size_t room_in(std::int64_t width, std::int64_t font);
 // The file's name without its folders, as the user would call it.

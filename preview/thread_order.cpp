@@ -89,14 +89,22 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Spools for %s"
                "</text>\n",
                x, y + text_font, hoops == 1 ? "this hooping" : "every hooping of the run");
-    const std::size_t thread_room = room_in(stop_thread_width, text_font);
     for (const Spool &spool : spools) {
         y += row_height;
         svg.text("<g class=\"spool\">\n");
         draw_swatch(svg, x + stop_swatch_x, y, spool.colour);
-        svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">", x + stop_colour_x, y + text_font);
-        svg.text(escape_xml(isolated(fit(thread_text(spool.colour, spool.thread), thread_room))));
-        svg.text("</text>\n");
+        // Never cut: a long name goes on in lines of its own.
+        const std::int64_t first_y = y;
+        bool first = true;
+        for (const std::string &line :
+             wrapped(thread_text(spool.colour, spool.thread), spool_text_room())) {
+            y += first ? 0 : row_height;
+            first = false;
+            svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">", x + stop_colour_x,
+                       y + text_font);
+            svg.text(escape_xml(isolated(line)));
+            svg.text("</text>\n");
+        }
         // Where a run has several hoops, the ones it is sewn in.
         if (hoops != 1) {
             std::string where = spool.hoops.size() == 1 ? "hoop " : "hoops ";
@@ -104,7 +112,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                 where += (k == 0 ? "" : ", ") + std::to_string(spool.hoops[k]);
             }
             svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%s</text>\n", x + stop_design_x,
-                       y + text_font,
+                       first_y + text_font,
                        escape_xml(fit(where, room_in(stop_design_width, text_font))).c_str());
         }
         svg.text("</g>\n");
@@ -133,12 +141,23 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
             stop.wanted != nullptr
                 ? thread_text(stop.wanted->entry, stop.wanted->thread)
                 : thread_text(palette[stop.colour], entry_thread(hoop, stop.colour));
+        const std::vector<std::string> lines = wrapped(thread, stop_text_room());
         svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%2d ", tx + stop_colour_x,
                    ty + text_font, stop.colour);
-        svg.text(escape_xml(isolated(fit(thread, thread_room > 3 ? thread_room - 3 : 0))));
+        svg.text(escape_xml(isolated(lines.front())));
         svg.text("</text>\n");
+        const std::int64_t row_y = ty;
+        // The rest of a long thread's words under its first line, never cut.
+        const auto indent = static_cast<std::int64_t>(3 * char_advance * text_font);
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            ty += row_height;
+            svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">", tx + stop_colour_x + indent,
+                       ty + text_font);
+            svg.text(escape_xml(isolated(lines[k])));
+            svg.text("</text>\n");
+        }
         svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">", tx + stop_design_x,
-                   ty + text_font);
+                   row_y + text_font);
         if (stop.design != nullptr) {
             // A stop gathered from several designs names the first and counts
             // the others.
@@ -151,11 +170,11 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         if (stop.stitches == 0) {
             svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64
                        "\" text-anchor=\"end\">stop, no stitches</text>\n",
-                       tx + thread_order_width, ty + text_font);
+                       tx + thread_order_width, row_y + text_font);
         } else {
             svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64
                        "\" text-anchor=\"end\">%s stitch%s</text>\n",
-                       tx + thread_order_width, ty + text_font, grouped(stop.stitches).c_str(),
+                       tx + thread_order_width, row_y + text_font, grouped(stop.stitches).c_str(),
                        stop.stitches == 1 ? "" : "es");
         }
         if (stop.wanted != nullptr) {
@@ -181,10 +200,14 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     return ok;
 }
 
-std::int64_t panel_height(const Summary &s, std::size_t spools) {
+std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools) {
     const std::uint64_t listed = std::min(s.stops, listed_stops_limit) + s.listed_wanted +
-                                 (s.stops > listed_stops_limit ? 1 : 0);
-    return 5 * (row_height + mm) + static_cast<std::int64_t>(spools + listed + 1) * row_height;
+                                 s.listed_lines + (s.stops > listed_stops_limit ? 1 : 0);
+    std::uint64_t spool_lines = 0;
+    for (const Spool &spool : spools) {
+        spool_lines += wrapped(thread_text(spool.colour, spool.thread), spool_text_room()).size();
+    }
+    return 5 * (row_height + mm) + static_cast<std::int64_t>(spool_lines + listed + 1) * row_height;
 }
 
 } // namespace preview

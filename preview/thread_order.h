@@ -31,6 +31,6 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                 const std::vector<Spool> &spools, const PaletteEntry *palette,
                 std::uint32_t stitches, const Summary &s, const HoopField &field, std::int64_t x,
                 std::int64_t y);
-std::int64_t panel_height(const Summary &s, std::size_t spools);
+std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools);
 
 } // namespace preview

@@ -6,6 +6,7 @@
 #include "pcs_fixture.h"
 #include "plan/colour_difference.h"
 #include "run_fixture.h"
+#include "tools/format_writers.h"
 
 namespace {
 
@@ -152,6 +153,33 @@ TEST(ThreadChart, NamesTheColoursNoDesignNamesByTheNearestThread) {
                        "E "),
               std::string::npos);
     EXPECT_EQ(r.file("threads.csv"), csv);
+
+    // A thread the design names keeps its name, and the user's nearest is
+    // said beside it; the spool to take out is the user's, in its colour.
+    writers::Shape shape;
+    shape.steps = {{writers::Step::stitch, 0, 0}, {writers::Step::stitch, 100, 100}};
+    shape.threads = {writers::Thread{5, 0, 237, 23, 31}};
+    RunResult named =
+        run_tool({{"r.pes", writers::pes(shape)},
+                  {"mine.csv", "brand,number,name,colour\nIsacord,1902,Poinsettia,#c8102e\n"}},
+                 {"--threads=mine.csv", "--preview=p.svg", "r.pes"});
+    ASSERT_EQ(named.status, 0) << named.out;
+    const std::string sheet = named.file("p.svg");
+    // Long, it goes on in a second line, whole: nothing of it is cut.
+    EXPECT_NE(sheet.find("\xE2\x81\xA8"
+                         "Brother Red \xE2\x80\x94 yours: Isacord 1902\xE2\x81\xA9<"),
+              std::string::npos)
+        << sheet;
+    EXPECT_NE(sheet.find(">\xE2\x81\xA8Poinsettia, \xCE\x94"
+                         "E 10.0\xE2\x81\xA9<"),
+              std::string::npos)
+        << sheet;
+    EXPECT_EQ(sheet.find("\xE2\x80\xA6"), std::string::npos) << sheet;
+    const std::size_t spool = sheet.find("<g class=\"spool\">");
+    ASSERT_NE(spool, std::string::npos);
+    const std::string spool_row = sheet.substr(spool, sheet.find("</g>", spool) - spool);
+    EXPECT_NE(spool_row.find("#c8102e"), std::string::npos) << spool_row;
+    EXPECT_EQ(spool_row.find("#ed171f"), std::string::npos) << spool_row;
 
     // A bad chart: its line, why, and status 1, before anything is written.
     RunResult bad = run_tool({{"d.pcs", d.bytes()},

@@ -46,6 +46,14 @@ test("report: why a run stopped, in words", () => {
                /^the merged file pcsout-2\.pcs would take the name of one of your designs/);
   assert.equal(report.stopped("Read file a.pcs\nCannot create file: out.pcs\n", names),
                "the merged file out.pcs could not be written.");
+  // The tool's reasons, read as words a sewer knows.
+  assert.match(report.stopped("Cannot create file: PCSOUT-2.pcs: it is the design pcsout-2.pcs " +
+                              "named on the command line\n", names),
+               /^the merged file PCSOUT-2\.pcs would take the name of one of your designs/);
+  assert.equal(report.stopped("Cannot create file: out.pcs: no space left on the device\n", names),
+               "the merged file out.pcs could not be written: there is no room left to keep it.");
+  assert.equal(report.stopped("Cannot create file: out.pcs: not a regular file\n", names),
+               "the merged file out.pcs could not be written.");
   assert.equal(report.stopped("o=pcsout.pcs, w=1, s=0 f=t\nNo design was placed: no file written\n",
                               names), null);
 });

@@ -234,12 +234,17 @@ const hoopjoinReport = (() => {
         return `your thread chart cannot be read: ${m[1]}. Choose another chart, or stop ` +
                "using this one.";
       }
-      if ((m = /^Cannot create file: (.*)$/.exec(line))) {
+      if ((m = /^Cannot create file: (.*?)(?:: (it is the design .* named on the command line|it is the hoop file .* of this run|not a regular file|no space left on the device))?$/.exec(line))) {
         const name = m[1].replace(/^.*[\\/]/, "");
-        return names.includes(name)
-            ? `the merged file ${name} would take the name of one of your designs. Rename ` +
-              "that design, or the merged file, and it merges again."
-            : `the merged file ${name} could not be written.`;
+        const why = m[2] || "";
+        if (why.startsWith("it is the design") || names.includes(name)) {
+          return `the merged file ${name} would take the name of one of your designs. Rename ` +
+                 "that design, or the merged file, and it merges again.";
+        }
+        if (why === "no space left on the device") {
+          return `the merged file ${name} could not be written: there is no room left to keep it.`;
+        }
+        return `the merged file ${name} could not be written.`;
       }
       if (line.startsWith("Cannot allocate ")) {
         return "this computer has not enough memory for it.";
