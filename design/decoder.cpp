@@ -51,11 +51,12 @@ void Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
         report(*d.console, "Stitches=%d\n", static_cast<int>(counted));
     }
     if (ended_early) {
-        report(*d.console, "%s ends early, after %d stitches\n", d.path, static_cast<int>(counted));
+        report(*d.console, "%s ends early, after %d %s\n", d.path, static_cast<int>(counted),
+               counted == 1 ? "stitch" : "stitches");
     }
     if (trims > 0) {
-        report(*d.console, "%d trims left out: PCS cannot cut the thread\n",
-               static_cast<int>(trims));
+        report(*d.console, "%d %s left out: PCS cannot cut the thread\n", static_cast<int>(trims),
+               trims == 1 ? "trim" : "trims");
     }
 }
 

@@ -76,8 +76,8 @@ struct PcsReader final : DesignReader {
 
     void report_first_pass(DesignFile &d, std::uint32_t counted) override {
         if (counted < d.stitches) {
-            report(*d.console, "%s ends after %d of %d stitches\n", d.path,
-                   static_cast<int>(counted), static_cast<int>(d.stitches));
+            report(*d.console, "%s ends after %d of %d %s\n", d.path, static_cast<int>(counted),
+                   static_cast<int>(d.stitches), d.stitches == 1 ? "stitch" : "stitches");
         }
     }
 

@@ -235,7 +235,7 @@ TEST(Cli, OutputThatIsADirectoryIsRefusedAtCreation) {
     EXPECT_EQ(dir.files().size(), 1u);
 }
 
-// A device, a FIFO or a link to one is never turned into a regular file:
+// A FIFO, a device or a link to one is never turned into a regular file:
 // neither by the merged file, nor by a hoop file, nor by the picture.
 TEST(Cli, NothingButARegularFileIsReplaced) {
     const std::int32_t ninety = 90 * pcs::units_per_mm;
@@ -248,8 +248,8 @@ TEST(Cli, NothingButARegularFileIsReplaced) {
     };
     const Case cases[] = {
         {"a FIFO as the merged file", {"-o", "fifo", "a.pcs"}, "fifo", false},
-        {"a link to a device as the merged file", {"-o", "null", "a.pcs"}, "null", false},
-        {"a device as a further hoop file",
+        {"a link to a FIFO as the merged file", {"-o", "link", "a.pcs"}, "link", false},
+        {"a link to a FIFO as a further hoop file",
          {"--hoop=100x100", "-o", "x.pcs", "big.pcs", "big.pcs"},
          "x-2.pcs",
          false},
@@ -260,15 +260,17 @@ TEST(Cli, NothingButARegularFileIsReplaced) {
         dir.write("a.pcs", a_design);
         dir.write("big.pcs", big.bytes());
         ASSERT_EQ(mkfifo((dir.path + "/fifo").c_str(), 0600), 0);
-        fs::create_symlink("/dev/null", fs::path(dir.path) / "null");
-        fs::create_symlink("/dev/null", fs::path(dir.path) / "x-2.pcs");
+        // Links to a FIFO of the test's own: a fault here never reaches the
+        // machine's devices.
+        fs::create_symlink("fifo", fs::path(dir.path) / "link");
+        fs::create_symlink("fifo", fs::path(dir.path) / "x-2.pcs");
         binary::Result r = binary::run(dir.path, c.args);
         EXPECT_EQ(r.status, 1) << c.name;
         const std::string line = "Cannot create file: " + c.refused + ": not a regular file\n";
         EXPECT_NE(r.out.find(line), std::string::npos) << c.name << "\n" << r.out;
         EXPECT_EQ(fs::status(fs::path(dir.path) / "fifo").type(), fs::file_type::fifo) << c.name;
-        EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / "null")) << c.name;
-        EXPECT_TRUE(fs::is_character_file("/dev/null")) << c.name;
+        EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / "link")) << c.name;
+        EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / "x-2.pcs")) << c.name;
     }
 }
 
@@ -375,7 +377,7 @@ TEST(Cli, MergesDesignsOfMixedFormats) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Read file " + examples + "leaf.dst\nDST design\nStitches=68\n" +
                          "Read file cut.jef\nJEF design\nStitches=1\n" +
-                         "cut.jef ends early, after 1 stitches\n" +
+                         "cut.jef ends early, after 1 stitch\n" +
                          "Read file bad.VP3\nVP3 design\nbad.VP3 is not a valid .vp3 file\n" +
                          "Read file " + examples + "sun.pes\nPES design\nStitches=89\n" +
                          read_lines(examples + "heart.pcs", 132) +

@@ -221,7 +221,7 @@ const std::vector<StitchRecord> seven_records = {S(0, 0),     S(30, 10), J(130, 
                                                  S(135, -20), C(1),      J(140, -20), S(140, -20)};
 
 TEST(Formats, WorkedExamplesOfTheFactSheets) {
-    const std::string trim = "1 trims left out: PCS cannot cut the thread\n";
+    const std::string trim = "1 trim left out: PCS cannot cut the thread\n";
     const FormatCase cases[] = {
         {"DST: y up, negative moves, a colour change without colours",
          "demo.dst",
@@ -273,7 +273,7 @@ TEST(Formats, PecLongFormsAndFlags) {
     check({"trim flag alone: a trim, then a jump",
            "two.pec",
            "#PEC0001" + pec_block_example(section),
-           lines("two.pec", "PEC", 6) + "1 trims left out: PCS cannot cut the thread\n" + tail(),
+           lines("two.pec", "PEC", 6) + "1 trim left out: PCS cannot cut the thread\n" + tail(),
            {J(100, -50), S(100, -50), S(160, -50), J(-300, -20), S(-300, -20), S(-310, -25)},
            {blue_0a55a3}});
 }
@@ -371,7 +371,7 @@ TEST(Formats, ConvertedPositionsAreRoundedOnceFromTheExactSum) {
 // ---- Each format's own cases: trims, stops, long moves, damaged files.
 
 TEST(Formats, DstRecordKinds) {
-    const std::string cut = "1 trims left out: PCS cannot cut the thread\n";
+    const std::string cut = "1 trim left out: PCS cannot cut the thread\n";
     const FormatCase cases[] = {
         {"three jumps after a stitch: a trim, and the jumps stay",
          "t.dst",
@@ -419,7 +419,7 @@ TEST(Formats, DstRecordKinds) {
         {"no end record: cut short",
          "noend.dst",
          dst_header() + writers::dst_record(0, 0, 0),
-         lines("noend.dst", "DST", 1) + "noend.dst ends early, after 1 stitches\n" + tail(),
+         lines("noend.dst", "DST", 1) + "noend.dst ends early, after 1 stitch\n" + tail(),
          {S(0, 0)},
          {placeholder_colour(0)}},
         {"anything after the end record is not read",
@@ -470,7 +470,7 @@ TEST(Formats, ExpRecordKinds) {
         {"an unknown command ends the design",
          "u.exp",
          bytes({0, 0, 0x80, 0x33, 0, 0, 5, 5}),
-         lines("u.exp", "EXP", 1) + "u.exp ends early, after 1 stitches\n" + tail(),
+         lines("u.exp", "EXP", 1) + "u.exp ends early, after 1 stitch\n" + tail(),
          {S(0, 0)},
          {placeholder_colour(0)}},
         {"an empty file is a design without stitches",
@@ -540,7 +540,7 @@ TEST(Formats, JefThreadsStopsAndDamage) {
         {"an unknown command ends the design",
          "u.jef",
          jef_file({1}, bytes({0, 0, 0x80, 0x07, 1, 1, 5, 5}) + end),
-         lines("u.jef", "JEF", 1) + "u.jef ends early, after 1 stitches\n" + tail(),
+         lines("u.jef", "JEF", 1) + "u.jef ends early, after 1 stitch\n" + tail(),
          {S(0, 0)},
          {jef_colour(1)}},
         {"stitch offset inside the header",
@@ -584,7 +584,7 @@ TEST(Formats, PesAndPecDamage) {
         {"cut inside a record: the records before it",
          "cut.pec",
          whole.substr(0, list_at + 4),
-         lines("cut.pec", "PEC", 1) + "cut.pec ends early, after 1 stitches\n" + tail(),
+         lines("cut.pec", "PEC", 1) + "cut.pec ends early, after 1 stitch\n" + tail(),
          {S(0, 0)},
          {pec_colour(5)}},
         {"the section size ends the list",
@@ -670,7 +670,7 @@ TEST(Formats, Vp3LongMovesAndDamage) {
          "trim.vp3",
          raw(bytes({0, 0, 10, 0, 0x80, 0x03, 0x80, 0x01, 0x00, 0xff, 0x00, 0xcd, 0x80, 0x02, 5, 0}),
              bytes({0, 0})),
-         lines("trim.vp3", "VP3", 6) + "1 trims left out: PCS cannot cut the thread\n" + tail(),
+         lines("trim.vp3", "VP3", 6) + "1 trim left out: PCS cannot cut the thread\n" + tail(),
          {S(0, 0), S(10, 0), J(265, -205), S(270, -205), C(1), J(0, 0), S(0, 0)},
          {rgb(1, 2, 3), rgb(4, 5, 6)}},
         {"a block that opens with a long displacement of (-250, -250) moves there",
