@@ -56,97 +56,6 @@ FirstPass measure(Report &console, const Turn &turn, DesignFile &d, DesignReader
     return result;
 }
 
-// The file's bytes as one number (FNV-1a), to know copies of a design under
-// other names; 0 when it cannot be read.
-std::uint64_t digest_of(Run &run, const char *path) {
-    int handle = -1;
-    if (!run.storage->open_input(path, &handle)) {
-        return 0;
-    }
-    if (run.digest_block == nullptr) {
-        run.digest_block.reset(new unsigned char[io_block_size]);
-    }
-    std::uint64_t hash = 14695981039346656037u;
-    std::size_t got = 0;
-    while ((got = run.storage->read_input(handle, run.digest_block.get(), io_block_size)) > 0) {
-        for (std::size_t i = 0; i < got; ++i) {
-            hash = (hash ^ run.digest_block[i]) * 1099511628211u;
-        }
-    }
-    run.storage->close_input(handle);
-    return hash;
-}
-
-} // namespace
-
-std::uint64_t made_up_start(Run &run, const char *path, std::uint64_t used) {
-    Run::MadeUpColours &m = run.made_up;
-    const std::string file = run.storage->identify(path).file;
-    if (!file.empty()) {
-        if (auto it = m.by_file.find(file); it != m.by_file.end()) {
-            return it->second;
-        }
-    }
-    const std::string bytes = std::to_string(digest_of(run, path));
-    std::uint64_t first = m.next;
-    if (auto it = m.by_bytes.find(bytes); it != m.by_bytes.end()) {
-        first = it->second;
-    } else {
-        m.next += std::min<std::uint64_t>(used, placeholder_count);
-        m.by_bytes.emplace(bytes, first);
-    }
-    if (!file.empty()) {
-        m.by_file.emplace(file, first);
-    }
-    return first;
-}
-
-namespace {
-
-bool has_made_up_colours(const DesignFile &d) {
-    for (int i = 0; d.threads != nullptr && i < d.palette_count; ++i) {
-        if (d.threads[i].made_up) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A design's own colours, with its made-up ones moved on to those the run
-// has not given yet (the same for copies of one file), and with the
-// user's chart the nearest thread of it instead, so that two made-up
-// colours the chart calls one thread are one.
-struct OwnColours {
-    std::vector<PaletteEntry> entries;
-    std::vector<DesignThread> threads;
-};
-
-OwnColours made_up_moved(Run &run, const DesignFile &d) {
-    OwnColours own{std::vector<PaletteEntry>(d.palette, d.palette + d.palette_count),
-                   std::vector<DesignThread>(d.threads, d.threads + d.palette_count)};
-    std::uint64_t used = 0;
-    for (const DesignThread &t : own.threads) {
-        used += t.made_up;
-    }
-    const std::uint64_t first = made_up_start(run, d.path, used);
-    for (std::size_t i = 0; i < own.entries.size(); ++i) {
-        if (!own.threads[i].made_up) {
-            continue;
-        }
-        for (int k = 0; k < placeholder_count; ++k) {
-            if (same_colour(own.entries[i], placeholder_colour(static_cast<std::uint64_t>(k)))) {
-                own.entries[i] = placeholder_colour(first + static_cast<std::uint64_t>(k));
-                break;
-            }
-        }
-        if (!run.chart.threads.empty()) {
-            const ChartEntry &t = nearest_in_chart(run.chart, own.entries[i]);
-            own.entries[i] = t.colour;
-        }
-    }
-    return own;
-}
-
 // The jump that takes the needle from the design before into this one, when
 // the design starts with a stitch somewhere else: without it the machine
 // would sew a thread across the hoop.
@@ -340,7 +249,8 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
         return DesignOutcome::merged;
     }
     const bool made_up = has_made_up_colours(d);
-    const OwnColours own = made_up ? made_up_moved(run, d) : OwnColours{};
+    const OwnColours own =
+        made_up ? made_up_moved(run.made_up, *run.storage, run.chart, d) : OwnColours{};
     DesignPalette palette{made_up ? own.entries.data() : d.palette,
                           made_up ? own.threads.data() : d.threads,
                           d.palette_count,

@@ -15,6 +15,7 @@
 #include "design/report.h"
 #include "design/storage.h"
 #include "merge/guarded_names.h"
+#include "merge/made_up_colours.h"
 #include "merge/sorted_writing.h"
 #include "merge/thread_chart.h"
 #include "merge/writer.h"
@@ -105,13 +106,7 @@ struct Run {
     // the next design placed starts a new file.
     bool hoop_changed = false;
     std::int32_t files_opened = 0;
-    // Where each design file's made-up colours begin in the list of them:
-    // every file its own, copies of one file (by identity or by the same
-    // bytes) the same, since they are the same threads.
-    struct MadeUpColours {
-        std::unordered_map<std::string, std::uint64_t> by_file, by_bytes;
-        std::uint64_t next = 0;
-    } made_up;
+    MadeUpColours made_up;
     std::vector<ArrangedCount> arranged;
     // The finished files, in hoop order.
     std::vector<HoopFile> hoops;
@@ -120,8 +115,6 @@ struct Run {
     // With colour sorting, each file's colour changes.
     std::vector<SortCount> sort_counts;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
-    // For reading a design with made-up colours once more, as bytes.
-    std::unique_ptr<unsigned char[]> digest_block;
     // Told of each design as it is met (its number from 1, and its path), for
     // a caller that shows how far a long run has come.
     void (*progress)(void *context, std::uint32_t number, const char *path) = nullptr;
@@ -164,10 +157,5 @@ struct MeasuredDesign {
     std::uint32_t made_up = 0; // colours its format does not name
 };
 
-// Where the made-up colours of the design at `path` begin in the list of
-// them, `used` of them taken from there when it is the first of its file
-// (by identity or bytes): designs arranged are given theirs in the order
-// named, whatever order they are merged in.
-std::uint64_t made_up_start(Run &run, const char *path, std::uint64_t used);
 bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
                     MeasuredDesign &out);

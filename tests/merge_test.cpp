@@ -626,3 +626,35 @@ TEST(OutputFaults, FailedWriteLeavesNoOutputAndTheOldFileIntact) {
 }
 
 } // namespace
+
+namespace {
+
+// A device (or anything but a regular file) is never replaced, wherever a
+// file of the run would go, and the run says why.
+TEST(OutputFaults, ADeviceIsNeverReplaced) {
+    const std::int32_t mm = pcs::units_per_mm;
+    const Design big = design({red}, {stitch(0, 0), stitch(90 * mm, 90 * mm)});
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::string device;
+    };
+    const Case cases[] = {
+        {"the merged file", {"-o", "dev", "a.pcs"}, "dev"},
+        {"a further hoop file", {"--hoop=100x100", "-o", "dev.pcs", "a.pcs", "a.pcs"}, "dev-2.pcs"},
+        {"the picture", {"a.pcs", "--preview=dev"}, "dev"},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run_tool({{"a.pcs", big.bytes()}, {c.device, "a device"}}, c.args,
+                               [&](MemoryStorage &s) { s.special.insert(c.device); });
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.out.find("Cannot create file: " + c.device + ": not a regular file\n"),
+                  std::string::npos)
+            << c.name << "\n"
+            << r.out;
+        EXPECT_EQ(r.file(c.device), "a device") << c.name;
+        EXPECT_EQ(r.storage.files.size(), 2u) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "merge/made_up_colours.h"
+
+#include <algorithm>
+
+#include "design/input_stream.h"
+
+namespace {
+
+// The file's bytes as one number (FNV-1a), to know copies of a design under
+// other names; 0 when it cannot be read.
+std::uint64_t digest_of(MadeUpColours &m, Storage &storage, const char *path) {
+    int handle = -1;
+    if (!storage.open_input(path, &handle)) {
+        return 0;
+    }
+    m.block.resize(io_block_size);
+    std::uint64_t hash = 14695981039346656037u;
+    std::size_t got = 0;
+    while ((got = storage.read_input(handle, m.block.data(), io_block_size)) > 0) {
+        for (std::size_t i = 0; i < got; ++i) {
+            hash = (hash ^ m.block[i]) * 1099511628211u;
+        }
+    }
+    storage.close_input(handle);
+    return hash;
+}
+
+} // namespace
+
+std::uint64_t made_up_start(MadeUpColours &m, Storage &storage, const char *path,
+                            std::uint64_t used) {
+    const std::string file = storage.identify(path).file;
+    if (!file.empty()) {
+        if (auto it = m.by_file.find(file); it != m.by_file.end()) {
+            return it->second;
+        }
+    }
+    const std::string bytes = std::to_string(digest_of(m, storage, path));
+    std::uint64_t first = m.next;
+    if (auto it = m.by_bytes.find(bytes); it != m.by_bytes.end()) {
+        first = it->second;
+    } else {
+        m.next += std::min<std::uint64_t>(used, placeholder_count);
+        m.by_bytes.emplace(bytes, first);
+    }
+    if (!file.empty()) {
+        m.by_file.emplace(file, first);
+    }
+    return first;
+}
+
+bool has_made_up_colours(const DesignFile &d) {
+    for (int i = 0; d.threads != nullptr && i < d.palette_count; ++i) {
+        if (d.threads[i].made_up) {
+            return true;
+        }
+    }
+    return false;
+}
+
+OwnColours made_up_moved(MadeUpColours &m, Storage &storage, const ThreadChart &chart,
+                         const DesignFile &d) {
+    OwnColours own{std::vector<PaletteEntry>(d.palette, d.palette + d.palette_count),
+                   std::vector<DesignThread>(d.threads, d.threads + d.palette_count)};
+    std::uint64_t used = 0;
+    for (const DesignThread &t : own.threads) {
+        used += t.made_up;
+    }
+    const std::uint64_t first = made_up_start(m, storage, d.path, used);
+    for (std::size_t i = 0; i < own.entries.size(); ++i) {
+        if (!own.threads[i].made_up) {
+            continue;
+        }
+        for (int k = 0; k < placeholder_count; ++k) {
+            if (same_colour(own.entries[i], placeholder_colour(static_cast<std::uint64_t>(k)))) {
+                own.entries[i] = placeholder_colour(first + static_cast<std::uint64_t>(k));
+                break;
+            }
+        }
+        if (!chart.threads.empty()) {
+            const ChartEntry &t = nearest_in_chart(chart, own.entries[i]);
+            own.entries[i] = t.colour;
+        }
+    }
+    return own;
+}
