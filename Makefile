@@ -82,8 +82,9 @@ windows:
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target hoopjoin
 
 # The end-to-end suite against hoopjoin.exe under Wine. Left out: the cases
-# of POSIX permissions, links, FIFOs and signals, which Windows does not have.
-WINDOWS_ONLY_POSIX = *Permissions*:*Link*:*ReadOnly*:*Killed*:*FileSizeLimit*:*NoRegularFile*
+# of POSIX permissions, links, FIFOs and signals, which Windows does not have,
+# and of folders that keep case.
+WINDOWS_ONLY_POSIX = *Permissions*:*Link*:*ReadOnly*:*Killed*:*FileSizeLimit*:*NoRegularFile*:*NothingButARegularFile*:*DiffersInCase*:*StoppedRun*
 # No Mono or Gecko: the tool needs neither, and their installers would ask.
 WINE_ENV = WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 test-windows: windows build

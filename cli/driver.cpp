@@ -187,9 +187,71 @@ bool write_pictures(Run &run, const char *preview) {
     return write_previews(files, run.hoops, preview);
 }
 
+// "@FILE" stands for the arguments in FILE, one a line (empty lines skipped),
+// so that a run of many designs needs no long command line. The arguments
+// are kept in the run, as options point into them. False, after "Cannot
+// open FILE", when a file cannot be read.
+bool expand_argument_files(Run &run, int argc, const char *const *argv,
+                           std::vector<const char *> &out) {
+    out.assign(argv, argv + argc);
+    bool any = false;
+    for (int i = 1; i < argc; ++i) {
+        any = any || argv[i][0] == '@';
+    }
+    if (!any) {
+        return true;
+    }
+    out.assign(argv, argv + 1);
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (options_ended || arg[0] != '@') {
+            options_ended = options_ended || ends_options(arg);
+            out.push_back(arg);
+            // The value of -o, -w or -s stays what it is.
+            if (!options_ended && value_in_next_argument(arg) && i + 1 < argc) {
+                out.push_back(argv[++i]);
+            }
+            continue;
+        }
+        int handle = -1;
+        if (!run.storage->open_input(arg + 1, &handle)) {
+            report(run.console, "Cannot open %s\n", arg + 1);
+            return false;
+        }
+        std::string text;
+        unsigned char *block = run.input_buffer.get();
+        std::size_t got = 0;
+        while ((got = run.storage->read_input(handle, block, io_block_size)) > 0) {
+            text.append(reinterpret_cast<const char *>(block), got);
+        }
+        run.storage->close_input(handle);
+        for (std::size_t at = 0; at <= text.size();) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end;
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (!line.empty()) {
+                run.arguments.push_back(line);
+                out.push_back(run.arguments.back().c_str());
+            }
+            at = end + 1;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-int run_command_line(Run &run, int argc, const char *const *argv) {
+int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
+    std::vector<const char *> expanded;
+    if (!expand_argument_files(run, given_argc, given_argv, expanded)) {
+        return 1;
+    }
+    const int argc = static_cast<int>(expanded.size());
+    const char *const *argv = expanded.data();
     if (argc < 2) {
         print_usage(run.console);
         return 1;

@@ -115,6 +115,8 @@ struct Run {
     // With colour sorting, each file's colour changes.
     std::vector<SortCount> sort_counts;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
+    // Arguments read from "@FILE"; a deque keeps each in place for the run.
+    std::deque<std::string> arguments;
     // Told of each design as it is met (its number from 1, and its path), for
     // a caller that shows how far a long run has come.
     void (*progress)(void *context, std::uint32_t number, const char *path) = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "design/text.h"
 #include "merge/writer.h"
 #include "preview/svg_text.h"
 
@@ -108,7 +109,7 @@ std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops) {
         }
         auto [at, added] = index.emplace(key, spools.size());
         if (added) {
-            spools.push_back(Spool{colour, thread, {}});
+            spools.push_back(Spool{colour, thread, {}, {}});
         }
         std::vector<int> &in = spools[at->second].hoops;
         if (in.empty() || in.back() != hoop) {
@@ -123,7 +124,22 @@ std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops) {
             add(w.entry, w.thread, hoop.number);
         }
     }
+    for (Spool &spool : spools) {
+        spool.hoops_text = hoops_in_words(spool.hoops);
+    }
     return spools;
+}
+
+std::string hoops_in_words(const std::vector<int> &hoops) {
+    constexpr std::size_t named = 3;
+    std::string text = hoops.size() == 1 ? "hoop " : "hoops ";
+    for (std::size_t k = 0; k < hoops.size() && k < named; ++k) {
+        text += (k == 0 ? "" : ", ") + std::to_string(hoops[k]);
+    }
+    if (hoops.size() > named) {
+        text += " and " + grouped(hoops.size() - named) + " more";
+    }
+    return text;
 }
 
 std::string shown_name(const MergedDesign &d) {

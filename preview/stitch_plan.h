@@ -108,7 +108,12 @@ struct Spool {
     PaletteEntry colour;
     DesignThread thread;
     std::vector<int> hoops;
+    // What the sheet says of them, bounded however many there are: "hoops 1,
+    // 2, 3 and 97 more", made once for every picture.
+    std::string hoops_text;
 };
+// The hoops of a spool in words: the first three, and how many more.
+std::string hoops_in_words(const std::vector<int> &hoops);
 std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops);
 
 // The colour a colour-change record selects; a bad index keeps the colour.

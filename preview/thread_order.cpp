@@ -107,13 +107,8 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         }
         // Where a run has several hoops, the ones it is sewn in.
         if (hoops != 1) {
-            std::string where = spool.hoops.size() == 1 ? "hoop " : "hoops ";
-            for (std::size_t k = 0; k < spool.hoops.size(); ++k) {
-                where += (k == 0 ? "" : ", ") + std::to_string(spool.hoops[k]);
-            }
             svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%s</text>\n", x + stop_design_x,
-                       first_y + text_font,
-                       escape_xml(fit(where, room_in(stop_design_width, text_font))).c_str());
+                       first_y + text_font, escape_xml(spool.hoops_text).c_str());
         }
         svg.text("</g>\n");
     }

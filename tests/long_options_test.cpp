@@ -198,3 +198,46 @@ TEST(Preview, LeavesTheReportAndTheMergedFileAsTheyAre) {
 }
 
 } // namespace
+
+namespace {
+
+// "@FILE" gives the further arguments, one a line, in place of a long
+// command line.
+TEST(ArgumentFiles, StandForTheArgumentsInThem) {
+    struct Case {
+        const char *name;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    };
+    const std::string list = "-o\nlisted.pcs\r\n\na.pcs\nmy design.pcs\n";
+    const Case cases[] = {
+        {"options and designs, an empty line and a name with spaces",
+         {{"list.txt", list}},
+         {"@list.txt"},
+         a_lines + read_lines("my design.pcs", 2) + summary("listed.pcs", 258048, 0),
+         0},
+        {"beside other arguments",
+         {{"list.txt", "a.pcs\n"}},
+         {"-s", "1", "@list.txt", "a.pcs"},
+         a_lines + a_lines + summary("pcsout.pcs", 258048, 1536),
+         0},
+        {"a file that is not there", {}, {"@missing.txt", "a.pcs"}, "Cannot open missing.txt\n", 1},
+        {"the value of -o is not one",
+         {},
+         {"-o", "@out.pcs", "a.pcs"},
+         a_lines + summary("@out.pcs", 258048, 0),
+         0},
+    };
+    for (const Case &c : cases) {
+        std::map<std::string, std::string> files = c.files;
+        files["a.pcs"] = a_design;
+        files["my design.pcs"] = a_design;
+        RunResult r = run_tool(files, c.args);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "merge/thread_chart.h"
 #include "pcs_fixture.h"
 #include "plan/colour_difference.h"
+#include "preview/stitch_plan.h"
 #include "run_fixture.h"
 #include "tools/format_writers.h"
 
@@ -201,6 +202,25 @@ TEST(ThreadChart, NamesTheColoursNoDesignNamesByTheNearestThread) {
                               {"--threads=threads.csv", "-o", "threads.csv", "d.pcs"});
     EXPECT_EQ(over.status, 1);
     EXPECT_EQ(over.file("threads.csv"), csv);
+}
+
+} // namespace
+
+namespace {
+
+// What a spool says of its hoops is bounded: the first few, then how many
+// more, the same however many follow.
+TEST(Spools, SayTheirFirstHoopsAndHowManyMore) {
+    std::vector<int> many;
+    for (int h = 1; h <= 100000; ++h) {
+        many.push_back(h);
+    }
+    EXPECT_EQ(preview::hoops_in_words({4}), "hoop 4");
+    EXPECT_EQ(preview::hoops_in_words({1, 2, 3}), "hoops 1, 2, 3");
+    EXPECT_EQ(preview::hoops_in_words({1, 2, 3, 7}), "hoops 1, 2, 3 and 1 more");
+    EXPECT_EQ(preview::hoops_in_words(std::vector<int>(many.begin(), many.begin() + 1000)),
+              "hoops 1, 2, 3 and 997 more");
+    EXPECT_EQ(preview::hoops_in_words(many), "hoops 1, 2, 3 and 99,997 more");
 }
 
 } // namespace
