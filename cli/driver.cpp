@@ -75,6 +75,23 @@ bool apply_long_option(Options &o, Report &console, const char *arg) {
     return true;
 }
 
+// A file's whole text, read while it is no larger than `largest` (a longer
+// one gives a text past it); false after "Cannot open PATH".
+bool read_text(Storage &storage, Report &console, unsigned char *block, const char *path,
+               std::size_t largest, std::string &text) {
+    int handle = -1;
+    if (!storage.open_input(path, &handle)) {
+        report(console, "Cannot open %s\n", path);
+        return false;
+    }
+    std::size_t got = 0;
+    while (text.size() <= largest && (got = storage.read_input(handle, block, io_block_size)) > 0) {
+        text.append(reinterpret_cast<const char *>(block), got);
+    }
+    storage.close_input(handle);
+    return true;
+}
+
 // Reads the user's thread chart; false after a line that says what is wrong
 // with it.
 bool read_thread_chart(Storage &storage, Report &console, unsigned char *block, const char *path,
@@ -85,17 +102,10 @@ bool read_thread_chart(Storage &storage, Report &console, unsigned char *block, 
         report(console, "%s: not a thread chart: give a .gpl or .csv file\n", path);
         return false;
     }
-    int handle = -1;
-    if (!storage.open_input(path, &handle)) {
-        report(console, "Cannot open %s\n", path);
+    std::string text;
+    if (!read_text(storage, console, block, path, largest, text)) {
         return false;
     }
-    std::string text;
-    std::size_t got = 0;
-    while (text.size() <= largest && (got = storage.read_input(handle, block, io_block_size)) > 0) {
-        text.append(reinterpret_cast<const char *>(block), got);
-    }
-    storage.close_input(handle);
     std::string why;
     if (text.size() > largest) {
         why = "larger than any thread chart";
@@ -214,18 +224,12 @@ bool expand_argument_files(Run &run, int argc, const char *const *argv,
             }
             continue;
         }
-        int handle = -1;
-        if (!run.storage->open_input(arg + 1, &handle)) {
-            report(run.console, "Cannot open %s\n", arg + 1);
+        // Room for a million names, and no more: a stray file is no list.
+        constexpr std::size_t largest = 256u << 20;
+        std::string text;
+        if (!read_text(*run.storage, run.console, run.input_buffer.get(), arg + 1, largest, text)) {
             return false;
         }
-        std::string text;
-        unsigned char *block = run.input_buffer.get();
-        std::size_t got = 0;
-        while ((got = run.storage->read_input(handle, block, io_block_size)) > 0) {
-            text.append(reinterpret_cast<const char *>(block), got);
-        }
-        run.storage->close_input(handle);
         for (std::size_t at = 0; at <= text.size();) {
             std::size_t end = text.find('\n', at);
             end = end == std::string::npos ? text.size() : end;

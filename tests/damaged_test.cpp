@@ -189,6 +189,44 @@ bool has_temp_file(const std::string &dir, std::uintmax_t at_least) {
     return false;
 }
 
+// A run held by its report: the report goes into a pipe the test stops
+// reading, far more report than the pipe holds, so the run waits on it until
+// it is stopped. `seen` is what it said up to the line awaited.
+struct HeldRun {
+    int pid = -1, report = -1;
+    std::string seen;
+};
+
+// Reads the report until `line` is in it; false when the run ended first.
+bool hold_run(const std::string &dir, const std::vector<std::string> &args, const std::string &line,
+              HeldRun &held) {
+    int report[2];
+    if (pipe(report) != 0) {
+        return false;
+    }
+    fcntl(report[1], F_SETPIPE_SZ, 4096);
+    held.pid = binary::spawn(dir, args, report[1]);
+    close(report[1]);
+    held.report = report[0];
+    char chunk[256];
+    while (held.seen.find(line) == std::string::npos) {
+        const ssize_t n = read(held.report, chunk, sizeof chunk);
+        if (n <= 0) {
+            return false;
+        }
+        held.seen.append(chunk, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Stops a held run by the signal; its exit status.
+int stop_run(HeldRun &held, int sig) {
+    kill(held.pid, sig);
+    const int status = binary::wait_for(held.pid);
+    close(held.report);
+    return status;
+}
+
 TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
     for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
         binary::ScratchDir dir;
@@ -197,25 +235,12 @@ TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
         dir.write("out.pcs", "old design");
         std::vector<std::string> args{"-o", "out.pcs", "first.pcs"};
         args.insert(args.end(), 3000, "small.pcs");
-        // The report goes into a pipe the test stops reading: far more report
-        // than the pipe holds, so the run waits on it, its output under way,
-        // until it is stopped.
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
-        fcntl(report[1], F_SETPIPE_SZ, 4096);
-        const int pid = binary::spawn(dir.path, args, report[1]);
-        close(report[1]);
-        std::string seen;
-        char chunk[256];
-        while (seen.find("Read file small.pcs") == std::string::npos) {
-            const ssize_t n = read(report[0], chunk, sizeof chunk);
-            ASSERT_GT(n, 0) << "the run ended before the first design was merged";
-            seen.append(chunk, static_cast<std::size_t>(n));
-        }
+        // Held with its output under way.
+        HeldRun held;
+        ASSERT_TRUE(hold_run(dir.path, args, "Read file small.pcs", held))
+            << "the run ended before the first design was merged";
         ASSERT_TRUE(has_temp_file(dir.path, 0)) << "signal " << sig;
-        kill(pid, sig);
-        const int status = binary::wait_for(pid);
-        close(report[0]);
+        const int status = stop_run(held, sig);
         EXPECT_EQ(status, 128 + sig);
         EXPECT_EQ(dir.read("out.pcs"), "old design") << "signal " << sig;
         // Only a kill that cannot be caught leaves the unfinished file behind.
@@ -238,24 +263,13 @@ TEST(OutputFaults, AStoppedRunLeavesTheEarlierSetOfFiles) {
         std::vector<std::string> args{"--color-sort", "--hoop=100x100", "-o",
                                       "out.pcs",      "big.pcs",        "big.pcs"};
         args.insert(args.end(), 3000, "small.pcs");
-        // The report goes into a pipe the test stops reading: the run waits on
-        // it after the second hoop has begun, the first one complete.
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
-        fcntl(report[1], F_SETPIPE_SZ, 4096);
-        const int pid = binary::spawn(dir.path, args, report[1]);
-        close(report[1]);
-        std::string seen;
-        char chunk[256];
-        while (seen.find("Read file small.pcs") == std::string::npos) {
-            const ssize_t n = read(report[0], chunk, sizeof chunk);
-            ASSERT_GT(n, 0) << "the run ended before the second hoop began";
-            seen.append(chunk, static_cast<std::size_t>(n));
-        }
-        ASSERT_NE(seen.find("Hoop 2: out-2.pcs begins with big.pcs"), std::string::npos) << seen;
-        kill(pid, sig);
-        const int status = binary::wait_for(pid);
-        close(report[0]);
+        // Held after the second hoop has begun, the first one complete.
+        HeldRun held;
+        ASSERT_TRUE(hold_run(dir.path, args, "Read file small.pcs", held))
+            << "the run ended before the second hoop began";
+        ASSERT_NE(held.seen.find("Hoop 2: out-2.pcs begins with big.pcs"), std::string::npos)
+            << held.seen;
+        const int status = stop_run(held, sig);
         EXPECT_EQ(status, 128 + sig);
         EXPECT_EQ(dir.read("out.pcs"), "old 1") << "signal " << sig;
         EXPECT_EQ(dir.read("out-2.pcs"), "old 2") << "signal " << sig;
