@@ -6,8 +6,9 @@
 For each input set it writes the designs to a temporary directory, then runs
 hoopjoin and the floor alternately (one warm-up each, then N runs each) and
 prints one table. The floor is what any program must do for the same bytes:
-`cat` reading every input twice to /dev/null, then writing all inputs once to
-an output file. Peak resident memory is the tool's, from /usr/bin/time.
+`cat` reading every input twice to /dev/null, then writing as many bytes as
+the run writes to an output file. Peak resident memory is the tool's, from
+/usr/bin/time.
 """
 import argparse
 import os
@@ -194,12 +195,13 @@ def run_tool(tool, paths, out, extra=()):
     return timed([tool, "-o", out] + list(extra) + paths)
 
 
-def run_floor(paths, out):
+def run_floor(paths, out, written):
+    """Reads every input twice and writes `written` bytes, as the run does."""
     start = time.perf_counter()
     subprocess.run(["cat"] + paths, stdout=subprocess.DEVNULL, check=True)
     subprocess.run(["cat"] + paths, stdout=subprocess.DEVNULL, check=True)
     with open(out, "wb") as f:
-        subprocess.run(["cat"] + paths, stdout=f, check=True)
+        subprocess.run(["head", "-c", str(written), "/dev/zero"], stdout=f, check=True)
     return time.perf_counter() - start
 
 
@@ -232,12 +234,13 @@ def main():
             paths = make_set(name, directory, scale)
             out_tool = os.path.join(directory, "merged.pcs")
             out_floor = os.path.join(directory, "floor.out")
-            run_tool(tool, paths, out_tool)      # warm-up
-            run_floor(paths, out_floor)
+            run_tool(tool, paths, out_tool)      # warm-up, and what the run writes
+            out_bytes = os.path.getsize(out_tool)
+            run_floor(paths, out_floor, out_bytes)
             tool_times, floor_times = [], []
             for _ in range(args.runs):
                 tool_times.append(run_tool(tool, paths, out_tool))
-                floor_times.append(run_floor(paths, out_floor))
+                floor_times.append(run_floor(paths, out_floor, out_bytes))
             t = statistics.median(tool_times)
             f = statistics.median(floor_times)
             in_bytes = sum(os.path.getsize(p) for p in paths)
@@ -259,7 +262,7 @@ def main():
                 sorted_times, floor_times = [], []
                 for _ in range(args.runs):
                     sorted_times.append(run_tool(tool, paths, out_tool, sort))
-                    floor_times.append(run_floor(paths, out_floor))
+                    floor_times.append(run_floor(paths, out_floor, out_bytes))
                 ts, fs = statistics.median(sorted_times), statistics.median(floor_times)
                 sorted_results[name] = (ts, fs)
                 rows.append((name + ", --color-sort", len(paths), in_bytes / 1e6, ts * 1000,

@@ -71,7 +71,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
             continue;
         }
         if (m.made_up > 0) {
-            made_up_start(run.made_up, *run.storage, g.path, m.made_up);
+            made_up_start(run.made_up, *run.storage, g.path, m.shape, m.made_up);
         }
         const std::uint32_t copies = g.fill ? copies_that_fill(it, hoop) : 1;
         if (g.fill && copies == most_copies) {

@@ -28,20 +28,37 @@ std::uint64_t digest_of(MadeUpColours &m, Storage &storage, const char *path) {
 } // namespace
 
 std::uint64_t made_up_start(MadeUpColours &m, Storage &storage, const char *path,
-                            std::uint64_t used) {
+                            const std::string &shape, std::uint64_t used) {
     const std::string file = storage.identify(path).file;
     if (!file.empty()) {
         if (auto it = m.by_file.find(file); it != m.by_file.end()) {
             return it->second;
         }
     }
-    const std::string bytes = std::to_string(digest_of(m, storage, path));
+    // Only a file of the same shape as one before can have its bytes: those
+    // two are read again and compared, and no other file is.
+    std::vector<MadeUpColours::Seen> &alike = m.by_shape[shape];
     std::uint64_t first = m.next;
-    if (auto it = m.by_bytes.find(bytes); it != m.by_bytes.end()) {
-        first = it->second;
+    bool found = false;
+    if (!alike.empty()) {
+        const std::uint64_t digest = digest_of(m, storage, path);
+        for (MadeUpColours::Seen &seen : alike) {
+            if (!seen.digested) {
+                seen.digest = digest_of(m, storage, seen.path.c_str());
+                seen.digested = true;
+            }
+            if (seen.digest == digest) {
+                first = seen.start;
+                found = true;
+                break;
+            }
+        }
+        alike.push_back(MadeUpColours::Seen{path, first, digest, true});
     } else {
+        alike.push_back(MadeUpColours::Seen{path, first, 0, false});
+    }
+    if (!found) {
         m.next += std::min<std::uint64_t>(used, placeholder_count);
-        m.by_bytes.emplace(bytes, first);
     }
     if (!file.empty()) {
         m.by_file.emplace(file, first);
@@ -59,14 +76,14 @@ bool has_made_up_colours(const DesignFile &d) {
 }
 
 OwnColours made_up_moved(MadeUpColours &m, Storage &storage, const ThreadChart &chart,
-                         const DesignFile &d) {
+                         const DesignFile &d, const std::string &shape) {
     OwnColours own{std::vector<PaletteEntry>(d.palette, d.palette + d.palette_count),
                    std::vector<DesignThread>(d.threads, d.threads + d.palette_count)};
     std::uint64_t used = 0;
     for (const DesignThread &t : own.threads) {
         used += t.made_up;
     }
-    const std::uint64_t first = made_up_start(m, storage, d.path, used);
+    const std::uint64_t first = made_up_start(m, storage, d.path, shape, used);
     for (std::size_t i = 0; i < own.entries.size(); ++i) {
         if (!own.threads[i].made_up) {
             continue;

@@ -17,7 +17,16 @@
 // file its own, copies of one file (by identity or by the same bytes) the
 // same, since they are the same threads.
 struct MadeUpColours {
-    std::unordered_map<std::string, std::uint64_t> by_file, by_bytes;
+    std::unordered_map<std::string, std::uint64_t> by_file;
+    // Files by their shape (stitch records, extent, colours), each with where
+    // its colours begin and, once read again, a hash of its bytes.
+    struct Seen {
+        std::string path;
+        std::uint64_t start;
+        std::uint64_t digest;
+        bool digested;
+    };
+    std::unordered_map<std::string, std::vector<Seen>> by_shape;
     std::uint64_t next = 0;
     // For reading a design with made-up colours once more, as bytes.
     std::vector<unsigned char> block;
@@ -26,8 +35,11 @@ struct MadeUpColours {
 // Where the made-up colours of the design at `path` begin, `used` of them
 // taken from there when it is the first of its file: designs arranged are
 // given theirs in the order named, whatever order they are merged in.
+// `shape`: what the first pass found of the design (its stitch records,
+// extent and colours), so that only files alike in it are read again as
+// bytes.
 std::uint64_t made_up_start(MadeUpColours &m, Storage &storage, const char *path,
-                            std::uint64_t used);
+                            const std::string &shape, std::uint64_t used);
 
 bool has_made_up_colours(const DesignFile &d);
 
@@ -40,4 +52,4 @@ struct OwnColours {
     std::vector<DesignThread> threads;
 };
 OwnColours made_up_moved(MadeUpColours &m, Storage &storage, const ThreadChart &chart,
-                         const DesignFile &d);
+                         const DesignFile &d, const std::string &shape);

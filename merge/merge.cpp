@@ -249,8 +249,9 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
         return DesignOutcome::merged;
     }
     const bool made_up = has_made_up_colours(d);
-    const OwnColours own =
-        made_up ? made_up_moved(run.made_up, *run.storage, run.chart, d) : OwnColours{};
+    const OwnColours own = made_up ? made_up_moved(run.made_up, *run.storage, run.chart, d,
+                                                   design_shape(extent, d.palette_count))
+                                   : OwnColours{};
     DesignPalette palette{made_up ? own.entries.data() : d.palette,
                           made_up ? own.threads.data() : d.threads,
                           d.palette_count,
@@ -365,12 +366,21 @@ bool measure_design(Storage &storage, unsigned char *block, const char *path, co
         for (int i = 0; d.threads != nullptr && i < d.palette_count; ++i) {
             out.made_up += d.threads[i].made_up;
         }
+        out.shape = design_shape(extent, d.palette_count);
         for (int i = 0; i < d.palette_count; ++i) {
             out.colours.push_back(rgb_key(d.palette[i]));
         }
     }
     storage.close_input(handle);
     return ok;
+}
+
+std::string design_shape(const FirstPass &extent, int colours) {
+    // The sides in order, so that a turn does not change it.
+    const std::int64_t w = box_width(extent.box), h = box_height(extent.box);
+    return std::to_string(extent.stitch_records) + " " + std::to_string(extent.counted) + " " +
+           std::to_string(std::min(w, h)) + "x" + std::to_string(std::max(w, h)) + " " +
+           std::to_string(colours);
 }
 
 DesignOutcome process_design(Run &run, const Options &options, const DesignJob &job) {

@@ -157,7 +157,12 @@ struct MeasuredDesign {
     std::uint32_t stitch_records = 0;
     std::vector<std::uint32_t> colours;
     std::uint32_t made_up = 0; // colours its format does not name
+    std::string shape;         // its stitch records, extent and colours, as text
 };
+
+// A design's shape as the made-up colours compare files: its stitch records,
+// the sides of its extent whichever way it is turned, and its colour count.
+std::string design_shape(const FirstPass &extent, int colours);
 
 bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
                     MeasuredDesign &out);
