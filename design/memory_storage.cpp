@@ -122,6 +122,7 @@ bool MemoryStorage::create_scratch(const char *final_name) {
         return false;
     }
     scratch_open = true;
+    ++scratches;
     scratch.clear();
     return true;
 }

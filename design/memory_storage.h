@@ -15,6 +15,8 @@ struct MemoryStorage : Storage {
     std::set<std::string> locked;
     // Names that stand for something other than a regular file, a device say.
     std::set<std::string> special;
+    // Scratch files made, for a test that counts them.
+    std::size_t scratches = 0;
     // Complete outputs not yet in place, by their final names.
     std::map<std::string, std::string> kept;
     // A write past write_limit fails as on a full disk.

@@ -178,6 +178,18 @@ bool sew(HoopWriter &out, const Plan &plan, const std::vector<std::size_t> &sequ
 
 bool sew_in_planned_order(HoopWriter &out, SortCount &count, bool &sorted_it) {
     sorted_it = false;
+    if (out.open() && !out.staged() && out.sorting() && !out.failed()) {
+        // One design alone: its order is the only one, written as it is.
+        const double jumps = out.jumps_written();
+        count = SortCount{out.thread_changes(),
+                          out.thread_changes(),
+                          out.number(),
+                          "sorting saves no thread change",
+                          jumps,
+                          jumps};
+        sorted_it = true;
+        return !out.failed();
+    }
     if (!out.open() || !out.staged()) {
         return !out.failed();
     }

@@ -7,6 +7,7 @@
 
 #include "design/text.h"
 #include "plan/colour_difference.h"
+#include "plan/jumps.h"
 
 namespace {
 
@@ -67,16 +68,68 @@ HoopWriter::HoopWriter(Storage &storage, Report &console, const GuardedNames &de
 
 void HoopWriter::stage_every_file(bool staged) {
     stage_files_ = staged;
-    if (!open_) {
-        staged_ = staged;
+}
+
+bool HoopWriter::stage_from_here() {
+    if (!stage_files_ || staged_ || failed_) {
+        return !failed_;
     }
+    if (!open_) {
+        // Nothing written yet: the records go to the scratch file from the first.
+        staged_ = true;
+        return true;
+    }
+    // The records so far move from the output to the scratch file, as if
+    // they had been staged from the first; the output goes, to be made again.
+    if (!flush() || !storage_.create_scratch(name_)) {
+        fail();
+        return false;
+    }
+    constexpr std::size_t per_block = io_block_size / pcs::record_size;
+    std::uint64_t at = pcs::merged_header_size;
+    for (std::uint64_t left = records(); left > 0;) {
+        const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
+        const std::size_t bytes = n * pcs::record_size;
+        if (storage_.read_output_at(at, buffer_.get(), bytes) != bytes ||
+            !storage_.write_scratch(buffer_.get(), bytes)) {
+            fail();
+            return false;
+        }
+        at += bytes;
+        left -= n;
+    }
+    storage_.discard_output();
+    staged_ = true;
+    return true;
+}
+
+double HoopWriter::jumps_written() {
+    JumpTally t;
+    if (!open_ || staged_ || !flush()) {
+        return 0;
+    }
+    constexpr std::size_t per_block = io_block_size / pcs::record_size;
+    std::uint64_t at = pcs::merged_header_size;
+    for (std::uint64_t left = records(); left > 0;) {
+        const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
+        const std::size_t bytes = n * pcs::record_size;
+        if (storage_.read_output_at(at, buffer_.get(), bytes) != bytes) {
+            return 0;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            t.record(decode_record(buffer_.get() + k * pcs::record_size));
+        }
+        at += bytes;
+        left -= n;
+    }
+    return t.length;
 }
 
 void HoopWriter::begin_file(int number, const char *name) {
     open_ = failed_ = false;
     number_ = number;
     name_ = name;
-    staged_ = stage_files_;
+    staged_ = false;
     hoop_fixed_ = false;
     hoop_byte_ = 0;
     hoop_width_ = hoop_height_ = 0;

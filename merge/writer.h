@@ -95,9 +95,20 @@ class HoopWriter {
     // `designs`: the names no merged file may take the place of.
     HoopWriter(Storage &storage, Report &console, const GuardedNames &designs);
 
-    // Each file's records are staged in a scratch file, to be sewn colour by
-    // colour; set once, before the first record.
+    // Each file's records may be staged in a scratch file, to be sewn colour
+    // by colour; set once, before the first record.
     void stage_every_file(bool staged);
+    // Where files are staged: from here on this file's records are, those
+    // written so far moved to the scratch file. The merge asks for it when a
+    // second design comes into the file: one design alone is sewn as it is,
+    // and so is never staged. False when the file could not be written.
+    bool stage_from_here();
+    // Whether the file is sewn colour by colour where it can be: staged, or
+    // in a run that stages files.
+    bool sorting() const { return stage_files_; }
+    // The jumps to cut in what an unstaged file holds so far, in design
+    // units, read back from it.
+    double jumps_written();
     // Makes the writer that of a new, empty merged file: hoop `number`,
     // created under `name` at its first record.
     void begin_file(int number, const char *name);

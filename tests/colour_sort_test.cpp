@@ -381,3 +381,38 @@ TEST(ColourSort, StagedRecordsNeverOutliveAFailedRun) {
 }
 
 } // namespace
+
+namespace {
+
+// A design alone in its hoop has one order, its own: sorting writes it as
+// the plain merge does, without staging it, and says it saved nothing.
+TEST(ColourSort, ADesignAloneIsWrittenAsItIsWithoutStaging) {
+    const Design d = blocks_design({0, 1, 0, 2, 1, 0});
+    struct Case {
+        const char *name;
+        std::vector<std::string> designs;
+        std::size_t scratches;
+    };
+    const Case cases[] = {
+        {"one design", {"d.pcs"}, 0},
+        {"one design in each of two hoops", {"--hoop=50x50", "d.pcs", "--hoop=60x60", "d.pcs"}, 0},
+        {"two designs in one hoop", {"d.pcs", "d.pcs"}, 1},
+    };
+    for (const Case &c : cases) {
+        RunResult plain = run_tool({{"d.pcs", d.bytes()}}, c.designs);
+        std::vector<std::string> args = c.designs;
+        args.push_back("--color-sort");
+        RunResult sorted = run_tool({{"d.pcs", d.bytes()}}, args);
+        ASSERT_EQ(sorted.status, 0) << c.name << "\n" << sorted.out;
+        EXPECT_EQ(sorted.storage.scratches, c.scratches) << c.name;
+        if (c.scratches == 0) {
+            EXPECT_EQ(sorted.file("pcsout.pcs"), plain.file("pcsout.pcs")) << c.name;
+            EXPECT_NE(sorted.out.find("is sewn in the order given: sorting saves no thread change"),
+                      std::string::npos)
+                << c.name << "\n"
+                << sorted.out;
+        }
+    }
+}
+
+} // namespace
