@@ -241,3 +241,37 @@ TEST(ArgumentFiles, StandForTheArgumentsInThem) {
 }
 
 } // namespace
+
+namespace {
+
+// However narrow its box, a design sewn turned or mirrored says so in its
+// label: the name is shortened first.
+TEST(Preview, ATurnedOrMirroredDesignAlwaysSaysSo) {
+    const std::int32_t mm = pcs::units_per_mm;
+    // 8 mm across once turned: room for a few characters only.
+    const Design tall = design({red}, {stitch(0, 0), stitch(40 * mm, 8 * mm)});
+    const std::string name = "a-design-with-a-long-name.pcs";
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"turned", {"--rotate=90"}, ", turned</text>"},
+        {"mirrored", {"--mirror"}, ", mirrored</text>"},
+        {"both", {"--mirror", "--rotate=270"}, ", mirrored, turned</text>"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--preview=p.svg", name});
+        RunResult r = run_tool({{name, tall.bytes()}}, args);
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        const std::string svg = r.file("p.svg");
+        const std::size_t label = svg.find("<text class=\"label\"");
+        ASSERT_NE(label, std::string::npos) << c.name;
+        const std::string line = svg.substr(label, svg.find('\n', label) - label + 1);
+        EXPECT_NE(line.find(c.said), std::string::npos) << c.name << ": " << line;
+    }
+}
+
+} // namespace
