@@ -203,14 +203,6 @@ bool write_pictures(Run &run, const char *preview) {
 // open FILE", when a file cannot be read.
 bool expand_argument_files(Run &run, int argc, const char *const *argv,
                            std::vector<const char *> &out) {
-    out.assign(argv, argv + argc);
-    bool any = false;
-    for (int i = 1; i < argc; ++i) {
-        any = any || argv[i][0] == '@';
-    }
-    if (!any) {
-        return true;
-    }
     out.assign(argv, argv + 1);
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {

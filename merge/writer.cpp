@@ -70,6 +70,28 @@ void HoopWriter::stage_every_file(bool staged) {
     stage_files_ = staged;
 }
 
+// Calls visit(block, records, offset) for the records written to the output
+// so far, read back a block at a time into the writer's buffer (after a
+// flush); false when one cannot be read or visit says so.
+template <class Visit> bool HoopWriter::each_written_block(Visit visit) {
+    if (!flush()) {
+        return false;
+    }
+    constexpr std::size_t per_block = io_block_size / pcs::record_size;
+    unsigned char *block = buffer_.get();
+    std::uint64_t at = pcs::merged_header_size;
+    for (std::uint64_t left = records(); left > 0;) {
+        const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
+        const std::size_t bytes = n * pcs::record_size;
+        if (storage_.read_output_at(at, block, bytes) != bytes || !visit(block, n, at)) {
+            return false;
+        }
+        at += bytes;
+        left -= n;
+    }
+    return true;
+}
+
 bool HoopWriter::stage_from_here() {
     if (!stage_files_ || staged_ || failed_) {
         return !failed_;
@@ -81,22 +103,16 @@ bool HoopWriter::stage_from_here() {
     }
     // The records so far move from the output to the scratch file, as if
     // they had been staged from the first; the output goes, to be made again.
-    if (!flush() || !storage_.create_scratch(name_)) {
-        fail();
-        return false;
-    }
-    constexpr std::size_t per_block = io_block_size / pcs::record_size;
-    std::uint64_t at = pcs::merged_header_size;
-    for (std::uint64_t left = records(); left > 0;) {
-        const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
-        const std::size_t bytes = n * pcs::record_size;
-        if (storage_.read_output_at(at, buffer_.get(), bytes) != bytes ||
-            !storage_.write_scratch(buffer_.get(), bytes)) {
-            fail();
-            return false;
+    const bool moved =
+        flush() && storage_.create_scratch(name_) &&
+        each_written_block([&](const unsigned char *block, std::size_t n, std::uint64_t) {
+            return storage_.write_scratch(block, n * pcs::record_size);
+        });
+    if (!moved) {
+        if (!failed_) {
+            fail(); // a failed flush has said so already
         }
-        at += bytes;
-        left -= n;
+        return false;
     }
     storage_.discard_output();
     staged_ = true;
@@ -105,24 +121,17 @@ bool HoopWriter::stage_from_here() {
 
 double HoopWriter::jumps_written() {
     JumpTally t;
-    if (!open_ || staged_ || !flush()) {
+    if (!open_ || staged_) {
         return 0;
     }
-    constexpr std::size_t per_block = io_block_size / pcs::record_size;
-    std::uint64_t at = pcs::merged_header_size;
-    for (std::uint64_t left = records(); left > 0;) {
-        const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
-        const std::size_t bytes = n * pcs::record_size;
-        if (storage_.read_output_at(at, buffer_.get(), bytes) != bytes) {
-            return 0;
-        }
-        for (std::size_t k = 0; k < n; ++k) {
-            t.record(decode_record(buffer_.get() + k * pcs::record_size));
-        }
-        at += bytes;
-        left -= n;
-    }
-    return t.length;
+    const bool read =
+        each_written_block([&](const unsigned char *block, std::size_t n, std::uint64_t) {
+            for (std::size_t k = 0; k < n; ++k) {
+                t.record(decode_record(block + k * pcs::record_size));
+            }
+            return true;
+        });
+    return read ? t.length : 0;
 }
 
 void HoopWriter::begin_file(int number, const char *name) {
@@ -332,17 +341,8 @@ int HoopWriter::select_color(const PaletteEntry &entry, Change change, const Des
 // One pass over the finished records, block by block, read back from the
 // file and written again in place.
 bool HoopWriter::shift_records(Offsets shift) {
-    constexpr std::size_t per_block = io_block_size / pcs::record_size;
-    unsigned char *block = buffer_.get();
-    std::uint64_t left = records();
-    std::uint64_t at = pcs::merged_header_size;
-    while (left > 0) {
-        const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
-        const std::size_t bytes = n * pcs::record_size;
-        if (storage_.read_output_at(at, block, bytes) != bytes) {
-            return false;
-        }
-        for (unsigned char *p = block; p != block + bytes; p += pcs::record_size) {
+    return each_written_block([&](unsigned char *block, std::size_t n, std::uint64_t at) {
+        for (unsigned char *p = block; p != block + n * pcs::record_size; p += pcs::record_size) {
             StitchRecord r = decode_record(p);
             if (r.command != pcs::command_colour_change) {
                 r.x = static_cast<std::int32_t>(r.x + shift.dx);
@@ -350,13 +350,8 @@ bool HoopWriter::shift_records(Offsets shift) {
                 encode_record(p, r);
             }
         }
-        if (!storage_.write_output_at(at, block, bytes)) {
-            return false;
-        }
-        at += bytes;
-        left -= n;
-    }
-    return true;
+        return storage_.write_output_at(at, block, n * pcs::record_size);
+    });
 }
 
 bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
@@ -370,7 +365,7 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
         return true;
     }
     const Offsets shift = center ? centring_shift(designs_) : Offsets{};
-    if ((shift.dx != 0 || shift.dy != 0) && flush() && !shift_records(shift)) {
+    if ((shift.dx != 0 || shift.dy != 0) && !shift_records(shift) && !failed_) {
         fail();
     }
     unsigned char trailer[pcs::trailer_size] = {};

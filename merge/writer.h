@@ -181,9 +181,9 @@ class HoopWriter {
     void note_wanted(const WantedColour &w) { wanted_.push_back(w); }
     void set_substitute_in_force(bool substitute) { substitute_in_force_ = substitute; }
     void add_span(const RecordSpan &span) { spans_.push_back(span); }
-    // Marks the file failed with the run's message for it, and why.
+    // Marks the file failed with the run's message for it, and why: the
+    // reason given, else the storage's own where it tells one.
     void fail(const std::string &why = {});
-    // (Without a reason, the storage's own is given where it tells one.)
 
     bool open() const { return open_; }
     bool failed() const { return failed_; }
@@ -217,6 +217,7 @@ class HoopWriter {
     bool ensure_open();
     void write_color_change(int index);
     bool shift_records(Offsets shift);
+    template <class Visit> bool each_written_block(Visit visit);
 
     Storage &storage_;
     Report &console_;

@@ -121,6 +121,9 @@ struct DiskStorage final : Storage {
     int out_fd = -1;
     int scratch_fd = -1;
     std::string target;
+    // The errno of the last write that failed, for last_failure.
+    int failure = 0;
+    void note_failure() { failure = errno; }
 
     bool open_input(const char *path, int *handle) override {
         // A complete output not yet in place is read under its final name.
@@ -341,11 +344,6 @@ struct DiskStorage final : Storage {
 
     std::string last_failure() override {
         return failure == ENOSPC || failure == EDQUOT ? "no space left on the device" : "";
-    }
-
-    int failure = 0;
-    void note_failure() {
-        failure = errno;
     }
 
     FileIdentity identify(const char *path) override {

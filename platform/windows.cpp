@@ -143,6 +143,8 @@ struct WindowsStorage final : Storage {
     HANDLE out = INVALID_HANDLE_VALUE;
     HANDLE scratch = INVALID_HANDLE_VALUE;
     std::wstring target;
+    // The error of the last write that failed, for last_failure.
+    DWORD failure = 0;
 
     bool open_input(const char *path, int *handle) override {
         // A complete output not yet in place is read under its final name.
@@ -319,8 +321,6 @@ struct WindowsStorage final : Storage {
                    ? "no space left on the device"
                    : "";
     }
-
-    DWORD failure = 0;
 
     FileIdentity identify(const char *path) override {
         FileIdentity id;

@@ -129,10 +129,8 @@ bool write_preview(const PictureFiles &files, const HoopFile &hoop, const char *
 } // namespace
 } // namespace preview
 
-bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path,
-                    bool complete) {
-    // Of a run that stopped, the number of hoops is not known.
-    const int count = complete ? static_cast<int>(hoops.size()) : 0;
+bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path) {
+    const int count = static_cast<int>(hoops.size());
     preview::number_copies(hoops);
     const std::vector<preview::Spool> spools = preview::spools_of(hoops);
     for (const HoopFile &hoop : hoops) {

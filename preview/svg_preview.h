@@ -11,10 +11,6 @@
 #include "merge/writer.h"
 #include "plan/jumps.h"
 
-// Writes one picture per merged file of the run: `path` for the first,
-// with "-N" before ".svg" (or after the name) for hoop N. False, after
-// "Cannot create file", when a picture cannot be written. `complete`: the
-// run made all its files, so each picture can say how many there are.
 // What the pictures are written with: the storage, the report for a
 // refusal, the names no picture may take the place of (the run's designs
 // and its merged files), and a block to read the merged files through.
@@ -24,8 +20,11 @@ struct PictureFiles {
     const GuardedNames &designs, &outputs;
     unsigned char *block;
 };
-bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path,
-                    bool complete = true);
+// Writes one picture per merged file of a run that made all its files:
+// `path` for the first, with "-N" before ".svg" (or after the name) for
+// hoop N. False, after "Cannot create file", when a picture cannot be
+// written.
+bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path);
 
 // One stop of a merged file's thread order, for a list beside the picture.
 struct StopRow {

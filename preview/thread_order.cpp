@@ -51,8 +51,6 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                s.changes == 1 ? "" : "s");
     if (hoops > 1) {
         svg.format(" \xC2\xB7 hoop %d of %d", hoop.number, hoops);
-    } else if (hoops == 0) {
-        svg.format(" \xC2\xB7 hoop %d", hoop.number);
     }
     svg.text("</text>\n");
     y += row_height + mm;
