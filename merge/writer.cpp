@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "design/text.h"
+#include "plan/centre.h"
 #include "plan/colour_difference.h"
 #include "plan/jumps.h"
 
@@ -16,22 +16,6 @@ unsigned char hoop_byte(std::int32_t width, std::int32_t height) {
     constexpr std::int32_t small_field = 80 * pcs::units_per_mm;
     return height > 0 && height <= small_field && width <= small_field ? pcs::hoop_small
                                                                        : pcs::hoop_large;
-}
-
-// Shifts the merged file as a whole so that the middle of its extent,
-// rounded down, lies at 0, 0, the centre of the hoop.
-Offsets centring_shift(const std::vector<MergedDesign> &designs) {
-    const LayoutExtent e = layout_extent(designs);
-    const auto middle = [](std::int64_t low, std::int64_t high) {
-        const std::int64_t sum = low + high;
-        std::int64_t m = sum >= 0 ? sum / 2 : -((-sum + 1) / 2);
-        // Only a layout that spans the whole 32-bit range would need this.
-        if (high - m > std::numeric_limits<std::int32_t>::max()) {
-            ++m;
-        }
-        return m;
-    };
-    return Offsets{-middle(e.box.min_x, e.box.max_x), -middle(e.box.min_y, e.box.max_y)};
 }
 
 } // namespace
@@ -364,7 +348,9 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
         abandon();
         return true;
     }
-    const Offsets shift = center ? centring_shift(designs_) : Offsets{};
+    const Offsets shift =
+        center ? centre_in_field(layout_extent(designs_).box, hoop_width_, hoop_height_)
+               : Offsets{};
     if ((shift.dx != 0 || shift.dy != 0) && !shift_records(shift) && !failed_) {
         fail();
     }

@@ -307,24 +307,52 @@ TEST(Turn, OnlyFourRotations) {
     }
 }
 
-TEST(Center, PutsTheMiddleOfEachFileAtTheCentre) {
-    // Extent 0..11 by 0..5: its middle, rounded down, is 5, 2.
-    const Design odd = design({red, blue}, {stitch(0, 0), color(1), stitch(11, 5, 4)});
-    RunResult r = run_tool({{"odd.pcs", odd.bytes()}}, {"odd.pcs", "--center"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, read_lines("odd.pcs", 2) + summary());
-    EXPECT_EQ(r.file("pcsout.pcs"),
-              merged({red, blue}, {stitch(-5, -2), color(1), stitch(6, 3, 4)}));
-
-    // Each hoop's file is centred on its own extent.
+TEST(Center, PutsTheMiddleOfEachFileAtTheMiddleOfItsHoopFromTheCorner) {
+    // The machine measures its field from the corner: a centred file's middle
+    // is the field's, and no coordinate is negative.
+    const Design odd = design({red, blue}, {stitch(-7, 3), color(1), stitch(4, 8, 4)});
     const Design wide = box_design(100 * mm, 90 * mm);
     const Design small = box_design(4 * mm, 20 * mm);
-    RunResult h = run_tool({{"wide.pcs", wide.bytes()}, {"small.pcs", small.bytes()}},
-                           {"--center", "--hoop=100x100", "wide.pcs", "small.pcs"});
-    EXPECT_EQ(h.file("pcsout.pcs"),
-              merged({red}, {stitch(-50 * mm, -45 * mm), stitch(50 * mm, 45 * mm)}));
-    EXPECT_EQ(h.file("pcsout-2.pcs"),
-              merged({red}, {stitch(-2 * mm, -10 * mm), stitch(2 * mm, 10 * mm)}));
+    const Design long_row = box_design(150 * mm, 10 * mm);
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::vector<std::string> files; // pcsout.pcs, pcsout-2.pcs, ...
+    };
+    const Case cases[] = {
+        // Extent -7..4 by 3..8: its middle, rounded down, is -2, 5.
+        {"a width only: the large field, 120 x 115 mm",
+         {"odd.pcs", "--center"},
+         {merged({red, blue}, {stitch(60 * mm - 5, 57 * mm + mm / 2 - 2), color(1),
+                               stitch(60 * mm + 6, 57 * mm + mm / 2 + 3, 4)})}},
+        {"the small PCS field",
+         {"--center", "--hoop=80x80", "small.pcs"},
+         {merged({red}, {stitch(38 * mm, 30 * mm), stitch(42 * mm, 50 * mm)}, pcs::hoop_small)}},
+        {"each hoop's file on its own extent",
+         {"--center", "--hoop=100x100", "wide.pcs", "small.pcs"},
+         {merged({red}, {stitch(0, 5 * mm), stitch(100 * mm, 95 * mm)}),
+          merged({red}, {stitch(48 * mm, 40 * mm), stitch(52 * mm, 60 * mm)})}},
+        // Wider than the field it is centred in: it starts at the edge.
+        {"a row wider than the large field",
+         {"--center", "long.pcs"},
+         {merged({red}, {stitch(0, 57 * mm + mm / 2 - 5 * mm),
+                         stitch(150 * mm, 57 * mm + mm / 2 + 5 * mm)})}},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run_tool({{"odd.pcs", odd.bytes()},
+                                {"wide.pcs", wide.bytes()},
+                                {"small.pcs", small.bytes()},
+                                {"long.pcs", long_row.bytes()}},
+                               c.args);
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        for (std::size_t k = 0; k < c.files.size(); ++k) {
+            const std::string name =
+                k == 0 ? "pcsout.pcs" : hoop_file_name("pcsout.pcs", static_cast<int>(k + 1));
+            EXPECT_EQ(r.file(name), c.files[k]) << c.name << ": " << name;
+        }
+        EXPECT_FALSE(r.has(hoop_file_name("pcsout.pcs", static_cast<int>(c.files.size() + 1))))
+            << c.name;
+    }
 }
 
 } // namespace

@@ -82,10 +82,11 @@ inline Design design(std::vector<PaletteEntry> palette, std::vector<StitchRecord
 
 // The merged output the tool must write for this palette and these records.
 inline std::string merged(const std::vector<PaletteEntry> &palette,
-                          const std::vector<StitchRecord> &records) {
+                          const std::vector<StitchRecord> &records,
+                          unsigned char hoop = pcs::hoop_large) {
     std::string s;
     s += static_cast<char>(pcs::kind_byte);
-    s += static_cast<char>(pcs::hoop_large);
+    s += static_cast<char>(hoop);
     s += u16(pcs::palette_size);
     for (int i = 0; i < pcs::palette_size; ++i) {
         s += entry_bytes(i < static_cast<int>(palette.size()) ? palette[i] : PaletteEntry{});

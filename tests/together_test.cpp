@@ -174,9 +174,9 @@ double jump_metres(const MergedFile &f) {
     return metres(t.length);
 }
 
-// Within the hoop's size; `from_corner`: also within its field measured from
-// 0, 0, as a file that is not centred is laid out.
-bool inside(const MergedFile &f, std::int32_t width, std::int32_t height, bool from_corner) {
+// Within the hoop's field measured from its corner at 0, 0, as the machine
+// reads it, centred or not.
+bool inside(const MergedFile &f, std::int32_t width, std::int32_t height) {
     if (f.records.empty()) {
         return true;
     }
@@ -187,10 +187,7 @@ bool inside(const MergedFile &f, std::int32_t width, std::int32_t height, bool f
         y0 = std::min<std::int64_t>(y0, s.y);
         y1 = std::max<std::int64_t>(y1, s.y);
     }
-    if (from_corner && (x0 < 0 || y0 < 0 || x1 > width || y1 > height)) {
-        return false;
-    }
-    return x1 - x0 <= width && y1 - y0 <= height;
+    return x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height;
 }
 
 TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
@@ -285,7 +282,7 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
                                 }
                                 const bool big = first >= h.change_at;
                                 EXPECT_TRUE(inside(r->files[f], big ? 130 * mm : h.width,
-                                                   big ? 180 * mm : h.height, !centre))
+                                                   big ? 180 * mm : h.height))
                                     << label << ": " << r->names[f];
                                 EXPECT_EQ(r->files[f].small_hoop, !big && h.width <= 80 * mm)
                                     << label << ": " << r->names[f];
@@ -366,7 +363,7 @@ TEST(Together, ExamplesSortedInSmallHoopsSewTheirPlainStitches) {
     EXPECT_EQ(sorted.result.out.find("Bad pcs command"), std::string::npos) << sorted.result.out;
     for (std::size_t f = 0; f < 3; ++f) {
         EXPECT_EQ(stitched(sorted.files[f]), stitched(plain.files[f])) << "hoop " << f + 1;
-        EXPECT_TRUE(inside(sorted.files[f], 80 * mm, 80 * mm, true)) << "hoop " << f + 1;
+        EXPECT_TRUE(inside(sorted.files[f], 80 * mm, 80 * mm)) << "hoop " << f + 1;
     }
 }
 
@@ -383,8 +380,8 @@ TEST(Together, ANewHoopStartsANewFileFilledForIt) {
     EXPECT_TRUE(r.files[0].small_hoop);
     EXPECT_FALSE(r.files[1].small_hoop);
     // b and c share the big hoop's file: 70 + 60 mm side by side need 130.
-    EXPECT_TRUE(inside(r.files[1], 130 * mm, 180 * mm, true));
-    EXPECT_FALSE(inside(r.files[1], 80 * mm, 80 * mm, false));
+    EXPECT_TRUE(inside(r.files[1], 130 * mm, 180 * mm));
+    EXPECT_FALSE(inside(r.files[1], 80 * mm, 80 * mm));
     // The same hoop again is no change.
     const Run7 same =
         run_files({{"a.pcs", a.bytes()}, {"c.pcs", a.bytes()}},
@@ -583,7 +580,7 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
         EXPECT_EQ(r.files.size(), c.hoops) << c.name << "\n" << r.result.out;
         EXPECT_NE(r.result.out.find(c.lines), std::string::npos) << c.name << "\n" << r.result.out;
         for (const MergedFile &f : r.files) {
-            EXPECT_TRUE(inside(f, 130 * mm, 130 * mm, true)) << c.name;
+            EXPECT_TRUE(inside(f, 130 * mm, 130 * mm)) << c.name;
         }
     }
     // A hoop full of copies holds nine, and a tenth would not fit.
