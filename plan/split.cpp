@@ -1,0 +1,651 @@
+#include "plan/split.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t margin = split_overlap / 2;
+// The line search tries places this far apart.
+constexpr std::int64_t step = pcs::units_per_mm / 4;
+
+bool is_change(const StitchRecord &r) {
+    return r.command == pcs::command_colour_change;
+}
+
+// The grid's lines and the cells they make, counted from the lower left.
+struct Grid {
+    BoundingBox box;
+    std::vector<std::int64_t> xs, ys;
+    int columns() const { return static_cast<int>(xs.size()) + 1; }
+    int rows() const { return static_cast<int>(ys.size()) + 1; }
+    static int index_along(const std::vector<std::int64_t> &cuts, std::int64_t v) {
+        return static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), v) - cuts.begin());
+    }
+    // A point on a line belongs to the cell below or to the left of it.
+    int cell_of(std::int64_t x, std::int64_t y) const {
+        return index_along(ys, y) * columns() + index_along(xs, x);
+    }
+    std::int64_t edge(const std::vector<std::int64_t> &cuts, int i, std::int64_t low,
+                      std::int64_t high) const {
+        return i == 0 ? low : i > static_cast<int>(cuts.size()) ? high : cuts[i - 1];
+    }
+    BoundingBox region(int cell) const {
+        const int i = cell % columns(), j = cell / columns();
+        return BoundingBox{static_cast<std::int32_t>(edge(xs, i, box.min_x, box.max_x)),
+                           static_cast<std::int32_t>(edge(ys, j, box.min_y, box.max_y)),
+                           static_cast<std::int32_t>(edge(xs, i + 1, box.min_x, box.max_x)),
+                           static_cast<std::int32_t>(edge(ys, j + 1, box.min_y, box.max_y))};
+    }
+    BoundingBox window(int cell) const {
+        const int i = cell % columns(), j = cell / columns();
+        BoundingBox w = region(cell);
+        w.min_x -= i > 0 ? margin : 0;
+        w.max_x += i + 1 < columns() ? margin : 0;
+        w.min_y -= j > 0 ? margin : 0;
+        w.max_y += j + 1 < rows() ? margin : 0;
+        return w;
+    }
+};
+
+bool holds(const BoundingBox &outer, const BoundingBox &inner) {
+    return inner.min_x >= outer.min_x && inner.max_x <= outer.max_x && inner.min_y >= outer.min_y &&
+           inner.max_y <= outer.max_y;
+}
+
+// A point of a piece: a record of the design, or one the cut made.
+struct Point {
+    std::int32_t x, y;
+    unsigned char command;
+};
+
+// What the walk hands on: a colour change, or a run (or a piece of one)
+// that one cell sews, with whether it was cut at its start and its end.
+struct Piece {
+    int cell;
+    std::vector<Point> points;
+    bool cut_start = false, cut_end = false;
+};
+
+Point between(const Point &a, const Point &b, double t) {
+    return Point{static_cast<std::int32_t>(std::llround(a.x + (double(b.x) - a.x) * t)),
+                 static_cast<std::int32_t>(std::llround(a.y + (double(b.y) - a.y) * t)),
+                 pcs::command_stitch};
+}
+
+// Where the segment from a to b crosses the grid's lines, as fractions of it.
+void crossings(const Grid &g, const Point &a, const Point &b, std::vector<double> &out) {
+    out.clear();
+    const auto along = [&](const std::vector<std::int64_t> &cuts, std::int64_t u, std::int64_t v) {
+        const std::int64_t lo = std::min(u, v), hi = std::max(u, v);
+        for (auto it = std::upper_bound(cuts.begin(), cuts.end(), lo); it != cuts.end() && *it < hi;
+             ++it) {
+            out.push_back(double(*it - u) / double(v - u));
+        }
+    };
+    along(g.xs, a.x, b.x);
+    along(g.ys, a.y, b.y);
+    std::sort(out.begin(), out.end());
+}
+
+// Walks the design's runs in order: a run is a jump or the first record
+// after a colour change and the stitches after it. A run the window of one
+// cell holds whole goes to that cell whole; any other is cut where it
+// passes from cell to cell.
+template <class OnChange, class OnPiece>
+void walk(const std::vector<StitchRecord> &records, const Grid &g, OnChange on_change,
+          OnPiece on_piece) {
+    std::vector<double> ts;
+    std::size_t i = 0;
+    while (i < records.size()) {
+        if (is_change(records[i])) {
+            on_change(records[i].x);
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < records.size() && !is_change(records[end]) &&
+               records[end].command != pcs::command_jump) {
+            ++end;
+        }
+        BoundingBox box{records[i].x, records[i].y, records[i].x, records[i].y};
+        for (std::size_t k = i + 1; k < end; ++k) {
+            take_in(box, BoundingBox{records[k].x, records[k].y, records[k].x, records[k].y});
+        }
+        const auto point = [&](std::size_t k) {
+            return Point{records[k].x, records[k].y, records[k].command};
+        };
+        int home = g.cell_of(records[i].x, records[i].y);
+        bool whole = holds(g.window(home), box);
+        for (int c = 0; !whole && c < g.columns() * g.rows(); ++c) {
+            if (holds(g.window(c), box)) {
+                home = c;
+                whole = true;
+            }
+        }
+        if (whole) {
+            Piece p{home, {}, false, false};
+            for (std::size_t k = i; k < end; ++k) {
+                p.points.push_back(point(k));
+            }
+            on_piece(p);
+            i = end;
+            continue;
+        }
+        Piece p{home, {point(i)}, false, false};
+        for (std::size_t k = i + 1; k < end; ++k) {
+            const Point a = point(k - 1), b = point(k);
+            crossings(g, a, b, ts);
+            double from = 0;
+            ts.push_back(1.0);
+            for (double t : ts) {
+                if (t <= from) {
+                    continue;
+                }
+                const Point mid = between(a, b, (from + t) / 2);
+                const int cell = g.cell_of(mid.x, mid.y);
+                const Point at = from == 0 ? a : between(a, b, from);
+                const bool only_at =
+                    p.points.size() == 1 && p.points[0].x == at.x && p.points[0].y == at.y;
+                if (cell != p.cell && only_at) {
+                    // Cut where the piece begins: it is the next cell's.
+                    p.cell = cell;
+                } else if (cell != p.cell) {
+                    if (p.points.back().x != at.x || p.points.back().y != at.y) {
+                        p.points.push_back(at);
+                    }
+                    p.cut_end = true;
+                    on_piece(p);
+                    p = Piece{cell, {at}, true, false};
+                }
+                from = t;
+            }
+            p.points.push_back(b);
+        }
+        on_piece(p);
+        i = end;
+    }
+}
+
+// Where the k-th of n - 1 lines would lie with the parts spread evenly.
+std::int64_t even_place(std::int64_t lo, std::int64_t hi, std::int64_t n, std::int64_t k) {
+    return lo + (hi - lo) * k / n;
+}
+
+// The lines of one axis, n parts over lo..hi in a side of `side`: each line
+// where the fewest stitches of long runs cross it, within the room the side
+// leaves, and nearest the even place among equals. Empty when no place will
+// do.
+std::vector<std::int64_t> place_lines(const std::vector<std::int64_t> &crossing_cost,
+                                      std::int64_t lo, std::int64_t hi, std::int64_t side,
+                                      std::int64_t n) {
+    const std::int64_t places = static_cast<std::int64_t>(crossing_cost.size());
+    const std::int64_t first_max = (side - margin) / step;
+    const std::int64_t gap_max = (side - 2 * margin) / step;
+    const std::int64_t gap_min = std::min(gap_max, (split_overlap + step - 1) / step);
+    const std::int64_t last_min = (hi - lo - (side - margin) + step - 1) / step;
+    if (gap_max < 1 || n < 2) {
+        return {};
+    }
+    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
+    // Cost first, then the distance from the even place.
+    const auto cost_at = [&](std::int64_t b, std::int64_t k) {
+        const std::int64_t even = (even_place(lo, hi, n, k) - lo) / step;
+        return crossing_cost[static_cast<std::size_t>(b)] * (std::int64_t{1} << 24) +
+               std::abs(b - even);
+    };
+    std::vector<std::vector<std::int64_t>> best(static_cast<std::size_t>(n - 1),
+                                                std::vector<std::int64_t>(places, none));
+    std::vector<std::vector<std::int64_t>> from(static_cast<std::size_t>(n - 1),
+                                                std::vector<std::int64_t>(places, -1));
+    // A line at the far edge would leave an empty part.
+    const auto inside = [&](std::int64_t b) { return b * step < hi - lo; };
+    for (std::int64_t b = 1; b < places && b <= first_max && inside(b); ++b) {
+        best[0][b] = cost_at(b, 1);
+    }
+    for (std::int64_t k = 1; k < n - 1; ++k) {
+        for (std::int64_t b = 1; b < places && inside(b); ++b) {
+            for (std::int64_t p = std::max<std::int64_t>(1, b - gap_max); p <= b - gap_min; ++p) {
+                if (best[k - 1][p] == none) {
+                    continue;
+                }
+                const std::int64_t c = best[k - 1][p] + cost_at(b, k + 1);
+                if (c < best[k][b]) {
+                    best[k][b] = c;
+                    from[k][b] = p;
+                }
+            }
+        }
+    }
+    std::int64_t at = -1;
+    for (std::int64_t b = std::max<std::int64_t>(1, last_min); b < places && inside(b); ++b) {
+        if (best[n - 2][b] != none && (at < 0 || best[n - 2][b] < best[n - 2][at])) {
+            at = b;
+        }
+    }
+    if (at < 0) {
+        return {};
+    }
+    std::vector<std::int64_t> lines(static_cast<std::size_t>(n - 1));
+    for (std::int64_t k = n - 2; k >= 0; --k) {
+        lines[static_cast<std::size_t>(k)] = lo + at * step;
+        at = from[k][at];
+    }
+    return lines;
+}
+
+// For each place a line may take on one axis, how many sewn stitches of
+// runs longer than half the band cross it there: a shorter run across a
+// line lies within the band, and is sewn whole.
+std::vector<std::int64_t> crossing_costs(const std::vector<StitchRecord> &records, bool on_x,
+                                         std::int64_t lo, std::int64_t hi) {
+    const std::int64_t places = (hi - lo) / step + 1;
+    std::vector<std::int64_t> diff(static_cast<std::size_t>(places + 1), 0);
+    std::size_t i = 0;
+    while (i < records.size()) {
+        if (is_change(records[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        std::int64_t low = on_x ? records[i].x : records[i].y, high = low;
+        while (end < records.size() && !is_change(records[end]) &&
+               records[end].command != pcs::command_jump) {
+            const std::int64_t v = on_x ? records[end].x : records[end].y;
+            low = std::min(low, v);
+            high = std::max(high, v);
+            ++end;
+        }
+        if (high - low > margin) {
+            for (std::size_t k = i + 1; k < end; ++k) {
+                const std::int64_t u = on_x ? records[k - 1].x : records[k - 1].y;
+                const std::int64_t v = on_x ? records[k].x : records[k].y;
+                // The places strictly between the two ends.
+                const std::int64_t a = std::min(u, v) - lo, b = std::max(u, v) - lo;
+                const std::int64_t first = a / step + 1, last = (b + step - 1) / step - 1;
+                if (first <= last && first < places) {
+                    ++diff[static_cast<std::size_t>(first)];
+                    --diff[static_cast<std::size_t>(std::min(last, places - 1) + 1)];
+                }
+            }
+        }
+        i = end;
+    }
+    std::vector<std::int64_t> cost(static_cast<std::size_t>(places), 0);
+    std::int64_t running = 0;
+    for (std::int64_t b = 0; b < places; ++b) {
+        running += diff[static_cast<std::size_t>(b)];
+        cost[static_cast<std::size_t>(b)] = running;
+    }
+    return cost;
+}
+
+std::vector<std::int64_t> axis_lines(const std::vector<StitchRecord> &records, bool on_x,
+                                     std::int64_t lo, std::int64_t hi, std::int64_t side,
+                                     bool search, bool &ok) {
+    ok = true;
+    const std::int64_t n = parts_along(hi - lo, side);
+    if (n == 1) {
+        return {};
+    }
+    std::vector<std::int64_t> cost = crossing_costs(records, on_x, lo, hi);
+    if (!search) {
+        std::fill(cost.begin(), cost.end(), 0);
+    }
+    // A place the grid's steps miss may take one part more.
+    for (std::int64_t parts = n; n > 0 && parts <= n + 2; ++parts) {
+        std::vector<std::int64_t> lines = place_lines(cost, lo, hi, side, parts);
+        if (!lines.empty()) {
+            return lines;
+        }
+    }
+    ok = false;
+    return {};
+}
+
+// The two crosses of the band between cells a and b, which share an edge.
+std::vector<Mark> band_marks(const Grid &g, int a, int b) {
+    const BoundingBox wa = g.window(a), wb = g.window(b);
+    const bool side_by_side = a / g.columns() == b / g.columns();
+    const auto spread = [](std::int64_t lo, std::int64_t hi, std::int64_t quarter) {
+        const std::int64_t half = mark_size / 2;
+        std::int64_t v = lo + (hi - lo) * quarter / 4;
+        if (hi - lo >= mark_size) {
+            v = std::clamp(v, lo + half, hi - half);
+        }
+        return static_cast<std::int32_t>(v);
+    };
+    std::vector<Mark> marks;
+    if (side_by_side) {
+        const int column = std::min(a, b) % g.columns();
+        const auto x = static_cast<std::int32_t>(g.xs[static_cast<std::size_t>(column)]);
+        const std::int64_t lo = std::max(wa.min_y, wb.min_y), hi = std::min(wa.max_y, wb.max_y);
+        marks.push_back(Mark{x, spread(lo, hi, 3)});
+        marks.push_back(Mark{x, spread(lo, hi, 1)});
+    } else {
+        const int row = std::min(a, b) / g.columns();
+        const auto y = static_cast<std::int32_t>(g.ys[static_cast<std::size_t>(row)]);
+        const std::int64_t lo = std::max(wa.min_x, wb.min_x), hi = std::min(wa.max_x, wb.max_x);
+        marks.push_back(Mark{spread(lo, hi, 1), y});
+        marks.push_back(Mark{spread(lo, hi, 3), y});
+    }
+    return marks;
+}
+
+Grid grid_of(const SplitPlan &plan) {
+    return Grid{plan.box, plan.x_cuts, plan.y_cuts};
+}
+
+// A part's cell, counted from the lower left as the grid counts them.
+int cell_of_part(const SplitPlan &plan, const SplitPart &part) {
+    return (plan.rows - 1 - part.row) * plan.columns + part.column;
+}
+
+void put_cross(std::vector<StitchRecord> &out, const Mark &m) {
+    const std::int32_t h = mark_size / 2, q = mark_size / 4;
+    const std::int32_t x = m.x, y = m.y;
+    out.push_back(StitchRecord{x - h, y, pcs::command_jump});
+    for (const auto &[dx, dy] : {std::pair{-q, 0},
+                                 {0, 0},
+                                 {q, 0},
+                                 {h, 0},
+                                 {q, 0},
+                                 {0, 0},
+                                 {0, -q},
+                                 {0, -h},
+                                 {0, -q},
+                                 {0, 0},
+                                 {0, q},
+                                 {0, h}}) {
+        out.push_back(StitchRecord{x + dx, y + dy, pcs::command_stitch});
+    }
+}
+
+// A point up to the tie length from `at` towards `to`.
+StitchRecord toward(const Point &at, const Point &to) {
+    const double dx = double(to.x) - at.x, dy = double(to.y) - at.y;
+    const double d = std::hypot(dx, dy);
+    const double t = d > tie_length ? tie_length / d : 1.0;
+    return StitchRecord{static_cast<std::int32_t>(std::llround(at.x + dx * t)),
+                        static_cast<std::int32_t>(std::llround(at.y + dy * t)),
+                        pcs::command_stitch};
+}
+
+} // namespace
+
+std::int64_t parts_along(std::int64_t length, std::int64_t side) {
+    if (length <= side) {
+        return 1;
+    }
+    if (side <= split_overlap) {
+        return 0;
+    }
+    return (length - split_overlap + (side - split_overlap) - 1) / (side - split_overlap);
+}
+
+std::int64_t fewest_grid_parts(const BoundingBox &box, const SplitHoop &hoop) {
+    const std::int64_t w = box_width(box), h = box_height(box);
+    const std::int64_t upright = parts_along(w, hoop.width) * parts_along(h, hoop.height);
+    const std::int64_t turned = parts_along(w, hoop.height) * parts_along(h, hoop.width);
+    if (upright == 0 || turned == 0) {
+        return std::max(upright, turned);
+    }
+    return std::min(upright, turned);
+}
+
+SplitPlan plan_split(const std::vector<StitchRecord> &records, const BoundingBox &box,
+                     const SplitHoop &hoop, bool search) {
+    SplitPlan plan;
+    plan.box = box;
+    bool x_ok = false, y_ok = false;
+    plan.x_cuts = axis_lines(records, true, box.min_x, box.max_x, hoop.width, search, x_ok);
+    plan.y_cuts = axis_lines(records, false, box.min_y, box.max_y, hoop.height, search, y_ok);
+    if (!x_ok || !y_ok) {
+        return SplitPlan{};
+    }
+    plan.columns = static_cast<int>(plan.x_cuts.size()) + 1;
+    plan.rows = static_cast<int>(plan.y_cuts.size()) + 1;
+    const Grid g = grid_of(plan);
+    const int cells = plan.columns * plan.rows;
+    std::vector<bool> sews(static_cast<std::size_t>(cells), false);
+    walk(
+        records, g, [](std::int32_t) {},
+        [&](const Piece &p) {
+            plan.stitches_cut += p.cut_end ? 1 : 0;
+            const bool sewn = p.points.size() > 1 || p.points.front().command != pcs::command_jump;
+            sews[static_cast<std::size_t>(p.cell)] = sews[static_cast<std::size_t>(p.cell)] || sewn;
+        });
+    // Row by row from the top, left to right; each part next to one sewn
+    // before where one is, so that its crosses have something to fall on.
+    const auto order_of = [&](int cell) {
+        return (plan.rows - 1 - cell / plan.columns) * plan.columns + cell % plan.columns;
+    };
+    std::vector<int> pending;
+    for (int c = 0; c < cells; ++c) {
+        if (sews[static_cast<std::size_t>(c)]) {
+            pending.push_back(c);
+        }
+    }
+    std::sort(pending.begin(), pending.end(),
+              [&](int a, int b) { return order_of(a) < order_of(b); });
+    std::vector<int> part_of(static_cast<std::size_t>(cells), -1);
+    const auto neighbours = [&](int a, int b) {
+        const int ai = a % plan.columns, aj = a / plan.columns;
+        const int bi = b % plan.columns, bj = b / plan.columns;
+        return std::abs(ai - bi) + std::abs(aj - bj) == 1;
+    };
+    while (!pending.empty()) {
+        std::size_t pick = 0;
+        int parent = -1;
+        for (std::size_t k = 0; k < pending.size() && parent < 0; ++k) {
+            for (const SplitPart &done : plan.parts) {
+                const int cell = cell_of_part(plan, done);
+                if (neighbours(cell, pending[k])) {
+                    pick = k;
+                    parent = part_of[static_cast<std::size_t>(cell)];
+                    break;
+                }
+            }
+        }
+        const int cell = pending[pick];
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(pick));
+        SplitPart part;
+        part.column = cell % plan.columns;
+        part.row = plan.rows - 1 - cell / plan.columns;
+        part.region = g.region(cell);
+        part.window = g.window(cell);
+        part.parent = parent;
+        if (parent >= 0) {
+            SplitPart &before = plan.parts[static_cast<std::size_t>(parent)];
+            const int before_cell = cell_of_part(plan, before);
+            part.first_marks = band_marks(g, before_cell, cell);
+            before.last_marks.insert(before.last_marks.end(), part.first_marks.begin(),
+                                     part.first_marks.end());
+        }
+        part_of[static_cast<std::size_t>(cell)] = static_cast<int>(plan.parts.size());
+        plan.parts.push_back(part);
+    }
+    return plan;
+}
+
+std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
+                                       const SplitPlan &plan, std::size_t k) {
+    std::vector<StitchRecord> out;
+    if (k >= plan.parts.size()) {
+        return out;
+    }
+    const SplitPart &part = plan.parts[k];
+    const Grid g = grid_of(plan);
+    const int cell = cell_of_part(plan, part);
+    const auto marks = [&](const std::vector<Mark> &ms) {
+        if (ms.empty()) {
+            return;
+        }
+        out.push_back(StitchRecord{mark_thread, 0, pcs::command_colour_change});
+        for (const Mark &m : ms) {
+            put_cross(out, m);
+        }
+    };
+    marks(part.first_marks);
+    const bool began_with_marks = !out.empty();
+    // The design's colour, the part's, and whether the design stopped for
+    // the same thread while this part was sewing in it.
+    std::int32_t design_colour = 0, part_colour = began_with_marks ? mark_thread : 0;
+    bool any = began_with_marks, in_block = false, stop = false;
+    std::int32_t pending = -2;
+    bool needle_known = !out.empty();
+    std::int32_t needle_x = out.empty() ? 0 : out.back().x,
+                 needle_y = out.empty() ? 0 : out.back().y;
+    walk(
+        records, g, [&](std::int32_t colour) { pending = colour; },
+        [&](const Piece &p) {
+            // Only the last of several changes in a row counts.
+            if (pending != -2) {
+                if (pending == design_colour && in_block) {
+                    stop = true;
+                }
+                design_colour = pending;
+                pending = -2;
+                in_block = false;
+            }
+            if (p.cell != cell) {
+                return;
+            }
+            const bool sews = p.points.size() > 1 || p.points.front().command != pcs::command_jump;
+            if (!sews) {
+                return;
+            }
+            if (!any || design_colour != part_colour || stop) {
+                out.push_back(StitchRecord{design_colour, 0, pcs::command_colour_change});
+                part_colour = design_colour;
+                stop = false;
+                in_block = false;
+            }
+            any = true;
+            const Point &start = p.points.front();
+            const bool moved = needle_known && (needle_x != start.x || needle_y != start.y);
+            if (p.cut_start || (moved && start.command != pcs::command_jump)) {
+                out.push_back(StitchRecord{start.x, start.y, pcs::command_jump});
+            }
+            std::size_t from = 0;
+            if (p.cut_start) {
+                // Two tie-in stitches at the cut, forward along the run and back.
+                const Point &next = p.points.size() > 1 ? p.points[1] : start;
+                out.push_back(toward(start, next));
+                out.push_back(StitchRecord{start.x, start.y, pcs::command_stitch});
+                from = 1;
+            }
+            for (std::size_t q = from; q < p.points.size(); ++q) {
+                out.push_back(StitchRecord{p.points[q].x, p.points[q].y, p.points[q].command});
+            }
+            if (p.cut_end && p.points.size() > 1) {
+                // Two tie-off stitches back along the run and forward again.
+                const Point &end = p.points.back();
+                out.push_back(toward(end, p.points[p.points.size() - 2]));
+                out.push_back(StitchRecord{end.x, end.y, pcs::command_stitch});
+            }
+            in_block = true;
+            needle_known = true;
+            needle_x = p.points.back().x;
+            needle_y = p.points.back().y;
+        });
+    marks(part.last_marks);
+    return out;
+}
+
+std::vector<std::vector<StitchRecord>> break_into_files(const std::vector<StitchRecord> &records,
+                                                        std::uint32_t limit) {
+    std::vector<std::vector<StitchRecord>> files;
+    // Tie-off stitches need room before the limit.
+    const std::uint32_t room = limit > 2 ? limit - 2 : limit;
+    const std::uint32_t near = limit / 10;
+    std::vector<StitchRecord> current;
+    std::vector<std::int32_t> colour_at; // the colour in force before each record of current
+    std::int32_t colour = 0;
+    std::uint32_t count = 0;
+    const auto restart = [&](std::size_t at, std::vector<StitchRecord> head) {
+        std::vector<StitchRecord> rest(current.begin() + static_cast<std::ptrdiff_t>(at),
+                                       current.end());
+        std::vector<std::int32_t> rest_colours(colour_at.begin() + static_cast<std::ptrdiff_t>(at),
+                                               colour_at.end());
+        current.resize(at);
+        files.push_back(std::move(current));
+        current = std::move(head);
+        colour_at.assign(current.size(), rest_colours.empty() ? colour : rest_colours.front());
+        current.insert(current.end(), rest.begin(), rest.end());
+        colour_at.insert(colour_at.end(), rest_colours.begin(), rest_colours.end());
+        count = 0;
+        for (const StitchRecord &r : current) {
+            count += is_change(r) ? 0 : 1;
+        }
+    };
+    std::uint64_t left = 0; // stitch records from here to the end
+    for (const StitchRecord &r : records) {
+        left += is_change(r) ? 0 : 1;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const StitchRecord &r = records[i];
+        if (!is_change(r) && count >= room && count + left > limit) {
+            // Back to a colour change or a jump near the limit, else here.
+            std::uint32_t seen = count;
+            std::size_t change_at = 0, jump_at = 0;
+            bool change = false, jump = r.command == pcs::command_jump;
+            jump_at = current.size();
+            for (std::size_t k = current.size(); k-- > 0 && seen + near >= limit;) {
+                if (is_change(current[k]) && k > 0) {
+                    change = true;
+                    change_at = k;
+                    break;
+                }
+                if (!jump && current[k].command == pcs::command_jump && k > 0) {
+                    jump = true;
+                    jump_at = k;
+                }
+                seen -= is_change(current[k]) ? 0 : 1;
+            }
+            if (change) {
+                restart(change_at, {});
+            } else if (jump) {
+                const std::int32_t in_force =
+                    jump_at < current.size() ? colour_at[jump_at] : colour;
+                restart(jump_at, {StitchRecord{in_force, 0, pcs::command_colour_change}});
+            } else {
+                // Between two stitches: tie off here, tie in where the next file starts.
+                std::size_t last = current.size();
+                while (last-- > 0 && is_change(current[last])) {
+                }
+                const StitchRecord at = current[last];
+                std::size_t before = last;
+                while (before-- > 0 && is_change(current[before])) {
+                }
+                const Point p{at.x, at.y, at.command};
+                const Point back =
+                    before < current.size() ? Point{current[before].x, current[before].y, 0} : p;
+                current.push_back(toward(p, back));
+                current.push_back(StitchRecord{p.x, p.y, pcs::command_stitch});
+                colour_at.resize(current.size(), colour);
+                restart(current.size(),
+                        {StitchRecord{colour, 0, pcs::command_colour_change},
+                         StitchRecord{p.x, p.y, pcs::command_jump}, toward(p, Point{r.x, r.y, 0}),
+                         StitchRecord{p.x, p.y, pcs::command_stitch}});
+            }
+        }
+        current.push_back(r);
+        colour_at.push_back(colour);
+        if (is_change(r)) {
+            colour = r.x;
+        } else {
+            ++count;
+            --left;
+        }
+    }
+    bool sews = false;
+    for (const StitchRecord &r : current) {
+        sews = sews || !is_change(r);
+    }
+    if (sews) {
+        files.push_back(std::move(current));
+    }
+    return files;
+}

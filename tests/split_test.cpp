@@ -1,0 +1,277 @@
+// Splitting a design larger than the hoop, on its own: records in, a grid
+// of parts and each part's records out; and long hoopings broken into files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "plan/split.h"
+
+namespace {
+
+constexpr std::int32_t mm = pcs::units_per_mm;
+
+StitchRecord st(std::int32_t x, std::int32_t y) {
+    return StitchRecord{x, y, pcs::command_stitch};
+}
+StitchRecord jump(std::int32_t x, std::int32_t y) {
+    return StitchRecord{x, y, pcs::command_jump};
+}
+StitchRecord change(std::int32_t colour) {
+    return StitchRecord{colour, 0, pcs::command_colour_change};
+}
+
+BoundingBox extent(const std::vector<StitchRecord> &records) {
+    BoundingBox b;
+    for (const StitchRecord &r : records) {
+        if (r.command != pcs::command_colour_change) {
+            take_in(b, BoundingBox{r.x, r.y, r.x, r.y});
+        }
+    }
+    return b;
+}
+
+// A fill: rows `gap` apart across x0..x1, sewn as one run from y0 to y1.
+void fill(std::vector<StitchRecord> &out, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+          std::int32_t y1, std::int32_t gap) {
+    out.push_back(jump(x0, y0));
+    bool right = true;
+    for (std::int32_t y = y0; y <= y1; y += gap) {
+        for (std::int32_t x = right ? x0 : x1; right ? x <= x1 : x >= x0;
+             x += right ? 3 * mm : -3 * mm) {
+            out.push_back(st(x, y));
+        }
+        right = !right;
+    }
+}
+
+// Short runs, each within a millimetre or two, spread across a rectangle.
+void specks(std::vector<StitchRecord> &out, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+            std::int32_t y1) {
+    for (std::int32_t y = y0; y <= y1; y += 4 * mm) {
+        for (std::int32_t x = x0; x <= x1; x += 4 * mm) {
+            out.push_back(jump(x, y));
+            out.push_back(st(x + mm, y));
+            out.push_back(st(x + mm, y + mm));
+        }
+    }
+}
+
+// The stitch records of the design that are not the cut's own: every
+// point as many times as the design has it.
+std::map<std::pair<std::int32_t, std::int32_t>, int>
+points_of(const std::vector<StitchRecord> &records) {
+    std::map<std::pair<std::int32_t, std::int32_t>, int> m;
+    for (const StitchRecord &r : records) {
+        if (r.command == pcs::command_stitch) {
+            ++m[{r.x, r.y}];
+        }
+    }
+    return m;
+}
+
+TEST(Split, PartsAlongAnAxisShareTheBand) {
+    struct Case {
+        std::int64_t length, side, parts;
+    };
+    const Case cases[] = {
+        {100 * mm, 120 * mm, 1}, {120 * mm, 120 * mm, 1}, {121 * mm, 120 * mm, 2},
+        {235 * mm, 120 * mm, 2}, {236 * mm, 120 * mm, 3}, {200 * mm, 80 * mm, 3},
+        {100 * mm, 5 * mm, 0},   {100 * mm, 4 * mm, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(parts_along(c.length, c.side), c.parts) << c.length / mm << " in " << c.side / mm;
+    }
+    // Two parts hold 235 mm of a 120 mm side: 239 x 126 mm takes 3 x 2,
+    // either way; 230 x 110 mm takes 2 upright and 3 turned.
+    const SplitHoop large{120 * mm, 115 * mm};
+    EXPECT_EQ(fewest_grid_parts(BoundingBox{0, 0, 239 * mm, 126 * mm}, large), 6);
+    EXPECT_EQ(fewest_grid_parts(BoundingBox{0, 0, 230 * mm, 110 * mm}, large), 2);
+    EXPECT_EQ(fewest_grid_parts(BoundingBox{0, 0, 110 * mm, 230 * mm}, large), 2);
+}
+
+// A 200 x 100 mm design in a 120 x 115 hoop: every stitch in exactly one
+// part, each part inside a hoop, and part 2's first crosses at part 1's last.
+TEST(Split, EveryStitchInOnePartEachPartInsideTheHoop) {
+    std::vector<StitchRecord> d;
+    d.push_back(change(0));
+    fill(d, 0, 200 * mm, 0, 30 * mm, mm / 2);
+    d.push_back(change(1));
+    specks(d, 0, 196 * mm, 40 * mm, 96 * mm);
+    d.push_back(change(1)); // a stop the designer put in
+    fill(d, 10 * mm, 190 * mm, 98 * mm, 100 * mm, mm / 2);
+    const BoundingBox box = extent(d);
+    const SplitHoop hoop{120 * mm, 115 * mm};
+    const SplitPlan plan = plan_split(d, box, hoop);
+    ASSERT_EQ(plan.parts.size(), 2u);
+    EXPECT_EQ(plan.columns, 2);
+    EXPECT_EQ(plan.rows, 1);
+    EXPECT_GT(plan.stitches_cut, 0u);
+
+    std::map<std::pair<std::int32_t, std::int32_t>, int> sewn;
+    const auto original = points_of(d);
+    for (std::size_t k = 0; k < plan.parts.size(); ++k) {
+        const std::vector<StitchRecord> r = part_records(d, plan, k);
+        const BoundingBox e = extent(r);
+        EXPECT_LE(box_width(e), hoop.width) << k;
+        EXPECT_LE(box_height(e), hoop.height) << k;
+        for (const auto &[p, n] : points_of(r)) {
+            sewn[p] += n;
+        }
+        // The designer's stop stays: blue twice in a row in the part that
+        // sews on both sides of it.
+        int changes_to_blue = 0;
+        for (const StitchRecord &s : r) {
+            changes_to_blue += s.command == pcs::command_colour_change && s.x == 1;
+        }
+        EXPECT_EQ(changes_to_blue, 2) << k;
+    }
+    // Each of the design's own stitches sewn exactly once. The cuts and
+    // ties add points of their own, on the line or a tie's length from it:
+    // a stitch of the design right on the line is the tie's point too.
+    for (const auto &[p, n] : original) {
+        if (std::abs(p.first - plan.x_cuts.at(0)) <= tie_length) {
+            EXPECT_GE(sewn[p], n) << p.first << ", " << p.second;
+        } else {
+            EXPECT_EQ(sewn[p], n) << p.first << ", " << p.second;
+        }
+    }
+    const SplitPart &first = plan.parts[0], &second = plan.parts[1];
+    EXPECT_EQ(second.parent, 0);
+    ASSERT_EQ(second.first_marks.size(), 2u);
+    ASSERT_EQ(first.last_marks.size(), 2u);
+    for (std::size_t m = 0; m < 2; ++m) {
+        EXPECT_EQ(first.last_marks[m].x, second.first_marks[m].x);
+        EXPECT_EQ(first.last_marks[m].y, second.first_marks[m].y);
+        // In the band both hoopings hold.
+        EXPECT_GE(first.last_marks[m].x - mark_size / 2, second.window.min_x);
+        EXPECT_LE(first.last_marks[m].x + mark_size / 2, first.window.max_x);
+    }
+    // The first part starts with the design's colour, the second with the
+    // marks' thread and its crosses.
+    const std::vector<StitchRecord> r2 = part_records(d, plan, 1);
+    EXPECT_EQ(r2.front().command, pcs::command_colour_change);
+    EXPECT_EQ(r2.front().x, mark_thread);
+    EXPECT_NE(part_records(d, plan, 0).front().x, mark_thread);
+}
+
+// Each cut run ends with two stitches back along it and starts again with
+// two at the same point.
+TEST(Split, ACutRunIsTiedOffAndTiedIn) {
+    // One long run across the line, no room to keep it whole.
+    std::vector<StitchRecord> d = {jump(0, 0)};
+    for (std::int32_t x = 2 * mm; x <= 150 * mm; x += 2 * mm) {
+        d.push_back(st(x, 0));
+    }
+    const SplitPlan plan = plan_split(d, extent(d), SplitHoop{100 * mm, 100 * mm});
+    ASSERT_EQ(plan.parts.size(), 2u);
+    EXPECT_EQ(plan.stitches_cut, 1u);
+    const std::int64_t line = plan.x_cuts.at(0);
+    const std::vector<StitchRecord> a = part_records(d, plan, 0);
+    const std::vector<StitchRecord> b = part_records(d, plan, 1);
+    ASSERT_GE(a.size(), 3u);
+    // a: the cut point on the line, back along the run, the cut point, and
+    // then the stop for the crosses.
+    std::size_t end = a.size();
+    while (end > 0 && !(a[end - 1].command == pcs::command_colour_change)) {
+        --end;
+    }
+    ASSERT_GE(end, 4u);
+    const StitchRecord off1 = a[end - 3], off2 = a[end - 2];
+    EXPECT_EQ(a[end - 4].x, line);
+    EXPECT_LT(off1.x, line);
+    EXPECT_EQ(off2.x, line);
+    // b: the marks first, then a jump to the cut point, forward along the
+    // run, back, and on.
+    std::size_t at = 0;
+    while (at < b.size() && !(b[at].command == pcs::command_colour_change && b[at].x == 0)) {
+        ++at;
+    }
+    ASSERT_LT(at + 4, b.size());
+    EXPECT_EQ(b[at + 1].command, pcs::command_jump);
+    EXPECT_EQ(b[at + 1].x, line);
+    EXPECT_GT(b[at + 2].x, line);
+    EXPECT_EQ(b[at + 3].x, line);
+    EXPECT_EQ(b[at + 3].command, pcs::command_stitch);
+}
+
+// The line goes where it cuts the fewest stitches: past a dense fill in
+// the middle, not through it.
+TEST(Split, TheLineAvoidsAFill) {
+    std::vector<StitchRecord> d;
+    fill(d, 0, 180 * mm, 0, 10 * mm, mm);                 // a border, cut wherever the line is
+    fill(d, 70 * mm, 110 * mm, 20 * mm, 80 * mm, mm / 3); // the fill in the middle
+    const SplitHoop hoop{120 * mm, 115 * mm};
+    const SplitPlan searched = plan_split(d, extent(d), hoop, true);
+    const SplitPlan even = plan_split(d, extent(d), hoop, false);
+    ASSERT_EQ(searched.parts.size(), 2u);
+    ASSERT_EQ(even.parts.size(), 2u);
+    EXPECT_LT(searched.stitches_cut * 10, even.stitches_cut)
+        << searched.stitches_cut << " against " << even.stitches_cut;
+    const std::int64_t line = searched.x_cuts.at(0);
+    EXPECT_TRUE(line <= 70 * mm || line >= 110 * mm) << line / double(mm);
+}
+
+TEST(Split, ALongHoopingBreaksIntoFilesWhereItHurtsLeast) {
+    struct Case {
+        const char *name;
+        std::vector<StitchRecord> records;
+        std::size_t files;
+        unsigned char first_of_second; // after its colour change
+        std::size_t ties;              // records the break adds
+    };
+    const auto straight = [](std::uint32_t n, std::int32_t y) {
+        std::vector<StitchRecord> r;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            r.push_back(st(static_cast<std::int32_t>(i % 100) * 10, y));
+        }
+        return r;
+    };
+    const auto joined = [](std::vector<std::vector<StitchRecord>> parts) {
+        std::vector<StitchRecord> r;
+        for (const auto &p : parts) {
+            r.insert(r.end(), p.begin(), p.end());
+        }
+        return r;
+    };
+    const Case cases[] = {
+        {"at a colour change near the limit",
+         joined({{change(0)}, straight(950, 0), {change(1)}, straight(500, 5)}), 2,
+         pcs::command_stitch, 0},
+        {"before a jump where no change is near",
+         joined({{change(0)},
+                 straight(200, 0),
+                 {change(1)},
+                 straight(750, 5),
+                 {jump(0, 9)},
+                 straight(500, 9)}),
+         2, pcs::command_jump, 1},
+        {"between stitches, tied, where neither is", joined({{change(0)}, straight(1500, 0)}), 2,
+         pcs::command_jump, 5},
+        {"one file under the limit", joined({{change(0)}, straight(999, 0)}), 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const auto files = break_into_files(c.records, 1000);
+        ASSERT_EQ(files.size(), c.files) << c.name;
+        std::size_t stitches = 0, original_stitches = 0;
+        for (const auto &f : files) {
+            std::size_t n = 0;
+            for (const StitchRecord &r : f) {
+                n += r.command != pcs::command_colour_change;
+            }
+            EXPECT_LE(n, 1000u) << c.name;
+            stitches += n;
+            EXPECT_EQ(f.front().command, pcs::command_colour_change) << c.name;
+        }
+        for (const StitchRecord &r : c.records) {
+            original_stitches += r.command != pcs::command_colour_change;
+        }
+        EXPECT_EQ(stitches, original_stitches + (c.ties == 5 ? 5 : 0)) << c.name;
+        if (c.files == 2) {
+            EXPECT_EQ(files[1][1].command, c.first_of_second) << c.name;
+        }
+    }
+}
+
+} // namespace
