@@ -71,6 +71,10 @@ bool apply_long_option(Options &o, Report &console, const char *arg) {
         o.mirror = true;
     } else if (std::strcmp(arg, "--no-mirror") == 0) {
         o.mirror = false;
+    } else if (std::strcmp(arg, "--split") == 0) {
+        o.split = true;
+    } else if (std::strcmp(arg, "--no-split") == 0) {
+        o.split = false;
     }
     return true;
 }

@@ -19,7 +19,7 @@ constexpr Known known[] = {
     {"preview", "FILE"},    {"hoop", "WxH"},     {"rotate", "90"},        {"mirror", nullptr},
     {"no-mirror", nullptr}, {"center", nullptr}, {"color-sort", nullptr}, {"arrange", nullptr},
     {"no-turn", nullptr},   {"copies", "N"},     {"threads", "FILE"},     {"help", nullptr},
-    {"version", nullptr},
+    {"version", nullptr},   {"split", nullptr},  {"no-split", nullptr},
 };
 
 // Edits between two spellings, a letter's case and "_" for "-" counting as
@@ -191,6 +191,10 @@ void print_long_options(Report &console) {
            "  --arrange\n"
            "    place the designs after it in the fewest hoops (needs --hoop=WxH),\n"
            "    each turned a quarter where that helps (--no-turn: never)\n"
+           "  --split, --no-split\n"
+           "    sew each design after it that is larger than the hoop, or has more\n"
+           "    stitches than one file holds, in parts: one file per hooping, lined\n"
+           "    up by crosses sewn in the band two parts share; or stop\n"
            "  --copies=N\n"
            "    the design after it N times (1 to 1000); with --arrange, \"fill\":\n"
            "    as many as one hoop holds\n"

@@ -10,45 +10,24 @@
 
 #include "design/design_reader.h"
 #include "design/thread_colours.h"
+#include "merge/design_palette.h"
+#include "merge/split_design.h"
 
 namespace {
-
-// For each entry of the design's palette, the merged index it was given once
-// it found a place in the merged palette (-1 until then).
-struct DesignPalette {
-    const PaletteEntry *entries = nullptr;
-    const DesignThread *threads = nullptr; // null: the design names none
-    int count = 0;
-    std::unique_ptr<signed char[]> merged;
-    std::vector<bool> sewn; // the entries the design selected
-    int colours = 0;
-};
-
-void select_design_color(HoopWriter &writer, DesignPalette &palette, int i, Change change) {
-    if (!palette.sewn[static_cast<std::size_t>(i)]) {
-        palette.sewn[static_cast<std::size_t>(i)] = true;
-        ++palette.colours;
-    }
-    if (palette.merged[i] >= 0) {
-        writer.use_color_fast(palette.merged[i], change);
-        return;
-    }
-    // The "Too many colors" path returns -1 and so runs again next time.
-    palette.merged[i] = static_cast<signed char>(
-        writer.select_color(palette.entries[i], change,
-                            palette.threads != nullptr ? palette.threads[i] : DesignThread{}));
-}
 
 void report_bad_record(Report &console, const StitchRecord &r) {
     report(console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
            static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.command)));
 }
 
-FirstPass measure(Report &console, const Turn &turn, DesignFile &d, DesignReader &reader) {
+// `whole`: read to the end whatever its length, as a design sewn in
+// parts is.
+FirstPass measure(Report &console, const Turn &turn, DesignFile &d, DesignReader &reader,
+                  bool whole = false) {
     FirstPass result;
     const unsigned char *p, *end;
     // A design over the limit by itself is left out: the rest of it is not read.
-    while (result.counted < d.stitches && result.stitch_records <= pcs::stitch_limit &&
+    while (result.counted < d.stitches && (whole || result.stitch_records <= pcs::stitch_limit) &&
            reader.next_records(d, &p, &end)) {
         reader.used_up_to(d, scan_extent(console, turn, result, p, end, d.stitches));
     }
@@ -143,12 +122,9 @@ bool start_new_hoop(Run &run, const Options &options, const char *design) {
     if (!sort_open_hoop(run) || !finish_hoop(run, options.center)) {
         return false;
     }
-    const HoopFile &first = run.hoops.front();
-    const int number = run.writer.number() + 1;
-    run.hoop_names.push_back(hoop_file_name(first.name, number));
-    run.writer.begin_file(number, run.hoop_names.back().c_str());
-    run.layout = RowLayout{};
-    report(run.console, "Hoop %d: %s begins with %s\n", number, run.writer.name(), design);
+    begin_next_file(run);
+    report(run.console, "Hoop %d: %s begins with %s\n", run.writer.number(), run.writer.name(),
+           design);
     return true;
 }
 
@@ -165,18 +141,22 @@ std::string millimetres_text(std::int64_t units, bool round_up) {
 
 // A design left out: its size and the hoop's, and whether a quarter turn
 // would make it fit.
+// `hoopings`: how many --split would take, 0 when it cannot.
 void report_too_large(Report &console, const Options &o, const char *path, const BoundingBox &box,
-                      std::uint32_t copies) {
+                      std::uint32_t copies, std::size_t hoopings) {
     const std::int64_t w = box_width(box);
     const std::int64_t h = box_height(box);
     const bool turned_fits = h <= o.hoop_width && w <= o.hoop_height;
     const std::string left_out =
         copies > 1 ? "; " + std::to_string(copies) + " copies left out" : std::string();
-    report(console, "%s is larger than the hoop: %s x %s mm in a %s x %s mm hoop%s%s\n", path,
+    const std::string split =
+        hoopings > 0 ? "; --split sews it in " + std::to_string(hoopings) + " hoopings" : "";
+    report(console, "%s is larger than the hoop: %s x %s mm in a %s x %s mm hoop%s%s%s\n", path,
            millimetres_text(w, true).c_str(), millimetres_text(h, true).c_str(),
            millimetres_text(o.hoop_width, false).c_str(),
            millimetres_text(o.hoop_height, false).c_str(),
-           turned_fits ? "; it fits turned by 90 degrees (--rotate=90)" : "", left_out.c_str());
+           turned_fits ? "; it fits turned by 90 degrees (--rotate=90)" : "", split.c_str(),
+           left_out.c_str());
 }
 
 RowHoop row_hoop(const Options &o) {
@@ -195,7 +175,7 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
         return DesignOutcome::merged;
     }
     const Turn turn = turn_of(options, job);
-    const FirstPass extent = measure(run.console, turn, d, reader);
+    const FirstPass extent = measure(run.console, turn, d, reader, options.split);
     reader.report_first_pass(d, extent.counted);
     // A design without stitch records has no box and does not move the layout.
     const bool placed = extent.stitch_records > 0;
@@ -205,11 +185,14 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     const HoopFit fit = placed && in_range && !job.place
                             ? hoop_fit(run.layout, rows, extent.box, holds_designs)
                             : HoopFit::here;
-    if (fit == HoopFit::too_large) {
-        report_too_large(run.console, options, d.path, extent.box, job.copies_left);
+    const bool too_long = extent.stitch_records > pcs::stitch_limit;
+    const bool in_parts = options.split && in_range && (fit == HoopFit::too_large || too_long);
+    if (fit == HoopFit::too_large && !in_parts) {
+        report_too_large(run.console, options, d.path, extent.box, job.copies_left,
+                         in_range ? split_hoopings(*run.storage, d.path, options) : 0);
         return DesignOutcome::too_large;
     }
-    if (extent.stitch_records > pcs::stitch_limit) {
+    if (too_long && !in_parts) {
         report(run.console, "%s skipped: more than 65535 stitches by itself\n", d.path);
         return DesignOutcome::merged;
     }
@@ -232,6 +215,9 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     EntryJump entry =
         placed && !new_hoop ? entry_jump(run.writer, extent, at.offsets) : EntryJump{};
     const auto over_limit = [&] {
+        if (in_parts) {
+            return false; // each part's files are kept within the limit
+        }
         const std::uint64_t before = new_hoop ? 0 : run.writer.stitch_count();
         return before + extent.stitch_records + (entry.needed ? 1 : 0) > pcs::stitch_limit;
     };
@@ -258,17 +244,18 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
                           nullptr,
                           {},
                           0};
-    if (palette.count > 0) {
-        palette.merged.reset(new (std::nothrow) signed char[palette.count]);
-        if (palette.merged == nullptr) {
-            report(run.console, "Cannot allocate %d bytesof memory for color array\n",
-                   palette.count * static_cast<int>(pcs::palette_entry_size));
-            return DesignOutcome::merged;
+    if (!reset_for_file(palette)) {
+        report(run.console, "Cannot allocate %d bytesof memory for color array\n",
+               palette.count * static_cast<int>(pcs::palette_entry_size));
+        return DesignOutcome::merged;
+    }
+    if (in_parts) {
+        const DesignOutcome outcome =
+            sew_in_parts(run, options, job, d, reader, turn, palette, fit == HoopFit::too_large);
+        if (outcome == DesignOutcome::too_large) {
+            report_too_large(run.console, options, d.path, extent.box, job.copies_left, 0);
         }
-        for (int i = 0; i < palette.count; ++i) {
-            palette.merged[i] = -1;
-        }
-        palette.sewn.assign(static_cast<std::size_t>(palette.count), false);
+        return outcome;
     }
     if (placed) {
         if (!at.in_range) {
@@ -279,6 +266,11 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
             return DesignOutcome::merged;
         }
         run.hoop_changed = false;
+        if (!new_hoop && run.writer.designs().empty() && run.writer.number() > 1) {
+            // The file a design sewn in parts left for the next.
+            report(run.console, "Hoop %d: %s begins with %s\n", run.writer.number(),
+                   run.writer.name(), d.path);
+        }
         run.writer.offer(options.output_name, options.hoop_width, options.hoop_height);
         run.writer.fix_hoop();
         // A second design in the file is what sorting can gain by.
@@ -435,6 +427,13 @@ bool sort_open_hoop(Run &run) {
         run.sort_counts.push_back(count);
     }
     return true;
+}
+
+void begin_next_file(Run &run) {
+    const int number = run.writer.number() + 1;
+    run.hoop_names.push_back(hoop_file_name(run.hoops.front().name, number));
+    run.writer.begin_file(number, run.hoop_names.back().c_str());
+    run.layout = RowLayout{};
 }
 
 bool finish_hoop(Run &run, bool center) {

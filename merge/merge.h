@@ -45,6 +45,9 @@ struct Options {
     // be turned a quarter for it.
     bool arrange = false;
     bool arrange_turn = true;
+    // A design that follows, larger than the hoop or with more stitches
+    // than one file holds, is sewn in parts, a file for each.
+    bool split = false;
 };
 
 inline Turn turn_in_force(const Options &options) {
@@ -108,6 +111,8 @@ struct Run {
     std::int32_t files_opened = 0;
     MadeUpColours made_up;
     std::vector<ArrangedCount> arranged;
+    // The designs sewn in parts so far.
+    std::uint32_t split_designs = 0;
     // The finished files, in hoop order.
     std::vector<HoopFile> hoops;
     // The names of the hoops after the first; a deque keeps them in place.
@@ -133,6 +138,9 @@ bool sort_open_hoop(Run &run);
 // Completes the open file and adds it to the run's hoops; false when it
 // could not be written or moved into place.
 bool finish_hoop(Run &run, bool center);
+// Makes the writer's file the next hoop's, new and empty, once the one
+// before is finished.
+void begin_next_file(Run &run);
 
 // What a design's first pass finds.
 struct FirstPass {

@@ -50,6 +50,23 @@ struct MergedDesign {
     // It is sewn mirrored, or turned by the options (quarters clockwise).
     bool mirrored = false;
     int quarters = 0;
+    // Sewn in parts: which part of how many this is; 0 of 0 when it is
+    // sewn whole.
+    int part = 0, parts = 0;
+};
+
+// A file that holds a part of a design sewn in several hoopings, or goes on
+// from another file in the same hooping.
+struct HoopPart {
+    // Which such design of the run it is, from 1; 0 for a file of designs
+    // sewn whole.
+    std::uint32_t design = 0;
+    int part = 0, parts = 0; // part k of K
+    // What was added to the design's own coordinates (turned and mirrored).
+    Offsets shift;
+    // The hoop number of the file this one goes on from in the same
+    // hooping; 0 for the first file of a hooping.
+    int goes_on_from = 0;
 };
 
 // A merged file that took its final name, and what the picture shows of it.
@@ -67,6 +84,7 @@ struct HoopFile {
     // The palette and what the designs say of each entry's thread.
     std::vector<PaletteEntry> palette{};
     std::vector<DesignThread> threads{};
+    HoopPart part{};
 };
 
 // The box round every placed design, and how many there are; all zero when

@@ -1,5 +1,6 @@
 #include "plan/centre.h"
 
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -26,4 +27,37 @@ Offsets centre_in_field(const BoundingBox &extent, std::int32_t width, std::int3
     }
     return Offsets{centring(extent.min_x, extent.max_x, width),
                    centring(extent.min_y, extent.max_y, height)};
+}
+
+namespace {
+
+std::int64_t on_grid(std::int64_t exact, std::int64_t low, std::int64_t high, std::int64_t field,
+                     std::int64_t grid) {
+    const auto floor_to = [&](std::int64_t v) {
+        const std::int64_t r = v % grid;
+        return r < 0 ? v - r - grid : v - r;
+    };
+    // The moves that keep the extent within 0..field.
+    const std::int64_t least = -low, most = field - high;
+    const std::int64_t down = floor_to(exact), up = down + grid;
+    const std::int64_t nearest = exact - down <= up - exact ? down : up;
+    for (std::int64_t m : {nearest, nearest == down ? up : down}) {
+        if (m >= least && m <= most) {
+            return m;
+        }
+    }
+    return exact;
+}
+
+} // namespace
+
+Offsets centre_on_grid(const BoundingBox &extent, std::int32_t width, std::int32_t height,
+                       std::int64_t grid) {
+    const Offsets exact = centre_in_field(extent, width, height);
+    if (height <= 0) {
+        width = large_field_width;
+        height = large_field_height;
+    }
+    return Offsets{on_grid(exact.dx, extent.min_x, extent.max_x, width, grid),
+                   on_grid(exact.dy, extent.min_y, extent.max_y, height, grid)};
 }

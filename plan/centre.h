@@ -16,3 +16,9 @@ constexpr std::int32_t large_field_height = 115 * 1536;
 // No point is moved below 0 on either axis: an extent larger than the field
 // starts at its edge instead, since the machine takes no negative place.
 Offsets centre_in_field(const BoundingBox &extent, std::int32_t width, std::int32_t height);
+
+// The same, to the nearest multiple of `grid` that keeps the extent inside
+// the field, so that the move reads exactly in round figures; the exact
+// move where no multiple does.
+Offsets centre_on_grid(const BoundingBox &extent, std::int32_t width, std::int32_t height,
+                       std::int64_t grid);

@@ -57,6 +57,23 @@ bool draw_stitches(SvgOut &svg, InputStream &in, const PaletteEntry *palette,
     return ok;
 }
 
+bool draw_faint(SvgOut &svg, InputStream &in, std::uint32_t stitches, Offsets move) {
+    svg.format("<path class=\"rest\" fill=\"none\" stroke=\"#d4d4d4\" stroke-width=\"%" PRId64
+               "\" stroke-linejoin=\"round\" d=\"",
+               stitch_width);
+    bool have_point = false;
+    const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
+        if (r.command == pcs::command_colour_change) {
+            return;
+        }
+        const std::int64_t x = r.x + move.dx, y = r.y + move.dy;
+        svg.point(have_point && r.command != pcs::command_jump ? 'L' : 'M', x, -y);
+        have_point = true;
+    });
+    svg.text("\"/>\n");
+    return ok;
+}
+
 bool draw_jumps(SvgOut &svg, InputStream &in, std::uint32_t stitches) {
     svg.format("<g class=\"jumps\" stroke=\"#555555\" stroke-width=\"%" PRId64
                "\" stroke-dasharray=\"%" PRId64 " %" PRId64 "\">\n",

@@ -14,6 +14,9 @@ namespace preview {
 bool draw_stitches(SvgOut &svg, InputStream &in, const PaletteEntry *palette,
                    std::uint32_t stitches);
 void draw_designs(const HoopFile &hoop, SvgOut &svg);
+// Another file's stitches, moved by `move`, faint under this file's: the
+// rest of a design sewn in parts, where this hooping lies among them.
+bool draw_faint(SvgOut &svg, InputStream &in, std::uint32_t stitches, Offsets move);
 // The jumps a person cuts, as thin dashed lines from stitch to stitch.
 bool draw_jumps(SvgOut &svg, InputStream &in, std::uint32_t stitches);
 // Each design's name and size by its box, where they meet neither another

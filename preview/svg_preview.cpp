@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "merge/writer.h"
@@ -16,8 +18,92 @@
 namespace preview {
 namespace {
 
+// Another file of the same design sewn in parts, as this file's picture
+// shows it: moved from its hooping into this one.
+struct RestFile {
+    const HoopFile *hoop;
+    Offsets move;
+};
+
+std::vector<RestFile> rest_of(const std::vector<HoopFile> &all, const HoopFile &hoop) {
+    std::vector<RestFile> rest;
+    if (hoop.part.design == 0) {
+        return rest;
+    }
+    for (const HoopFile &other : all) {
+        if (&other != &hoop && other.part.design == hoop.part.design) {
+            rest.push_back(RestFile{&other, Offsets{hoop.part.shift.dx - other.part.shift.dx,
+                                                    hoop.part.shift.dy - other.part.shift.dy}});
+        }
+    }
+    return rest;
+}
+
+std::string mm_text(std::int64_t units) {
+    return plain_millimetres(units < 0 ? -units : units) + " mm";
+}
+
+// What the person at the machine does for this file of a design sewn in
+// parts: how it lines up with the part before, and how the fabric moves for
+// the next.
+std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const HoopFile &hoop) {
+    std::vector<std::string> words;
+    const HoopPart &part = hoop.part;
+    if (part.design == 0) {
+        return words;
+    }
+    const HoopFile *next = nullptr, *goes_on = nullptr;
+    for (const HoopFile &other : all) {
+        if (other.part.design != part.design) {
+            continue;
+        }
+        if (other.part.goes_on_from == hoop.number) {
+            goes_on = &other;
+        }
+        if (next == nullptr && other.part.part == part.part + 1 && other.part.goes_on_from == 0) {
+            next = &other;
+        }
+    }
+    const std::string design = base_name(hoop.designs.empty() ? "" : hoop.designs.front().path);
+    if (part.goes_on_from > 0) {
+        words.push_back("Goes on in the same hooping after hoop " +
+                        std::to_string(part.goes_on_from) + ": leave the fabric in the hoop.");
+    } else if (part.parts > 1) {
+        std::string line = "Part " + std::to_string(part.part) + " of " +
+                           std::to_string(part.parts) + " of " + design + ".";
+        if (part.part > 1) {
+            line += " Hoop the fabric so that the crosses this file sews first fall on the "
+                    "crosses sewn last before, then go on.";
+        }
+        words.push_back(line);
+    }
+    if (goes_on != nullptr) {
+        words.push_back("Then, without moving the fabric, hoop " + std::to_string(goes_on->number) +
+                        " (" + base_name(goes_on->name) + ") goes on where this one ends.");
+    } else if (next != nullptr) {
+        // A fabric point sits at its own place plus each hooping's shift.
+        const std::int64_t dx = next->part.shift.dx - part.shift.dx;
+        const std::int64_t dy = next->part.shift.dy - part.shift.dy;
+        std::string moves;
+        if (dx != 0) {
+            moves += mm_text(dx) + (dx < 0 ? " to the left" : " to the right");
+        }
+        if (dy != 0) {
+            moves += (moves.empty() ? "" : " and ") + mm_text(dy) + (dy < 0 ? " down" : " up");
+        }
+        const char *edge = std::llabs(dx) >= std::llabs(dy) ? (dx < 0 ? "right" : "left")
+                                                            : (dy < 0 ? "top" : "bottom");
+        words.push_back("Next, hoop " + std::to_string(next->number) + " (" +
+                        base_name(next->name) + "): hoop the " + edge +
+                        " edge next; the fabric moves " + moves +
+                        " in the hoop. Leave this file's last crosses in until it has lined up.");
+    }
+    return words;
+}
+
 bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
-               const std::vector<Spool> &spools) {
+               const std::vector<Spool> &spools, const std::vector<RestFile> &rest,
+               const std::vector<std::string> &notes, Storage &storage) {
     MergedHeader header;
     if (!read_merged_header(in, header)) {
         return false;
@@ -29,22 +115,29 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         return false;
     }
     const HoopField field = hoop_field(hoop, s.layout);
+    // The rest of a design sewn in parts shows round this part.
+    BoundingBox drawn = s.layout;
+    for (const RestFile &r : rest) {
+        for (const MergedDesign &d : r.hoop->designs) {
+            take_in(drawn, shifted(d.box, r.move));
+        }
+    }
     // The layout's frame in file units, y up: the designs and the hoop.
-    std::int64_t x0 = std::min<std::int64_t>(0, s.layout.min_x);
-    std::int64_t x1 = std::max<std::int64_t>(std::max(hoop.hoop_width, 0), s.layout.max_x);
-    std::int64_t y0 = std::min<std::int64_t>(0, s.layout.min_y);
-    std::int64_t y1 = std::max<std::int64_t>(0, s.layout.max_y);
+    std::int64_t x0 = std::min<std::int64_t>(0, drawn.min_x);
+    std::int64_t x1 = std::max<std::int64_t>(std::max(hoop.hoop_width, 0), drawn.max_x);
+    std::int64_t y0 = std::min<std::int64_t>(0, drawn.min_y);
+    std::int64_t y1 = std::max<std::int64_t>(0, drawn.max_y);
     if (field.known) {
-        x0 = std::min<std::int64_t>(field.left, s.layout.min_x);
-        x1 = std::max<std::int64_t>(field.right, s.layout.max_x);
-        y0 = std::min<std::int64_t>(field.bottom, s.layout.min_y);
-        y1 = std::max<std::int64_t>(field.top, s.layout.max_y);
+        x0 = std::min<std::int64_t>(field.left, drawn.min_x);
+        x1 = std::max<std::int64_t>(field.right, drawn.max_x);
+        y0 = std::min<std::int64_t>(field.bottom, drawn.min_y);
+        y1 = std::max<std::int64_t>(field.top, drawn.max_y);
     }
     const std::int64_t left = x0 - margin;
     const std::int64_t top = -y1 - margin - label_line;
     const std::int64_t width = std::max(x1 - x0, panel_width) + 2 * margin;
     const std::int64_t panel_top = -y0 + margin;
-    const std::int64_t height = panel_top + panel_height(s, spools) + margin - top;
+    const std::int64_t height = panel_top + panel_height(s, spools, notes) + margin - top;
 
     svg.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     svg.format("<svg xmlns=\"http://www.w3.org/2000/svg\" "
@@ -57,6 +150,23 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                "\" fill=\"#ffffff\"/>\n",
                left, top, width, height);
     draw_hoop(svg, hoop, field, y0, y1);
+    if (!rest.empty()) {
+        std::unique_ptr<unsigned char[]> block(new unsigned char[io_block_size]);
+        for (const RestFile &r : rest) {
+            int handle = -1;
+            if (!storage.open_input(r.hoop->name, &handle)) {
+                return false;
+            }
+            InputStream other{&storage, handle, block.get()};
+            MergedHeader h;
+            const bool drew =
+                read_merged_header(other, h) && draw_faint(svg, other, h.stitches, r.move);
+            storage.close_input(handle);
+            if (!drew) {
+                return false;
+            }
+        }
+    }
     draw_designs(hoop, svg);
     svg.format("<g class=\"stitches\" fill=\"none\" stroke-width=\"%" PRId64
                "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n",
@@ -71,7 +181,7 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     draw_marks(svg, s);
     draw_centre(svg, field);
     draw_labels(hoop, svg);
-    if (!draw_panel(svg, in, hoop, hoops, spools, palette, stitches, s, field, left + margin,
+    if (!draw_panel(svg, in, hoop, hoops, spools, palette, stitches, s, field, notes, left + margin,
                     panel_top)) {
         return false;
     }
@@ -95,8 +205,9 @@ std::string refusal(const PictureFiles &files, const char *path) {
     return files.storage.is_special(path) ? "not a regular file" : "";
 }
 
-bool write_preview(const PictureFiles &files, const HoopFile &hoop, const char *path, int hoops,
-                   const std::vector<Spool> &spools) {
+bool write_preview(const PictureFiles &files, const std::vector<HoopFile> &all,
+                   const HoopFile &hoop, const char *path, const std::vector<Spool> &spools) {
+    const int hoops = static_cast<int>(all.size());
     Storage &storage = files.storage;
     const std::string why = refusal(files, path);
     if (!why.empty()) {
@@ -112,7 +223,9 @@ bool write_preview(const PictureFiles &files, const HoopFile &hoop, const char *
     if (ok) {
         SvgOut svg{storage, {}};
         InputStream in{&storage, handle, files.block};
-        ok = write_svg(svg, in, hoop, hoops, spools) && storage.commit_output();
+        ok = write_svg(svg, in, hoop, hoops, spools, rest_of(all, hoop), hooping_words(all, hoop),
+                       storage) &&
+             storage.commit_output();
         if (!ok) {
             storage.discard_output();
         }
@@ -130,13 +243,12 @@ bool write_preview(const PictureFiles &files, const HoopFile &hoop, const char *
 } // namespace preview
 
 bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path) {
-    const int count = static_cast<int>(hoops.size());
     preview::number_copies(hoops);
     const std::vector<preview::Spool> spools = preview::spools_of(hoops);
     for (const HoopFile &hoop : hoops) {
         const std::string name =
             hoop.number == 1 ? std::string(path) : numbered_name(path, hoop.number, ".svg");
-        if (!preview::write_preview(files, hoop, name.c_str(), count, spools)) {
+        if (!preview::write_preview(files, hoops, hoop, name.c_str(), spools)) {
             return false;
         }
     }

@@ -131,6 +131,10 @@ std::size_t stop_text_room() {
     return room > 3 ? room - 3 : 0;
 }
 
+std::size_t note_room() {
+    return room_in(panel_width, text_font);
+}
+
 std::size_t room_in(std::int64_t width, std::int64_t font) {
     if (width <= 0 || font <= 0) {
         return 0;

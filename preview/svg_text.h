@@ -115,6 +115,8 @@ std::vector<std::string> wrapped(const std::string &utf8, std::size_t room);
 // the room after the entry's number.
 std::size_t spool_text_room();
 std::size_t stop_text_room();
+// A line of words across the panel.
+std::size_t note_room();
 // How many monospace characters of this font fit the width.
 std::size_t room_in(std::int64_t width, std::int64_t font);
 // The file's name without its folders, as the user would call it.

@@ -35,8 +35,8 @@ void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry
 
 bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                 const std::vector<Spool> &spools, const PaletteEntry *palette,
-                std::uint32_t stitches, const Summary &s, const HoopField &field, std::int64_t x,
-                std::int64_t y) {
+                std::uint32_t stitches, const Summary &s, const HoopField &field,
+                const std::vector<std::string> &notes, std::int64_t x, std::int64_t y) {
     const BoundingBox &l = s.layout;
     svg.format("<g class=\"panel\" font-family=\"sans-serif\" font-size=\"%" PRId64 "\">\n",
                text_font);
@@ -67,6 +67,16 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                    x, y + text_font, millimetres(hoop.hoop_width).c_str());
     }
     y += row_height + mm;
+    for (const std::string &note : notes) {
+        for (const std::string &line : wrapped(note, note_room())) {
+            svg.format("<text class=\"hooping\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">", x,
+                       y + text_font);
+            svg.text(escape_xml(isolated(line)));
+            svg.text("</text>\n");
+            y += row_height;
+        }
+    }
+    y += notes.empty() ? 0 : mm;
     const SewingTime time = sewing_time(stitches, s.changes);
     svg.format("<text class=\"time\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">Sewing time: about %s "
                "minute%s: %s stitch%s at %d a minute and %s thread change%s at a minute each"
@@ -193,14 +203,20 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     return ok;
 }
 
-std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools) {
+std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools,
+                          const std::vector<std::string> &notes) {
     const std::uint64_t listed = std::min(s.stops, listed_stops_limit) + s.listed_wanted +
                                  s.listed_lines + (s.stops > listed_stops_limit ? 1 : 0);
     std::uint64_t spool_lines = 0;
     for (const Spool &spool : spools) {
         spool_lines += wrapped(thread_text(spool.colour, spool.thread), spool_text_room()).size();
     }
-    return 5 * (row_height + mm) + static_cast<std::int64_t>(spool_lines + listed + 1) * row_height;
+    std::uint64_t note_lines = 0;
+    for (const std::string &note : notes) {
+        note_lines += wrapped(note, note_room()).size();
+    }
+    return 5 * (row_height + mm) + (notes.empty() ? 0 : mm) +
+           static_cast<std::int64_t>(spool_lines + listed + note_lines + 1) * row_height;
 }
 
 } // namespace preview

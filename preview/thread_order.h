@@ -29,8 +29,10 @@ void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry
 // how many files the run wrote, `spools` every thread of the run.
 bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                 const std::vector<Spool> &spools, const PaletteEntry *palette,
-                std::uint32_t stitches, const Summary &s, const HoopField &field, std::int64_t x,
-                std::int64_t y);
-std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools);
+                std::uint32_t stitches, const Summary &s, const HoopField &field,
+                const std::vector<std::string> &notes, std::int64_t x, std::int64_t y);
+// `notes`: what is said of the hooping under the hoop's line, each wrapped.
+std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools,
+                          const std::vector<std::string> &notes);
 
 } // namespace preview

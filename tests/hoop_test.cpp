@@ -151,10 +151,10 @@ TEST(Hoop, DesignLargerThanTheHoopIsLeftOut) {
     // The sizes say why: a design a hair too tall does not read as the hoop's own size.
     EXPECT_EQ(r.out, read_lines("wide.pcs", 2) +
                          "wide.pcs is larger than the hoop: 101.0 x 10.0 mm in a 100.0 x 100.0 mm "
-                         "hoop\n" +
+                         "hoop; --split sews it in 2 hoopings\n" +
                          read_lines("tall.pcs", 2) +
                          "tall.pcs is larger than the hoop: 10.0 x 100.1 mm in a 100.0 x 100.0 mm "
-                         "hoop\n" +
+                         "hoop; --split sews it in 2 hoopings\n" +
                          read_lines("fits.pcs", 2) + summary("pcsout.pcs", 100 * mm));
     EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(100 * mm, 100 * mm)}));
     // A run of only such designs writes nothing, says so and fails.
@@ -162,14 +162,16 @@ TEST(Hoop, DesignLargerThanTheHoopIsLeftOut) {
     EXPECT_EQ(alone.status, 1);
     EXPECT_EQ(alone.out, read_lines("wide.pcs", 2) +
                              "wide.pcs is larger than the hoop: 101.0 x 10.0 mm in a 100.0 x "
-                             "100.0 mm hoop\n" +
+                             "100.0 mm hoop; --split sews it in 2 hoopings\n" +
                              summary("pcsout.pcs", 100 * mm) + nothing_placed);
     EXPECT_FALSE(alone.has("pcsout.pcs"));
     // Not turned, the wide design is left out with the way to make it fit;
     // turned a quarter, it fits the tall hoop.
     RunResult upright = run_tool({{"wide.pcs", wide.bytes()}}, {"--hoop=50x120", "wide.pcs"});
-    EXPECT_NE(upright.out.find("wide.pcs is larger than the hoop: 101.0 x 10.0 mm in a 50.0 x "
-                               "120.0 mm hoop; it fits turned by 90 degrees (--rotate=90)\n"),
+    EXPECT_NE(upright.out.find(
+                  "wide.pcs is larger than the hoop: 101.0 x 10.0 mm in a 50.0 x "
+                  "120.0 mm hoop; it fits turned by 90 degrees (--rotate=90); --split sews it "
+                  "in 3 hoopings\n"),
               std::string::npos)
         << upright.out;
     RunResult turned =
@@ -370,7 +372,8 @@ TEST(Words, CountsAndWhatIsLeftOutAreSaidOnce) {
         std::vector<std::string> absent;
     };
     const std::string too_large =
-        "big.pcs is larger than the hoop: 120.0 x 50.0 mm in a 100.0 x 100.0 mm hoop";
+        "big.pcs is larger than the hoop: 120.0 x 50.0 mm in a 100.0 x 100.0 mm hoop; --split "
+        "sews it in 2 hoopings";
     const Case cases[] = {
         {"copies too large, said once",
          {"--hoop=100x100", "--copies=3", "big.pcs", "tiny.pcs"},

@@ -1,0 +1,33 @@
+// A design the hoop cannot take whole, sewn in parts: larger than the
+// hoop, in a hooping for each part of its grid; with more stitches than one
+// file counts, in files sewn one after another in the same hooping.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "design/design_reader.h"
+#include "merge/design_palette.h"
+#include "merge/merge.h"
+
+// The thread the alignment crosses are sewn in, as the sheet names it.
+constexpr const char *marks_thread_name =
+    "alignment marks: any contrasting thread, pulled out afterwards";
+
+// Reads the rest of a design's records, from where the reader stands, into
+// memory as it sews them: turned, with its colour changes to entries it
+// has. Faults go to `console` as the copy reports them. The box is theirs.
+void read_records(Report &console, DesignFile &d, DesignReader &reader, const Turn &turn,
+                  std::vector<StitchRecord> &out, BoundingBox &box);
+
+// How many hoopings the design at `path` takes sewn in parts in the hoop
+// in force; 0 when the hoop is too small for parts. Read without a word.
+std::size_t split_hoopings(Storage &storage, const char *path, const Options &options);
+
+// Sews the design, turned by `turn`, whose first pass is done, in parts,
+// each in files of its own that no other design shares; `too_large`: it is
+// cut into a grid, else it fits and is only broken into files. Returns
+// too_large, having written nothing, where the hoop is too small for parts.
+DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &job, DesignFile &d,
+                           DesignReader &reader, const Turn &turn, DesignPalette &palette,
+                           bool too_large);
