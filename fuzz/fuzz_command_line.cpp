@@ -144,9 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                       "a record misread");
     }
     // Of a run that ended well, every stitch of every design placed is in
-    // exactly one merged file.
+    // exactly one merged file; parts add their ties and crosses.
     std::uint64_t merged = 0;
-    if (outcome.status == 0 && one_line_each && stitches_merged(outcome.report, inputs, merged)) {
+    const bool in_parts = std::find(args.begin(), args.end(), "--split") != args.end();
+    if (outcome.status == 0 && one_line_each && !in_parts &&
+        stitches_merged(outcome.report, inputs, merged)) {
         fuzz::require(merged == written, "stitches lost or doubled");
     }
     return 0;

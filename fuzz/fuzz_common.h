@@ -133,6 +133,33 @@ inline void merge_and_check(const std::vector<std::string> &designs,
     require(count(sorted->second, false) == count(out, false), "sorting lost or added stitches");
     require(count(sorted->second, true) <= count(out, true), "sorting added thread changes");
 
+    // Sewn in parts in a small hoop: every file whole and inside the hoop,
+    // measured from its corner.
+    MemoryStorage parts;
+    std::vector<std::string> part_args{"--hoop=30x25", "--split", "-o", "s.pcs", "--preview=s.svg"};
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        const std::string name = "d" + std::to_string(i) + extension;
+        parts.files[name] = designs[i];
+        part_args.push_back(name);
+    }
+    run_in_memory(parts, part_args);
+    for (const auto &[name, bytes] : parts.files) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pcs") == 0 && name[0] == 's') {
+            check_merged(bytes);
+            for (std::size_t off = pcs::merged_header_size; off + pcs::trailer_size < bytes.size();
+                 off += pcs::record_size) {
+                const StitchRecord r =
+                    decode_record(reinterpret_cast<const unsigned char *>(bytes.data()) + off);
+                require(r.command == pcs::command_colour_change ||
+                            (r.x >= 0 && r.y >= 0 && r.x <= 30 * pcs::units_per_mm &&
+                             r.y <= 25 * pcs::units_per_mm),
+                        "a part outside its hoop");
+            }
+        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0) {
+            check_picture(bytes);
+        }
+    }
+
     MemoryStorage again;
     again.files["m.pcs"] = out;
     Outcome second = run_in_memory(again, {"-o", "n.pcs", "m.pcs"});

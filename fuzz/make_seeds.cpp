@@ -70,6 +70,8 @@ int main(int argc, char **argv) {
              "--copies=fill\0b.pcs\0--hoop=9x30mm\0--rotate=90\0a.pcs\0--preview=p.svg"),
         ARGS("--hoop=22x22\0--rotate=90\0--center\0--color-sort\0--preview=p.svg\0a.pcs\0b.pcs"
              "\0--mirror\0b.pcs\0a.pcs\0-o\0a.pcs\0b.pcs"),
+        ARGS("--hoop=6x6mm\0--split\0--rotate=90\0a.pcs\0b.pcs\0--no-split\0b.pcs\0--preview=p.svg"
+             "\0--center\0--color-sort"),
     };
 #undef ARGS
     for (std::size_t i = 0; i < std::size(lines); ++i) {

@@ -149,8 +149,10 @@ void report_too_large(Report &console, const Options &o, const char *path, const
     const bool turned_fits = h <= o.hoop_width && w <= o.hoop_height;
     const std::string left_out =
         copies > 1 ? "; " + std::to_string(copies) + " copies left out" : std::string();
-    const std::string split =
-        hoopings > 0 ? "; --split sews it in " + std::to_string(hoopings) + " hoopings" : "";
+    const std::string split = hoopings == 1 ? std::string("; --split sews it in one hooping")
+                              : hoopings > 1
+                                  ? "; --split sews it in " + std::to_string(hoopings) + " hoopings"
+                                  : std::string();
     report(console, "%s is larger than the hoop: %s x %s mm in a %s x %s mm hoop%s%s%s\n", path,
            millimetres_text(w, true).c_str(), millimetres_text(h, true).c_str(),
            millimetres_text(o.hoop_width, false).c_str(),

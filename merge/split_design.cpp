@@ -10,11 +10,23 @@
 
 namespace {
 
+// The box round the points themselves: a box's starting values would
+// reach past a design that lies wholly beyond them.
+void hold(BoundingBox &box, bool &any, std::int32_t x, std::int32_t y) {
+    const BoundingBox point{x, y, x, y};
+    if (!any) {
+        box = point;
+        any = true;
+    }
+    take_in(box, point);
+}
+
 BoundingBox extent_of(const std::vector<StitchRecord> &records) {
     BoundingBox box;
+    bool any = false;
     for (const StitchRecord &r : records) {
         if (r.command != pcs::command_colour_change) {
-            take_in(box, BoundingBox{r.x, r.y, r.x, r.y});
+            hold(box, any, r.x, r.y);
         }
     }
     return box;
@@ -92,9 +104,10 @@ bool fresh_file(Run &run, const Options &options) {
 
 } // namespace
 
-void read_records(Report &console, DesignFile &d, DesignReader &reader, const Turn &turn,
+bool read_records(Report &console, DesignFile &d, DesignReader &reader, const Turn &turn,
                   std::vector<StitchRecord> &out, BoundingBox &box) {
     std::uint32_t counted = 0;
+    bool any = false;
     const unsigned char *p, *end;
     while (counted < d.stitches && reader.next_records(d, &p, &end)) {
         for (; p != end && counted < d.stitches; p += pcs::record_size) {
@@ -108,7 +121,9 @@ void read_records(Report &console, DesignFile &d, DesignReader &reader, const Tu
                 }
                 continue;
             }
-            ++counted;
+            if (++counted > most_split_stitches) {
+                return false;
+            }
             if (!pcs::is_stitch_command(r.command)) {
                 report(console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
                        static_cast<long>(r.y),
@@ -120,10 +135,11 @@ void read_records(Report &console, DesignFile &d, DesignReader &reader, const Tu
                 turn_point(turn, r.x, r.y);
             }
             out.push_back(r);
-            take_in(box, BoundingBox{r.x, r.y, r.x, r.y});
+            hold(box, any, r.x, r.y);
         }
         reader.used_up_to(d, p);
     }
+    return true;
 }
 
 std::size_t split_hoopings(Storage &storage, const char *path, const Options &options) {
@@ -140,8 +156,9 @@ std::size_t split_hoopings(Storage &storage, const char *path, const Options &op
     if (reader != nullptr && reader->read_header(d)) {
         std::vector<StitchRecord> records;
         BoundingBox box;
-        read_records(quiet, d, *reader, turn_in_force(options), records, box);
-        hoopings = plan_for(records, box, options, true).parts.size();
+        if (read_records(quiet, d, *reader, turn_in_force(options), records, box)) {
+            hoopings = plan_for(records, box, options, true).parts.size();
+        }
     }
     storage.close_input(handle);
     return hoopings;
@@ -152,8 +169,10 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
                            bool too_large) {
     std::vector<StitchRecord> records;
     BoundingBox box;
-    if (reader.restart(d)) {
-        read_records(*d.console, d, reader, turn, records, box);
+    if (reader.restart(d) && !read_records(*d.console, d, reader, turn, records, box)) {
+        report(run.console, "%s skipped: more than %u stitches to sew in parts\n", d.path,
+               static_cast<unsigned>(most_split_stitches));
+        return DesignOutcome::merged;
     }
     const SplitPlan plan = plan_for(records, box, options, too_large);
     if (plan.parts.empty()) {

@@ -14,10 +14,15 @@
 constexpr const char *marks_thread_name =
     "alignment marks: any contrasting thread, pulled out afterwards";
 
+// A design sewn in parts is held in memory: past this many stitch records
+// (61 full files) it is left out instead.
+constexpr std::uint32_t most_split_stitches = 4000000;
+
 // Reads the rest of a design's records, from where the reader stands, into
 // memory as it sews them: turned, with its colour changes to entries it
 // has. Faults go to `console` as the copy reports them. The box is theirs.
-void read_records(Report &console, DesignFile &d, DesignReader &reader, const Turn &turn,
+// False, having stopped, past the most stitches a split takes.
+bool read_records(Report &console, DesignFile &d, DesignReader &reader, const Turn &turn,
                   std::vector<StitchRecord> &out, BoundingBox &box);
 
 // How many hoopings the design at `path` takes sewn in parts in the hoop

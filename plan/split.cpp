@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace {
 
 constexpr std::int64_t margin = split_overlap / 2;
-// The line search tries places this far apart.
-constexpr std::int64_t step = pcs::units_per_mm / 4;
+// The line search tries places a quarter of a millimetre apart, or wider
+// apart on a side so long that it would try more than this many.
+constexpr std::int64_t most_places = 16384;
+
+std::int64_t step_for(std::int64_t lo, std::int64_t hi) {
+    return std::max<std::int64_t>(pcs::units_per_mm / 4, (hi - lo) / most_places + 1);
+}
 
 bool is_change(const StitchRecord &r) {
     return r.command == pcs::command_colour_change;
@@ -180,6 +186,7 @@ std::int64_t even_place(std::int64_t lo, std::int64_t hi, std::int64_t n, std::i
 std::vector<std::int64_t> place_lines(const std::vector<std::int64_t> &crossing_cost,
                                       std::int64_t lo, std::int64_t hi, std::int64_t side,
                                       std::int64_t n) {
+    const std::int64_t step = step_for(lo, hi);
     const std::int64_t places = static_cast<std::int64_t>(crossing_cost.size());
     const std::int64_t first_max = (side - margin) / step;
     const std::int64_t gap_max = (side - 2 * margin) / step;
@@ -205,16 +212,28 @@ std::vector<std::int64_t> place_lines(const std::vector<std::int64_t> &crossing_
         best[0][b] = cost_at(b, 1);
     }
     for (std::int64_t k = 1; k < n - 1; ++k) {
+        // The best line before, over the places gap_min to gap_max back:
+        // the front of a window whose costs rise towards its back.
+        const std::vector<std::int64_t> &before = best[static_cast<std::size_t>(k - 1)];
+        std::deque<std::int64_t> window;
+        std::int64_t next = 1;
         for (std::int64_t b = 1; b < places && inside(b); ++b) {
-            for (std::int64_t p = std::max<std::int64_t>(1, b - gap_max); p <= b - gap_min; ++p) {
-                if (best[k - 1][p] == none) {
+            for (; next <= b - gap_min; ++next) {
+                if (before[static_cast<std::size_t>(next)] == none) {
                     continue;
                 }
-                const std::int64_t c = best[k - 1][p] + cost_at(b, k + 1);
-                if (c < best[k][b]) {
-                    best[k][b] = c;
-                    from[k][b] = p;
+                while (!window.empty() && before[static_cast<std::size_t>(window.back())] >
+                                              before[static_cast<std::size_t>(next)]) {
+                    window.pop_back();
                 }
+                window.push_back(next);
+            }
+            while (!window.empty() && window.front() < b - gap_max) {
+                window.pop_front();
+            }
+            if (!window.empty()) {
+                best[k][b] = before[static_cast<std::size_t>(window.front())] + cost_at(b, k + 1);
+                from[k][b] = window.front();
             }
         }
     }
@@ -240,6 +259,7 @@ std::vector<std::int64_t> place_lines(const std::vector<std::int64_t> &crossing_
 // line lies within the band, and is sewn whole.
 std::vector<std::int64_t> crossing_costs(const std::vector<StitchRecord> &records, bool on_x,
                                          std::int64_t lo, std::int64_t hi) {
+    const std::int64_t step = step_for(lo, hi);
     const std::int64_t places = (hi - lo) / step + 1;
     std::vector<std::int64_t> diff(static_cast<std::size_t>(places + 1), 0);
     std::size_t i = 0;
@@ -287,6 +307,10 @@ std::vector<std::int64_t> axis_lines(const std::vector<StitchRecord> &records, b
     ok = true;
     const std::int64_t n = parts_along(hi - lo, side);
     if (n == 1) {
+        return {};
+    }
+    if (n < 1 || n > most_parts_along) {
+        ok = false;
         return {};
     }
     std::vector<std::int64_t> cost = crossing_costs(records, on_x, lo, hi);

@@ -19,6 +19,10 @@ constexpr std::int32_t tie_length = pcs::units_per_mm;
 // A colour change to this index is a change to the alignment marks' thread.
 constexpr std::int32_t mark_thread = -1;
 
+// Past this many parts along either side a design is not split: 16 hoops
+// side by side are over 1.8 m of fabric in the large PCS field.
+constexpr std::int64_t most_parts_along = 16;
+
 struct SplitHoop {
     std::int64_t width = 0, height = 0;
 };
@@ -60,7 +64,8 @@ struct SplitPlan {
 // design sews them after turning) whose extent is `box`. `search`: each
 // line put where it cuts the fewest stitches within the room the hoop
 // leaves; else the lines are spread evenly. A plan with no parts: the hoop
-// is too small to split into.
+// is too small to split into, or the design needs more than the most parts
+// along a side.
 SplitPlan plan_split(const std::vector<StitchRecord> &records, const BoundingBox &box,
                      const SplitHoop &hoop, bool search = true);
 

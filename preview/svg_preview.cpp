@@ -39,68 +39,6 @@ std::vector<RestFile> rest_of(const std::vector<HoopFile> &all, const HoopFile &
     return rest;
 }
 
-std::string mm_text(std::int64_t units) {
-    return plain_millimetres(units < 0 ? -units : units) + " mm";
-}
-
-// What the person at the machine does for this file of a design sewn in
-// parts: how it lines up with the part before, and how the fabric moves for
-// the next.
-std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const HoopFile &hoop) {
-    std::vector<std::string> words;
-    const HoopPart &part = hoop.part;
-    if (part.design == 0) {
-        return words;
-    }
-    const HoopFile *next = nullptr, *goes_on = nullptr;
-    for (const HoopFile &other : all) {
-        if (other.part.design != part.design) {
-            continue;
-        }
-        if (other.part.goes_on_from == hoop.number) {
-            goes_on = &other;
-        }
-        if (next == nullptr && other.part.part == part.part + 1 && other.part.goes_on_from == 0) {
-            next = &other;
-        }
-    }
-    const std::string design = base_name(hoop.designs.empty() ? "" : hoop.designs.front().path);
-    if (part.goes_on_from > 0) {
-        words.push_back("Goes on in the same hooping after hoop " +
-                        std::to_string(part.goes_on_from) + ": leave the fabric in the hoop.");
-    } else if (part.parts > 1) {
-        std::string line = "Part " + std::to_string(part.part) + " of " +
-                           std::to_string(part.parts) + " of " + design + ".";
-        if (part.part > 1) {
-            line += " Hoop the fabric so that the crosses this file sews first fall on the "
-                    "crosses sewn last before, then go on.";
-        }
-        words.push_back(line);
-    }
-    if (goes_on != nullptr) {
-        words.push_back("Then, without moving the fabric, hoop " + std::to_string(goes_on->number) +
-                        " (" + base_name(goes_on->name) + ") goes on where this one ends.");
-    } else if (next != nullptr) {
-        // A fabric point sits at its own place plus each hooping's shift.
-        const std::int64_t dx = next->part.shift.dx - part.shift.dx;
-        const std::int64_t dy = next->part.shift.dy - part.shift.dy;
-        std::string moves;
-        if (dx != 0) {
-            moves += mm_text(dx) + (dx < 0 ? " to the left" : " to the right");
-        }
-        if (dy != 0) {
-            moves += (moves.empty() ? "" : " and ") + mm_text(dy) + (dy < 0 ? " down" : " up");
-        }
-        const char *edge = std::llabs(dx) >= std::llabs(dy) ? (dx < 0 ? "right" : "left")
-                                                            : (dy < 0 ? "top" : "bottom");
-        words.push_back("Next, hoop " + std::to_string(next->number) + " (" +
-                        base_name(next->name) + "): hoop the " + edge +
-                        " edge next; the fabric moves " + moves +
-                        " in the hoop. Leave this file's last crosses in until it has lined up.");
-    }
-    return words;
-}
-
 bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                const std::vector<Spool> &spools, const std::vector<RestFile> &rest,
                const std::vector<std::string> &notes, Storage &storage) {
@@ -240,6 +178,70 @@ bool write_preview(const PictureFiles &files, const std::vector<HoopFile> &all,
 }
 
 } // namespace
+
+namespace {
+
+std::string mm_text(std::int64_t units) {
+    return plain_millimetres(units < 0 ? -units : units) + " mm";
+}
+
+} // namespace
+
+std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const HoopFile &hoop) {
+    std::vector<std::string> words;
+    const HoopPart &part = hoop.part;
+    if (part.design == 0) {
+        return words;
+    }
+    const HoopFile *next = nullptr, *goes_on = nullptr;
+    for (const HoopFile &other : all) {
+        if (other.part.design != part.design) {
+            continue;
+        }
+        if (other.part.goes_on_from == hoop.number) {
+            goes_on = &other;
+        }
+        if (next == nullptr && other.part.part == part.part + 1 && other.part.goes_on_from == 0) {
+            next = &other;
+        }
+    }
+    const std::string design = base_name(hoop.designs.empty() ? "" : hoop.designs.front().path);
+    if (part.goes_on_from > 0) {
+        words.push_back("Goes on in the same hooping after hoop " +
+                        std::to_string(part.goes_on_from) + ": leave the fabric in the hoop.");
+    } else if (part.parts > 1) {
+        std::string line = "Part " + std::to_string(part.part) + " of " +
+                           std::to_string(part.parts) + " of " + design + ".";
+        if (part.part > 1) {
+            line += " Hoop the fabric so that the crosses this file sews first fall on the "
+                    "crosses sewn last before, then go on.";
+        }
+        words.push_back(line);
+    }
+    if (goes_on != nullptr) {
+        words.push_back("Then, without moving the fabric, hoop " + std::to_string(goes_on->number) +
+                        " (" + base_name(goes_on->name) + ") goes on where this one ends.");
+    } else if (next != nullptr) {
+        // A fabric point sits at its own place plus each hooping's shift.
+        const std::int64_t dx = next->part.shift.dx - part.shift.dx;
+        const std::int64_t dy = next->part.shift.dy - part.shift.dy;
+        std::string moves;
+        if (dx != 0) {
+            moves += mm_text(dx) + (dx < 0 ? " to the left" : " to the right");
+        }
+        if (dy != 0) {
+            moves += (moves.empty() ? "" : " and ") + mm_text(dy) + (dy < 0 ? " down" : " up");
+        }
+        const char *edge = std::llabs(dx) >= std::llabs(dy) ? (dx < 0 ? "right" : "left")
+                                                            : (dy < 0 ? "top" : "bottom");
+        words.push_back("Next, hoop " + std::to_string(next->number) + " (" +
+                        base_name(next->name) + "): hoop the " + edge +
+                        " edge next; the fabric moves " + moves +
+                        " in the hoop. Leave this file's last crosses in until it has lined up.");
+    }
+    return words;
+}
+
 } // namespace preview
 
 bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path) {

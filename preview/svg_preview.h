@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "design/report.h"
@@ -24,6 +25,13 @@ struct PictureFiles {
 // `path` for the first, with "-N" before ".svg" (or after the name) for
 // hoop N. False, after "Cannot create file", when a picture cannot be
 // written.
+namespace preview {
+// What the person at the machine does for a file of a design sewn in parts:
+// how it lines up with the part before it, and how the fabric moves for the
+// next; none for a file of designs sewn whole.
+std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const HoopFile &hoop);
+} // namespace preview
+
 bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path);
 
 // One stop of a merged file's thread order, for a list beside the picture.

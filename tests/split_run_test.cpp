@@ -370,4 +370,20 @@ TEST(SplitRun, WithEveryOtherOption) {
     }
 }
 
+// Far from its own origin (past a million units, where a design's box
+// starts out), a design's parts still lie in their hoops.
+TEST(SplitRun, ADesignFarFromItsOriginStaysInTheHoop) {
+    const std::int32_t far = 1200000;
+    Design d = design({red}, {color(0)});
+    for (std::int32_t x = 0; x <= 200 * mm; x += 3 * mm) {
+        d.records.push_back(stitch(far + x, far + (x / (3 * mm)) % 2 * 4 * mm));
+    }
+    RunResult r = run_tool({{"far.pcs", d.bytes()}}, {"--hoop=120x115", "--split", "far.pcs"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(part_lines(r.out).size(), 2u) << r.out;
+    for (const char *name : {"pcsout.pcs", "pcsout-2.pcs"}) {
+        EXPECT_TRUE(inside(records_of(r.file(name)), 120 * mm, 115 * mm)) << name;
+    }
+}
+
 } // namespace
