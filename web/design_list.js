@@ -29,7 +29,7 @@ const hoopjoinList = (() => {
   function add(files) {
     for (const file of files) {
       designs.push({ key: nextKey++, name: uniqueName(file.name, file.blob), blob: file.blob,
-                     turn: 0, mirror: false, copies: 1, found: null });
+                     turn: 0, mirror: false, copies: 1, split: false, found: null });
     }
     render();
     onChange();
@@ -38,14 +38,15 @@ const hoopjoinList = (() => {
   // The designs as they are kept: all a later visit needs to go on.
   function snapshot() {
     return designs.map((d) => ({ name: d.name, blob: d.blob, turn: d.turn, mirror: d.mirror,
-                                 copies: d.copies }));
+                                 copies: d.copies, split: d.split }));
   }
 
   // Designs kept from before, put first, as they were.
   function restore(kept) {
     designs.unshift(...kept.map((d) => ({ key: nextKey++, name: d.name, blob: d.blob,
                                           turn: d.turn || 0, mirror: Boolean(d.mirror),
-                                          copies: d.copies || 1, found: null })));
+                                          copies: d.copies || 1, split: Boolean(d.split),
+                                          found: null })));
     render();
     onChange();
   }
@@ -151,6 +152,8 @@ const hoopjoinList = (() => {
       d.turn = (d.turn + 1) % 4;
     } else if (action === "mirror") {
       d.mirror = !d.mirror;
+    } else if (action === "split") {
+      d.split = !d.split;
     }
     render();
     focusAfter(action, focusIndex);
@@ -171,6 +174,21 @@ const hoopjoinList = (() => {
       line.textContent = fault;
       return line;
     }));
+    // Too large for the hoop, or for one file: sewn in parts instead, or
+    // sewn whole again.
+    const split = item.querySelector("button[data-action='split']");
+    const offered = Boolean(f && f.split) || d.split;
+    split.hidden = !offered;
+    split.setAttribute("aria-pressed", String(d.split));
+    if (d.split) {
+      split.textContent = "Sew whole again";
+      split.setAttribute("aria-label", `Sew whole again, not split: ${d.name}`);
+    } else if (f && f.split) {
+      split.textContent = f.split.hoopings > 1
+          ? `Split across hoopings (${f.split.hoopings})`
+          : "Split into files for one hooping";
+      split.setAttribute("aria-label", `${split.textContent}: ${d.name}`);
+    }
   }
 
   // One item, cloned for each design: quicker than building each anew,
@@ -185,6 +203,7 @@ const hoopjoinList = (() => {
       '<button type="button" data-action="turn"></button>' +
       '<button type="button" data-action="mirror">\u21c6 Mirror</button>' +
       '<button type="button" data-action="again">Add again</button>' +
+      '<button type="button" data-action="split" hidden></button>' +
       '<button type="button" data-action="remove">Remove</button>' +
       '<label class="copies">How many <input type="number" min="1" max="1000" value="1" ' +
       'inputmode="numeric" data-field="copies"></label></div>';
@@ -203,6 +222,9 @@ const hoopjoinList = (() => {
       copies.setAttribute("aria-label", `How many of ${d.name}`);
       for (const b of item.lastChild.querySelectorAll("button")) {
         const action = b.dataset.action;
+        if (action === "split") {
+          continue; // said by what the tool found
+        }
         const label = action === "turn" ? `Turn a quarter, now ${d.turn * 90} degrees`
                                         : labels[action];
         b.setAttribute("aria-label", `${label}: ${d.name}`);

@@ -69,6 +69,11 @@ const hoopjoinDownloads = (() => {
         design.id = "download";
       }
       figure.append(caption);
+      // A part of a design sewn in parts: how it lines up, and what comes next.
+      for (const text of h.notes || []) {
+        figure.append(Object.assign(document.createElement("p"), { className: "hooping-note",
+                                                                   textContent: text }));
+      }
       if (h.picture && h.picture.bytes.length > largestShown) {
         const note = document.createElement("p");
         note.className = "too-large-to-show";

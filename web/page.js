@@ -173,7 +173,8 @@
           (jumpLength >= 1000 ? `${words.decimal(jumpLength / 1000, 1)} m`
                               : `${words.number(Math.round(jumpLength))} mm`) +
           " in all: PCS machines cannot cut them)";
-    const placed = result.designs.length;
+    // A design sewn in parts is one design, whatever files it takes.
+    const placed = result.designs.filter((d) => !d.more).length;
     let where = settings.hoop
         ? hoops.length === 1 ? `one hooping of ${settings.hoop.note}`
                              : `${words.plural(hoops.length, "hooping", "hoopings")} of ` +

@@ -113,6 +113,33 @@ fs.copyFileSync(path.join(designs, "heart.pcs"), path.join(designs, longName));
     fs.writeFileSync(path.join(designs, n), Buffer.concat([header, ...stitches]));
   }
 }
+// 200 x 100 mm, larger than either PCS hoop: a red fill and blue rows.
+{
+  const records = [];
+  const put = (x, y, c = 0) => {
+    const b = Buffer.alloc(9);
+    b.writeInt32LE(x, 0);
+    b.writeInt32LE(y, 4);
+    b[8] = c;
+    records.push(b);
+  };
+  const mm = 1536;
+  for (let row = 0; row <= 20; ++row) {
+    for (let k = 0; k <= 66; ++k) {
+      put(2 * mm + (row % 2 ? 66 - k : k) * 3 * mm, 2 * mm + row * 2 * mm);
+    }
+  }
+  put(0, 0, 3);
+  put(1, 50 * mm, 4);
+  for (let x = 1; x <= 200 * mm; x += 3 * mm) {
+    put(x, 50 * mm + ((x / (3 * mm)) % 2) * 50 * mm);
+  }
+  const palette = Buffer.alloc(64);
+  palette.set([200, 0, 0, 0, 0, 0, 200, 0]);
+  const header = Buffer.concat([Buffer.from([0x32, 3, 16, 0]), palette, Buffer.alloc(2)]);
+  header.writeUInt16LE(records.length - 1, 68);
+  fs.writeFileSync(path.join(designs, "wide.pcs"), Buffer.concat([header, ...records]));
+}
 // 3,000 thread changes, a stitch between each two.
 fs.writeFileSync(path.join(designs, "changes.pcs"), manyChanges(3000));
 const file = (name) => path.join(designs, name);
@@ -877,6 +904,40 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       await merged(() => page.click("#offer-use"));
       assert.equal(await page.$eval("#hoop", (e) => e.value), "130x180");
       assert.equal((await page.$$("#preview figure")).length, 3);
+      await merged(() => page.select("#hoop", "width"));
+    });
+
+    test("larger than the hoop: split across hoopings, each with its words, all in the zip", async () => {
+      await clearList();
+      await choose("wide.pcs");
+      await merged(() => page.select("#hoop", "120x115"));
+      const split = "#list li button[data-action='split']";
+      assert.match(await text("#list li .faults"), /larger than the hoop: left out/);
+      assert.equal(await text(split), "Split across hoopings (2)");
+      await merged(() => page.click(split));
+      assert.equal(await text(split), "Sew whole again");
+      assert.match(await text("#list li .facts"), /split across 2 hoopings/);
+      const args = parseCommand(await text("#command"));
+      assert.ok(args.includes("--split"), args.join(" "));
+      assert.equal((await page.$$("#preview figure")).length, 2);
+      const notes = await page.$$eval("#preview figure", (fs) =>
+          fs.map((f) => [...f.querySelectorAll(".hooping-note")].map((p) => p.textContent).join(" ")));
+      assert.match(notes[0], /^Part 1 of 2 of wide\.pcs\. Next, hoop 2 \(pcsout-2\.pcs\): hoop the right edge next; the fabric moves [0-9.]+ mm to the left/);
+      assert.match(notes[1], /^Part 2 of 2 of wide\.pcs\. Hoop the fabric so that the crosses/);
+      // The zip holds each hooping's file as the command line writes it.
+      const cli = commandLine(args, ["wide.pcs"]);
+      assert.equal(cli.status, 0);
+      const all = await download("#download-all");
+      const listing = spawnSync("python3", ["-c", "import io, sys, zipfile, hashlib\n" +
+          "z = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))\n" +
+          "for n in z.namelist(): print(n, hashlib.sha1(z.read(n)).hexdigest())"],
+          { input: all.bytes }).stdout.toString();
+      for (const name of ["pcsout.pcs", "pcsout-2.pcs"]) {
+        const sha = createHash("sha1").update(cli.read(name)).digest("hex");
+        assert.ok(listing.includes(`${name} ${sha}`), `${name}\n${listing}`);
+      }
+      await merged(() => page.click(split));
+      assert.match(await text("#list li .faults"), /larger than the hoop: left out/);
       await merged(() => page.select("#hoop", "width"));
     });
 

@@ -89,7 +89,7 @@ test("report: each design's part, in words", () => {
   assert.deepEqual(report.describe("a.pcs", parts[0], placed),
                    { format: "PCS", facts: ["PCS", "10.0 \u00d7 5.0 mm", "400 stitches", "2 colours"],
                      faults: ["this file is damaged near the end: 280 stitches of 400 could not " +
-                              "be read"], leftOut: false });
+                              "be read"], leftOut: false, split: null });
   assert.deepEqual(report.describe("b.dst", parts[1], null).faults,
                    ["cannot be read as a DST file (damaged, or another kind of file): left out"]);
   assert.deepEqual(report.describe("c.jef", parts[2], placed).faults,
@@ -97,7 +97,8 @@ test("report: each design's part, in words", () => {
   const d = report.describe("d.pcs", parts[3], null);
   assert.deepEqual([d.faults, d.leftOut], [["larger than the hoop: left out"], true]);
   const sized = report.sections("Read file e.pcs\nStitches=9\ne.pcs is larger than the hoop: " +
-      "135.4 x 106.8 mm in a 100.0 x 130.0 mm hoop; it fits turned by 90 degrees (--rotate=90)\n" +
+      "135.4 x 106.8 mm in a 100.0 x 130.0 mm hoop; it fits turned by 90 degrees (--rotate=90); " +
+      "--split sews it in 3 hoopings\n" +
       "Read file p.dst\nDST design\np.dst is not an embroidery design\n" +
       "Read file f.exp\nEXP design\nStitches=more than 65535\n" +
       "f.exp skipped: more than 65535 stitches by itself\n");
@@ -109,15 +110,32 @@ test("report: each design's part, in words", () => {
   const f = report.describe("f.exp", sized[2], null);
   assert.deepEqual([f.faults, f.leftOut],
                    [["more stitches than a machine file can hold: left out"], true]);
+  // What --split would take, and what a split design takes.
+  assert.deepEqual([report.describe("e.pcs", sized[0], null).split, f.split],
+                   [{ hoopings: 3 }, { hoopings: 1 }]);
+  const split = report.sections("Read file g.pcs\nStitches=900\n" +
+      "Hoop 1: x.pcs holds part 1 of 2 of g.pcs, shifted by 9.0, 9.0 mm\n" +
+      "Hoop 2: x-2.pcs holds part 2 of 2 of g.pcs, shifted by -88.5, 9.0 mm\n" +
+      "Read file h.dst\nStitches=90000\nHoop 3: x-3.pcs holds h.dst, shifted by 1.0, 2.0 mm\n" +
+      "Hoop 4: x-4.pcs goes on in the same hooping as x-3.pcs\n");
+  const g = report.describe("g.pcs", split[0], placed);
+  assert.deepEqual([g.leftOut, g.split, g.facts.at(-1)],
+                   [false, null, "split across 2 hoopings, lined up by crosses sewn in a " +
+                                 "contrasting thread"]);
+  assert.equal(report.describe("h.dst", split[1], placed).facts.at(-1),
+               "2 files sewn one after another in one hooping");
   // Times as a person says them, numbers grouped as the language does.
   assert.deepEqual([59, 60, 61, 899].map(report.duration),
                    ["59 minutes", "1 hour", "1 hour 1 minute", "14 hours 59 minutes"]);
   assert.equal(report.plural(8977, "thread change", "thread changes"),
                `${(8977).toLocaleString()} thread changes`);
   const r = report.result("hoop\t1\tx.pcs\t10\t2\t1\t5.0\t6.0\t100.0\t100.0\n" +
+                          "note\t1\tPart 1 of 2 of g.pcs.\n" +
+                          "design\t0\t1\t5.0\t6.0\t1\town\tmore\n" +
                           "stop\t1\t0\t#ff0000\t0\t0\t5\t-\nsort\t1\t3\n");
-  assert.deepEqual([r.hoops[0].name, report.stop(r.stopLines[0]).colour, r.sorts[0].plain],
-                   ["x.pcs", "#ff0000", 3]);
+  assert.deepEqual([r.hoops[0].name, report.stop(r.stopLines[0]).colour, r.sorts[0].plain,
+                    r.hoops[0].notes, r.designs[0].more],
+                   ["x.pcs", "#ff0000", 3, ["Part 1 of 2 of g.pcs."], true]);
 });
 
 test("zip: what it writes, it and others read back; damaged and swollen zips refused", async () => {
@@ -323,19 +341,20 @@ test("merges: a change ends the worker while it still counts, and progress ends 
   }
 });
 
-test("plan: the command line follows each design's turn and copies, the chart last", () => {
+test("plan: the command line follows each design's turn, copies and split, the chart last", () => {
   const settings = { hoop: { text: "100x100" }, arrange: true, space: { text: "2" },
                      output: "out.pcs", center: true, sort: false };
   const designs = [
     { name: "a.pcs", key: 1, blob: null, turn: 1, mirror: false, copies: 1 },
-    { name: "-b.dst", key: 2, blob: null, turn: 1, mirror: true, copies: 3 },
+    { name: "-b.dst", key: 2, blob: null, turn: 1, mirror: true, copies: 3, split: true },
     { name: "c.pes", key: 3, blob: null, turn: 0, mirror: false, copies: 1 },
   ];
   const chart = { argument: "\u0001chart.gpl", key: 9, blob: null };
   const r = runPlan.plan(settings, designs, chart);
   assert.deepEqual(r.args, ["--hoop=100x100", "--arrange", "-s", "2", "-o", "out.pcs", "--center",
-                            "--rotate=90", "a.pcs", "--mirror", "--copies=3", "./-b.dst",
-                            "--rotate=0", "--no-mirror", "c.pes", "--threads=\u0001chart.gpl",
+                            "--rotate=90", "a.pcs", "--split", "--mirror", "--copies=3",
+                            "./-b.dst", "--no-split", "--rotate=0", "--no-mirror", "c.pes",
+                            "--threads=\u0001chart.gpl",
                             `--preview=${r.picture}`]);
   assert.deepEqual(r.files.map((f) => f.name), ["a.pcs", "./-b.dst", "c.pes", "\u0001chart.gpl"]);
   // The probe sorts the same merge into names no design can have, without a picture.

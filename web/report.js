@@ -56,10 +56,13 @@ const hoopjoinReport = (() => {
       if (f[0] === "hoop") {
         r.hoops.push({ number: +f[1], name: f[2], stitches: +f[3], colours: +f[4],
                        changes: +f[5], width: +f[6], height: +f[7], hoopWidth: +f[8],
-                       hoopHeight: +f[9], jumps: +(f[10] || 0), jumpLength: +(f[11] || 0) });
+                       hoopHeight: +f[9], jumps: +(f[10] || 0), jumpLength: +(f[11] || 0),
+                       notes: [] });
+      } else if (f[0] === "note") {
+        r.hoops.find((h) => h.number === +f[1])?.notes.push(f[2]);
       } else if (f[0] === "design") {
         r.designs.push({ ordinal: +f[1], hoop: +f[2], width: +f[3], height: +f[4],
-                         colours: +f[5], madeUp: f[6] === "made-up" });
+                         colours: +f[5], madeUp: f[6] === "made-up", more: f[7] === "more" });
       } else if (f[0] === "spool") {
         r.spools.push({ colour: f[1], thread: f[2], hoops: f[3].split(",").map(Number) });
       } else if (f[0] === "arranged") {
@@ -128,6 +131,8 @@ const hoopjoinReport = (() => {
     const format = formatOf(name);
     const faults = [];
     let stitches = null, leftOut = false, bad = 0, missing = 0, crowded = false, hoop = null;
+    // Sewn in parts: how many hoopings it would take, or takes.
+    let split = null, parts = null, files = 0;
     for (const line of lines) {
       let m;
       if ((m = /^Stitches=(\d+)$/.exec(line))) {
@@ -160,12 +165,16 @@ const hoopjoinReport = (() => {
         if (/; it fits turned by 90 degrees/.test(line)) {
           faults.push("it would fit turned by 90\u00b0");
         }
+        if ((m = /; --split sews it in (\d+|one) hooping/.exec(line))) {
+          split = { hoopings: m[1] === "one" ? 1 : +m[1] };
+        }
         leftOut = true;
       } else if (/ skipped: more than 65535 stitches in all$/.test(line)) {
         faults.push("too many stitches for one file: left out");
         leftOut = true;
       } else if (/ skipped: more than 65535 stitches by itself$/.test(line)) {
         faults.push("more stitches than a machine file can hold: left out");
+        split = { hoopings: 1 };
         leftOut = true;
       } else if (/ is not an embroidery design$/.test(line)) {
         faults.push("this is not an embroidery design (a picture, a document or another kind " +
@@ -175,7 +184,11 @@ const hoopjoinReport = (() => {
         faults.push("too far out to place: left out");
         leftOut = true;
       } else if ((m = /^Hoop (\d+): /.exec(line))) {
-        hoop = +m[1];
+        hoop = hoop ?? +m[1];
+        if ((m = / holds part \d+ of (\d+) of /.exec(line))) {
+          parts = +m[1];
+        }
+        files += / goes on in the same hooping as |, shifted by /.test(line) ? 1 : 0;
       } else if (line.startsWith("Cannot allocate ")) {
         faults.push("too large for this computer's memory: left out");
         leftOut = true;
@@ -214,11 +227,16 @@ const hoopjoinReport = (() => {
           ? `${plural(placed.colours, "colour", "colours")} made up: ${format} files name no ` +
             "colours, so choose the threads yourself"
           : plural(placed.colours, "colour", "colours"));
-      if (hoop !== null || placed.hoop > 1) {
+      if (parts !== null) {
+        facts.push(`split across ${plural(parts, "hooping", "hoopings")}, lined up by crosses ` +
+                   "sewn in a contrasting thread");
+      } else if (files > 1) {
+        facts.push(`${plural(files, "file", "files")} sewn one after another in one hooping`);
+      } else if (hoop !== null || placed.hoop > 1) {
         facts.push(`hooping ${placed.hoop}`);
       }
     }
-    return { format, facts, faults, leftOut };
+    return { format, facts, faults, leftOut, split };
   }
 
   // Why a run stopped before its end, in words, from its report; `names`

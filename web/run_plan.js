@@ -21,8 +21,12 @@ const hoopjoinPlan = (() => {
       args.push("--color-sort");
     }
     const files = new Map();
-    let turn = 0, mirror = false;
+    let turn = 0, mirror = false, split = false;
     for (const d of designs) {
+      if (Boolean(d.split) !== split) {
+        split = Boolean(d.split);
+        args.push(split ? "--split" : "--no-split");
+      }
       if (d.turn !== turn) {
         args.push(`--rotate=${d.turn * 90}`);
         turn = d.turn;

@@ -83,11 +83,18 @@ std::string describe(Run &run) {
               millimetres(std::int64_t{e.box.max_y} - e.box.min_y), millimetres(hoop.hoop_width),
               millimetres(hoop.hoop_height), std::to_string(jumps.count),
               millimetres(static_cast<std::int64_t>(jumps.length))});
+        for (const std::string &note : preview::hooping_words(run.hoops, hoop)) {
+            line(out, {"note", n, note});
+        }
         for (const MergedDesign &d : hoop.designs) {
             line(out, {"design", std::to_string(d.ordinal), n,
                        millimetres(std::int64_t{d.box.max_x} - d.box.min_x),
                        millimetres(std::int64_t{d.box.max_y} - d.box.min_y),
-                       std::to_string(d.colours), d.colours_made_up ? "made-up" : "own"});
+                       std::to_string(d.colours), d.colours_made_up ? "made-up" : "own",
+                       // A design sewn in parts is placed once, in its first file.
+                       hoop.part.design != 0 && (hoop.part.part > 1 || hoop.part.goes_on_from > 0)
+                           ? "more"
+                           : "first"});
         }
         for (const StopRow &s : stops) {
             // The thread to put on: the wanted one where the palette was full.
