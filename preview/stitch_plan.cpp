@@ -142,7 +142,7 @@ std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops) {
 
 std::string hoops_in_words(const std::vector<int> &hoops) {
     constexpr std::size_t named = 3;
-    std::string text = hoops.size() == 1 ? "hoop " : "hoops ";
+    std::string text = hoops.size() == 1 ? "hooping " : "hoopings ";
     for (std::size_t k = 0; k < hoops.size() && k < named; ++k) {
         text += (k == 0 ? "" : ", ") + std::to_string(hoops[k]);
     }

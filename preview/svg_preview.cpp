@@ -40,8 +40,16 @@ std::vector<RestFile> rest_of(const std::vector<HoopFile> &all, const HoopFile &
 }
 
 bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
-               const std::vector<Spool> &spools, const std::vector<RestFile> &rest,
+               const std::vector<Spool> &run_spools, const std::vector<RestFile> &rest,
                const std::vector<std::string> &notes, Storage &storage) {
+    // A sheet lists the threads of its own hooping: printed, each hooping's
+    // sheet is its own.
+    std::vector<Spool> spools;
+    for (const Spool &spool : run_spools) {
+        if (std::find(spool.hoops.begin(), spool.hoops.end(), hoop.number) != spool.hoops.end()) {
+            spools.push_back(spool);
+        }
+    }
     MergedHeader header;
     if (!read_merged_header(in, header)) {
         return false;

@@ -50,7 +50,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                s.designs == 1 ? "" : "s", grouped(stitches).c_str(), grouped(s.changes).c_str(),
                s.changes == 1 ? "" : "s");
     if (hoops > 1) {
-        svg.format(" \xC2\xB7 hoop %d of %d", hoop.number, hoops);
+        svg.format(" \xC2\xB7 hooping %d of %d", hoop.number, hoops);
     }
     svg.text("</text>\n");
     y += row_height + mm;
@@ -92,11 +92,11 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                length_text(s.jumps.length).c_str());
     y += row_height + mm;
 
-    // The spools first, for the whole run, so that a person takes them out
-    // before starting.
-    svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Spools for %s"
-               "</text>\n",
-               x, y + text_font, hoops == 1 ? "this hooping" : "every hooping of the run");
+    // The spools first, so that a person takes them out before starting:
+    // this hooping's, each with the hoopings it is sewn in.
+    svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Spools for this "
+               "hooping</text>\n",
+               x, y + text_font);
     for (const Spool &spool : spools) {
         y += row_height;
         svg.text("<g class=\"spool\">\n");
@@ -113,7 +113,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
             svg.text(escape_xml(isolated(line)));
             svg.text("</text>\n");
         }
-        // Where a run has several hoops, the ones it is sewn in.
+        // Where a run has several hoopings, the ones it is sewn in.
         if (hoops != 1) {
             svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">%s</text>\n", x + stop_design_x,
                        first_y + text_font, escape_xml(spool.hoops_text).c_str());

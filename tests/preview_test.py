@@ -338,16 +338,21 @@ class PreviewPlan(unittest.TestCase):
     def test_one_picture_per_hoop(self):
         with tempfile.TemporaryDirectory() as tmp:
             tall = design_of_size(60, 90, RED)
-            merge_and_draw(tmp, {"a.pcs": tall, "b.pcs": tall}, ["--hoop=100x100"])
+            other = design_of_size(60, 90, BLUE)
+            merge_and_draw(tmp, {"a.pcs": tall, "b.pcs": other}, ["--hoop=100x100"])
             summaries = []
-            for name in ("p.svg", "p-2.svg"):
+            for name, own in (("p.svg", "#ff0000"), ("p-2.svg", "#0000ff")):
                 root = ET.parse(os.path.join(tmp, name)).getroot()
                 summaries.append(next(t.text for t in root.iter(SVG + "text")
                                       if t.get("class") == "summary"))
                 boxes = [e for e in root.iter(SVG + "rect") if e.get("class") == "box"]
                 self.assertEqual(len(boxes), 1, name)
-            self.assertTrue(summaries[0].endswith("hoop 1 of 2"), summaries[0])
-            self.assertTrue(summaries[1].endswith("hoop 2 of 2"), summaries[1])
+                # Each sheet lists its own hooping's threads only.
+                spools = [g for g in root.iter(SVG + "g") if g.get("class") == "spool"]
+                self.assertEqual([r.get("fill") for g in spools for r in g.iter(SVG + "rect")],
+                                 [own], name)
+            self.assertTrue(summaries[0].endswith("hooping 1 of 2"), summaries[0])
+            self.assertTrue(summaries[1].endswith("hooping 2 of 2"), summaries[1])
             self.assertFalse(os.path.exists(os.path.join(tmp, "p-3.svg")))
 
     def check_labels(self, root):
@@ -414,18 +419,19 @@ class PreviewXml(unittest.TestCase):
             self.assertEqual([(attr(l, "x1"), attr(l, "y1"), attr(l, "x2"), attr(l, "y2"))
                               for l in drawn], [(20 * MM, -10 * MM, 30 * MM, 0)])
 
-    def test_the_spools_of_several_hoops_say_where_each_is_sewn(self):
+    def test_each_sheet_lists_its_own_spools_and_where_each_is_sewn(self):
         with tempfile.TemporaryDirectory() as tmp:
             for name, colour in (("a.pcs", RED), ("b.pcs", BLUE)):
                 with open(os.path.join(tmp, name), "wb") as f:
                     f.write(design_of_size(60, 60, colour))
             result = run(tmp, ["--hoop=80x80", "a.pcs", "b.pcs", "a.pcs", "--preview=p.svg"])
             self.assertEqual(result.returncode, 0, result.stdout)
-            for picture in ("p.svg", "p-2.svg", "p-3.svg"):
+            red = ("#ff0000, no thread named", "hoopings 1, 3")
+            blue = ("#0000ff, no thread named", "hooping 2")
+            for picture, own in (("p.svg", [red]), ("p-2.svg", [blue]), ("p-3.svg", [red])):
                 root = ET.parse(os.path.join(tmp, picture)).getroot()
-                # The whole run's spools on every sheet, with their hoops.
-                self.assertEqual(spools(root), [("#ff0000, no thread named", "hoops 1, 3"),
-                                                ("#0000ff, no thread named", "hoop 2")])
+                # Each sheet's own spools, with the hoopings each is sewn in.
+                self.assertEqual(spools(root), own, picture)
 
     def test_a_design_given_twice_is_told_apart_by_its_place(self):
         with tempfile.TemporaryDirectory() as tmp:

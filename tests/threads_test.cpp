@@ -216,11 +216,11 @@ TEST(Spools, SayTheirFirstHoopsAndHowManyMore) {
         many.push_back(h);
     }
     EXPECT_EQ(preview::hoops_in_words({4}), "hoop 4");
-    EXPECT_EQ(preview::hoops_in_words({1, 2, 3}), "hoops 1, 2, 3");
-    EXPECT_EQ(preview::hoops_in_words({1, 2, 3, 7}), "hoops 1, 2, 3 and 1 more");
+    EXPECT_EQ(preview::hoops_in_words({1, 2, 3}), "hoopings 1, 2, 3");
+    EXPECT_EQ(preview::hoops_in_words({1, 2, 3, 7}), "hoopings 1, 2, 3 and 1 more");
     EXPECT_EQ(preview::hoops_in_words(std::vector<int>(many.begin(), many.begin() + 1000)),
-              "hoops 1, 2, 3 and 997 more");
-    EXPECT_EQ(preview::hoops_in_words(many), "hoops 1, 2, 3 and 99,997 more");
+              "hoopings 1, 2, 3 and 997 more");
+    EXPECT_EQ(preview::hoops_in_words(many), "hoopings 1, 2, 3 and 99,997 more");
 }
 
 } // namespace

@@ -69,6 +69,8 @@
       return;
     }
     if (designs.length === 0) {
+      // What the last zip gave goes with its designs.
+      showAdded([]);
       clearResult("Choose designs to see the hoop.");
       $("command").textContent = "";
       $("report").textContent = "";

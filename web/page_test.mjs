@@ -93,6 +93,13 @@ fs.copyFileSync(path.join(designs, "moon.pcs"), path.join(designs, rtl));
   fs.writeFileSync(path.join(designs, "cut.zip"), whole.subarray(0, whole.length >> 1));
   zip("swollen.zip", "z.writestr('big.dst', bytes(60 * 1024 * 1024))\n" +
       "z.write('heart.pcs', 'heart.pcs')");
+  // Three designs, the middle one's bytes changed after it was packed.
+  zip("one bad.zip", "z.write('star.pcs', 'star.pcs')\nz.write('heart.pcs', 'heart.pcs', " +
+      "zipfile.ZIP_STORED)\nz.write('moon.pcs', 'moon.pcs')");
+  const bad = fs.readFileSync(path.join(designs, "one bad.zip"));
+  const at = bad.indexOf(Buffer.from("heart.pcs")) + "heart.pcs".length + 20;
+  bad[at] ^= 0xff;
+  fs.writeFileSync(path.join(designs, "one bad.zip"), bad);
 }
 const longName = `${"Spring flowers with butterflies and leaves, ".repeat(3)}large`.slice(0, 116) + ".pcs";
 fs.copyFileSync(path.join(designs, "heart.pcs"), path.join(designs, longName));
@@ -721,8 +728,15 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       const said = await text("#added");
       assert.match(said, /^cut\.zip: this zip file is damaged \([^)]*\), so nothing in it was added\./);
       assert.match(said, /big\.dst was not added: larger than 50 MB, more than any design\./);
-      // A picture chosen by itself is named, not listed as a design.
+      // One damaged design in a zip costs only itself.
       await clearList();
+      await choose("one bad.zip");
+      assert.deepEqual(await listed(), ["one bad/star.pcs", "one bad/moon.pcs"]);
+      assert.match(await text("#added"), /^From one bad\.zip: 2 designs added\.heart\.pcs was not added: damaged: it does not unpack to what the zip says\.$/);
+      // Its words go with its designs.
+      await clearList();
+      assert.equal(await page.$eval("#added", (e) => e.hidden), true);
+      // A picture chosen by itself is named, not listed as a design.
       await page.$("input#files").then((input) => input.uploadFile(file("cut.zip")));
       await page.waitForFunction(() => !document.getElementById("added").hidden);
       assert.deepEqual(await listed(), []);

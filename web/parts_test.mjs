@@ -207,7 +207,6 @@ test("zip: what it writes, it and others read back; damaged and swollen zips ref
   const cases = [
     ["cut short", mixed.subarray(0, mixed.length - 30), /: this zip file is damaged/],
     ["not a zip", bytes("PNG and more bytes than twenty-two"), /: this zip file is damaged/],
-    ["a wrong checksum", build([member("a.dst", "abc", { crc: 1 })]), /does not unpack to what/],
     ["a member said to be small that swells",
      build([member("bomb.dst", "\0".repeat(1 << 20), { full: 100 })]), null],
   ];
@@ -220,8 +219,49 @@ test("zip: what it writes, it and others read back; damaged and swollen zips ref
       assert.match(r.skipped[0].why, /unpacks to more than the zip says/, what);
     }
   }
+  // A damaged member is listed with why; the rest of the zip is added.
+  const one_bad = build([member("a.dst", "abc"), member("b.dst", "abc", { crc: 1 }),
+                         member("c.dst", "cde")]);
+  const kept = await zip.read(one_bad, "z.zip");
+  assert.deepEqual(kept.designs.map((d) => d.name), ["z/a.dst", "z/c.dst"]);
+  assert.deepEqual(kept.skipped,
+                   [{ name: "b.dst", why: "damaged: it does not unpack to what the zip says" }]);
+  // Forty entries that point at one member's bytes: refused, never unpacked
+  // forty times over.
+  const shared = build([member("one.dst", "y".repeat(1000))]);
+  {
+    const v = new DataView(shared.buffer);
+    const endAt = shared.length - 22, dirAt = v.getUint32(endAt + 16, true);
+    const entry = shared.slice(dirAt, endAt);
+    const entries = Array.from({ length: 40 }, (_, i) => {
+      const e = Buffer.from(entry);
+      e.write(String(i % 10), 46); // "0ne.dst" ... names of their own
+      return e;
+    });
+    const dir = Buffer.concat(entries);
+    const end = Buffer.from(shared.slice(endAt));
+    end.writeUInt16LE(40, 8);
+    end.writeUInt16LE(40, 10);
+    end.writeUInt32LE(dir.length, 12);
+    const bomb = new Uint8Array(Buffer.concat([shared.slice(0, dirAt), dir, end]));
+    const r = await zip.read(bomb, "z.zip");
+    assert.deepEqual(r.designs, []);
+    assert.equal(r.skipped.length, 40);
+    assert.match(r.skipped[0].why, /its bytes are another file's in the zip/);
+  }
+  // Members whose sizes add up past 1 GB: refused before any is unpacked.
+  const swollen = build(Array.from({ length: 30 }, (_, i) =>
+      member(`${i}.dst`, "z", { full: 40 * 1024 * 1024 })));
+  await assert.rejects(zip.read(swollen, "z.zip"), /unpacks to more than 1 GB/);
+  // A count that wrapped past 65,535, or any count the list contradicts.
+  const three = build([member("a.dst", "a"), member("b.dst", "b"), member("c.dst", "c")]);
+  const wrapped = Buffer.from(three);
+  wrapped.writeUInt16LE(1, wrapped.length - 22 + 8);
+  wrapped.writeUInt16LE(1, wrapped.length - 22 + 10);
+  await assert.rejects(zip.read(new Uint8Array(wrapped), "z.zip"),
+                       /says it holds 1 file but lists 3/);
   const many = build(Array.from({ length: 2001 }, (_, i) => member(`${i}.dst`, "", { method: 0 })));
-  await assert.rejects(zip.read(many, "z.zip"), /holds 2001 files, more than the 2000/);
+  await assert.rejects(zip.read(many, "z.zip"), /holds more than 2,000 files/);
   const huge = build([member("big.dst", "x", { full: 60 * 1024 * 1024 })]);
   assert.match((await zip.read(huge, "z.zip")).skipped[0].why, /larger than 50 MB/);
   // Any damage, anywhere: a zip read or refused in words, never an error of

@@ -11,6 +11,10 @@ const hoopjoinZip = (() => {
   // of many thousands of members is no collection of designs.
   const largestMember = 50 * 1024 * 1024;
   const mostMembers = 2000;
+  // All the designs of one zip together: a collection is far smaller, and
+  // the page holds what it unpacks.
+  const largestTotal = 1024 * 1024 * 1024;
+  const grouped = (n) => n.toLocaleString("en");
 
   const crcTable = (() => {
     const table = new Uint32Array(256);
@@ -155,7 +159,9 @@ const hoopjoinZip = (() => {
   }
 
   // The designs in the zip `zipName`, named "zipname/inner.dst"; other
-  // members listed with the reason. A damaged zip throws, in words.
+  // members, and damaged ones, listed with the reason. A zip whose list of
+  // contents cannot be read, or that would unpack to too much, throws, in
+  // words.
   async function read(bytes, zipName) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     // The directory's end: its last 22 bytes, or further back past a comment.
@@ -171,82 +177,115 @@ const hoopjoinZip = (() => {
     }
     const count = view.getUint16(end + 10, true);
     const size = view.getUint32(end + 12, true), start = view.getUint32(end + 16, true);
-    if (count === 0xffff || start === 0xffffffff) {
+    if (start === 0xffffffff || size === 0xffffffff) {
       throw new Error("this zip file is too large for the page: unpack it and add the designs");
-    }
-    if (count > mostMembers) {
-      throw new Error(`this zip file holds ${count} files, more than the ${mostMembers} the page ` +
-                      "opens: unpack it and add the designs");
     }
     if (start + size > end) {
       throw damaged("its list of contents is cut short");
     }
-    const base = zipName.replace(/\.zip$/i, "");
+    // The list is read by its length, whatever the count says: a count of
+    // 16 bits wraps past 65,535 files, and is never taken for fewer.
     const decoder = new TextDecoder();
-    const designs = [], skipped = [];
-    let at = start;
-    for (let k = 0; k < count; ++k) {
-      if (at + 46 > end || view.getUint32(at, true) !== 0x02014b50) {
+    const entries = [];
+    for (let at = start; at < start + size;) {
+      if (at + 46 > start + size || view.getUint32(at, true) !== 0x02014b50) {
         throw damaged("its list of contents is cut short");
       }
-      const flags = view.getUint16(at + 8, true), method = view.getUint16(at + 10, true);
-      const packed = view.getUint32(at + 20, true), full = view.getUint32(at + 24, true);
       const nameLength = view.getUint16(at + 28, true);
       const skip = nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
-      const local = view.getUint32(at + 42, true), crc = view.getUint32(at + 16, true);
-      if (at + 46 + skip > end) {
+      if (at + 46 + skip > start + size) {
         throw damaged("its list of contents is cut short");
       }
-      const inner = decoder.decode(bytes.subarray(at + 46, at + 46 + nameLength));
+      if (entries.length === mostMembers) {
+        throw new Error(`this zip file holds more than ${grouped(mostMembers)} files, more than ` +
+                        "the page opens: unpack it and add the designs");
+      }
+      entries.push({ flags: view.getUint16(at + 8, true), method: view.getUint16(at + 10, true),
+                     crc: view.getUint32(at + 16, true), packed: view.getUint32(at + 20, true),
+                     full: view.getUint32(at + 24, true), local: view.getUint32(at + 42, true),
+                     inner: decoder.decode(bytes.subarray(at + 46, at + 46 + nameLength)) });
       at += 46 + skip;
-      const leaf = inner.split("/").pop();
+    }
+    if (entries.length !== count) {
+      throw damaged(`it says it holds ${grouped(count)} ${count === 1 ? "file" : "files"} but ` +
+                    `lists ${grouped(entries.length)}`);
+    }
+    const base = zipName.replace(/\.zip$/i, "");
+    const skipped = [], wanted = [];
+    for (const e of entries) {
+      const leaf = e.inner.split("/").pop();
       // Folders, and what a Mac or Windows adds of its own, are no one's files.
-      if (inner.endsWith("/") || inner.startsWith("__MACOSX/") || leaf.startsWith(".") ||
+      if (e.inner.endsWith("/") || e.inner.startsWith("__MACOSX/") || leaf.startsWith(".") ||
           /^(thumbs\.db|desktop\.ini)$/i.test(leaf)) {
         continue;
       }
-      const why = kindOf(leaf);
+      const why = kindOf(leaf) ||
+          (e.flags & 1 ? "locked with a password" : null) ||
+          (e.full > largestMember || e.packed > largestMember
+              ? "larger than 50 MB, more than any design" : null) ||
+          (e.method !== 0 && e.method !== 8 ? "packed in a way the page cannot unpack" : null);
       if (why) {
-        skipped.push({ name: inner, why });
+        skipped.push({ name: e.inner, why });
         continue;
       }
-      if (flags & 1) {
-        skipped.push({ name: inner, why: "locked with a password" });
+      // Where its data lies; a member that cannot be found is damaged alone.
+      if (e.local + 30 > bytes.length || view.getUint32(e.local, true) !== 0x04034b50) {
+        skipped.push({ name: e.inner, why: "damaged: it cannot be found in the zip" });
         continue;
       }
-      if (full > largestMember || packed > largestMember) {
-        skipped.push({ name: inner, why: "larger than 50 MB, more than any design" });
+      e.data = e.local + 30 + view.getUint16(e.local + 26, true) +
+               view.getUint16(e.local + 28, true);
+      if (e.data + e.packed > bytes.length) {
+        skipped.push({ name: e.inner, why: "damaged: it is cut short" });
         continue;
       }
-      if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50) {
-        throw damaged(`${inner} cannot be found in it`);
+      wanted.push(e);
+    }
+    // Two files of one zip never share their bytes: such a zip unpacks one
+    // member many times over.
+    const byPlace = [...wanted].sort((a, b) => a.local - b.local);
+    for (let k = 1; k < byPlace.length; ++k) {
+      const before = byPlace[k - 1], e = byPlace[k];
+      if (e.local < before.data + before.packed) {
+        before.overlaps = e.overlaps = true;
       }
-      const data = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
-      if (data + packed > bytes.length) {
-        throw damaged(`${inner} is cut short`);
+    }
+    let total = 0;
+    for (const e of wanted) {
+      total += e.overlaps ? 0 : e.full;
+    }
+    if (total > largestTotal) {
+      throw new Error("this zip file unpacks to more than 1 GB, more than the page holds at " +
+                      "once: unpack it and add the designs");
+    }
+    const designs = [];
+    for (const e of wanted) {
+      if (e.overlaps) {
+        skipped.push({ name: e.inner,
+                       why: "damaged: its bytes are another file's in the zip, so it was not opened" });
+        continue;
       }
-      const raw = bytes.subarray(data, data + packed);
+      const raw = bytes.subarray(e.data, e.data + e.packed);
       let content;
-      if (method === 0) {
+      if (e.method === 0) {
         content = raw.slice();
-      } else if (method === 8) {
+      } else {
         try {
-          content = await inflate(raw, Math.min(full, largestMember));
+          content = await inflate(raw, Math.min(e.full, largestMember));
         } catch {
-          throw damaged(`${inner} cannot be unpacked`);
-        }
-        if (content === null) {
-          skipped.push({ name: inner, why: "it unpacks to more than the zip says, so it was not opened" });
+          skipped.push({ name: e.inner, why: "damaged: it cannot be unpacked" });
           continue;
         }
-      } else {
-        skipped.push({ name: inner, why: "packed in a way the page cannot unpack" });
+        if (content === null) {
+          skipped.push({ name: e.inner, why: "it unpacks to more than the zip says, so it was not opened" });
+          continue;
+        }
+      }
+      if (content.length !== e.full || (await crc32InSteps(content)) !== e.crc) {
+        skipped.push({ name: e.inner, why: "damaged: it does not unpack to what the zip says" });
         continue;
       }
-      if (content.length !== full || (await crc32InSteps(content)) !== crc) {
-        throw damaged(`${inner} does not unpack to what the zip says`);
-      }
-      designs.push({ name: `${base}/${inner}`, bytes: content });
+      designs.push({ name: `${base}/${e.inner}`, bytes: content });
     }
     return { designs, skipped };
   }
