@@ -210,12 +210,12 @@ namespace {
 
 // What a spool says of its hoops is bounded: the first few, then how many
 // more, the same however many follow.
-TEST(Spools, SayTheirFirstHoopsAndHowManyMore) {
+TEST(Spools, SayTheirFirstHoopingsAndHowManyMore) {
     std::vector<int> many;
     for (int h = 1; h <= 100000; ++h) {
         many.push_back(h);
     }
-    EXPECT_EQ(preview::hoops_in_words({4}), "hoop 4");
+    EXPECT_EQ(preview::hoops_in_words({4}), "hooping 4");
     EXPECT_EQ(preview::hoops_in_words({1, 2, 3}), "hoopings 1, 2, 3");
     EXPECT_EQ(preview::hoops_in_words({1, 2, 3, 7}), "hoopings 1, 2, 3 and 1 more");
     EXPECT_EQ(preview::hoops_in_words(std::vector<int>(many.begin(), many.begin() + 1000)),
