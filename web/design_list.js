@@ -210,6 +210,33 @@ const hoopjoinList = (() => {
   const labels = { up: "Move up", down: "Move down", mirror: "Mirror", again: "Add again",
                    remove: "Remove" };
 
+  // Past this many designs the list is folded to one line until asked for.
+  const foldPast = 12;
+  let unfolded = false;
+
+  // The folded list in words: how many, the first few, and how many were
+  // left out, with the button that shows them all.
+  function showFold() {
+    const folded = designs.length > foldPast && !unfolded;
+    $("list").classList.toggle("folded", folded);
+    $("list-keys").classList.toggle("folded", folded);
+    $("fold").hidden = designs.length <= foldPast;
+    if (designs.length <= foldPast) {
+      unfolded = false;
+      return;
+    }
+    const n = hoopjoinReport.number(designs.length);
+    const left = designs.filter((d) => d.found && d.found.leftOut).length;
+    $("fold-text").textContent = folded
+        ? `${n} designs in sewing order: ${designs.slice(0, 3).map((d) => d.name).join(", ")} ` +
+          `and ${hoopjoinReport.number(designs.length - 3)} more` +
+          (left > 0 ? `; ${hoopjoinReport.plural(left, "design", "designs")} left out, each ` +
+                      "marked with why." : ".")
+        : `${n} designs in sewing order.`;
+    $("fold-button").textContent = folded ? `Show all ${n} designs` : "Fold the list";
+    $("fold-button").setAttribute("aria-expanded", String(!folded));
+  }
+
   function render() {
     const list = $("list");
     const items = designs.map((d, i) => {
@@ -239,6 +266,7 @@ const hoopjoinList = (() => {
       return item;
     });
     list.replaceChildren(...items);
+    showFold();
     $("empty").hidden = designs.length > 0;
     $("remove-all").hidden = designs.length === 0;
   }
@@ -253,6 +281,7 @@ const hoopjoinList = (() => {
         describe(items[i], d);
       }
     });
+    showFold();
   }
 
   return {
@@ -338,6 +367,10 @@ const hoopjoinList = (() => {
         }
       });
       $("remove-all").addEventListener("click", removeAll);
+      $("fold-button").addEventListener("click", () => {
+        unfolded = !unfolded;
+        showFold();
+      });
       $("undo-button").addEventListener("click", undo);
       // Ctrl+Z undoes a removal, but not typing in a field.
       document.addEventListener("keydown", (e) => {

@@ -93,6 +93,9 @@ fs.copyFileSync(path.join(designs, "moon.pcs"), path.join(designs, rtl));
   fs.writeFileSync(path.join(designs, "cut.zip"), whole.subarray(0, whole.length >> 1));
   zip("swollen.zip", "z.writestr('big.dst', bytes(60 * 1024 * 1024))\n" +
       "z.write('heart.pcs', 'heart.pcs')");
+  // A collection: 60 designs in a folder.
+  zip("collection.zip", "for k in range(60):\n  z.write('star.pcs' if k % 2 else 'heart.pcs', " +
+      "'Collection/%03d_%s' % (k, 'star.pcs' if k % 2 else 'heart.pcs'))");
   // Three designs, the middle one's bytes changed after it was packed.
   zip("one bad.zip", "z.write('star.pcs', 'star.pcs')\nz.write('heart.pcs', 'heart.pcs', " +
       "zipfile.ZIP_STORED)\nz.write('moon.pcs', 'moon.pcs')");
@@ -919,6 +922,31 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.equal(await page.$eval("#hoop", (e) => e.value), "130x180");
       assert.equal((await page.$$("#preview figure")).length, 3);
       await merged(() => page.select("#hoop", "width"));
+    });
+
+    test("60 designs: the list folds to a line, and the hoop is within a screen of the top", async () => {
+      await clearList();
+      for (const [width, height] of [[390, 844], [1280, 800]]) {
+        await page.setViewport({ width, height });
+        if ((await page.$$("#list li")).length === 0) {
+          await choose("collection.zip");
+        }
+        assert.equal((await page.$$("#list li")).length, 60);
+        assert.match(await text("#fold-text"),
+                     /^60 designs in sewing order: collection\/Collection\/000_heart\.pcs, /);
+        const top = await page.$eval("#hoop", (e) => e.getBoundingClientRect().top + window.scrollY);
+        assert.ok(top + 40 <= height, `the hoop is ${top} px down at ${width} x ${height}`);
+      }
+      // Shown whole when asked, and folded again.
+      await page.click("#fold-button");
+      assert.equal(await page.$eval("#list", (e) => getComputedStyle(e).display), "block");
+      assert.equal(await page.$eval("#fold-button", (e) => e.getAttribute("aria-expanded")), "true");
+      await page.click("#fold-button");
+      assert.equal(await page.$eval("#list", (e) => getComputedStyle(e).display), "none");
+      await page.click("#remove-all");
+      await page.waitForFunction(() => document.querySelectorAll("#list li").length === 0 &&
+                                       document.body.dataset.merging === "0");
+      assert.equal(await page.$eval("#fold", (e) => e.hidden), true);
     });
 
     test("larger than the hoop: split across hoopings, each with its words, all in the zip", async () => {
