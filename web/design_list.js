@@ -227,12 +227,17 @@ const hoopjoinList = (() => {
     }
     const n = hoopjoinReport.number(designs.length);
     const left = designs.filter((d) => d.found && d.found.leftOut).length;
-    $("fold-text").textContent = folded
-        ? `${n} designs in sewing order: ${designs.slice(0, 3).map((d) => d.name).join(", ")} ` +
-          `and ${hoopjoinReport.number(designs.length - 3)} more` +
+    const first = [];
+    for (const d of folded ? designs.slice(0, 3) : []) {
+      first.push(first.length > 0 ? ", " : ": ",
+                 Object.assign(document.createElement("bdi"), {}));
+      first.at(-1).append(...hoopjoinNames.breakable(d.name));
+    }
+    $("fold-text").replaceChildren(`${n} designs in sewing order`, ...first, folded
+        ? ` and ${hoopjoinReport.number(designs.length - 3)} more` +
           (left > 0 ? `; ${hoopjoinReport.plural(left, "design", "designs")} left out, each ` +
                       "marked with why." : ".")
-        : `${n} designs in sewing order.`;
+        : ".");
     $("fold-button").textContent = folded ? `Show all ${n} designs` : "Fold the list";
     $("fold-button").setAttribute("aria-expanded", String(!folded));
   }
@@ -242,7 +247,7 @@ const hoopjoinList = (() => {
     const items = designs.map((d, i) => {
       const item = template.cloneNode(true);
       item.dataset.index = String(i);
-      item.firstChild.textContent = d.name;
+      item.firstChild.replaceChildren(...hoopjoinNames.breakable(d.name));
       describe(item, d);
       const copies = item.querySelector("input[data-field='copies']");
       copies.value = String(d.copies);

@@ -62,7 +62,20 @@ const hoopjoinNames = (() => {
     return ["hoopjoin", ...args].map(shellQuote).join(" ");
   }
 
-  return { outputName, numbered, pictureName, designArgument, shellQuote, commandLine };
+  // A name as the page shows it: a line may break after "/", "_", "-" or
+  // "." within it, and nowhere else inside a word.
+  function breakable(name) {
+    const nodes = [];
+    for (const piece of String(name).split(/(?<=[/_.-])/)) {
+      if (nodes.length > 0) {
+        nodes.push(document.createElement("wbr"));
+      }
+      nodes.push(document.createTextNode(piece));
+    }
+    return nodes;
+  }
+
+  return { outputName, numbered, pictureName, designArgument, shellQuote, commandLine, breakable };
 })();
 
 if (typeof module !== "undefined") {

@@ -329,7 +329,8 @@
     const parts = [];
     for (const n of notes) {
       const p = document.createElement("p");
-      const zip = n.zip ? Object.assign(document.createElement("bdi"), { textContent: n.zip }) : null;
+      const zip = n.zip ? document.createElement("bdi") : null;
+      zip?.append(...hoopjoinNames.breakable(n.zip));
       if (n.failed) {
         p.append(zip, `: ${n.failed}.`);
         p.className = "fault";
@@ -343,8 +344,9 @@
         const list = document.createElement("ul");
         list.append(...n.skipped.map((s) => {
           const item = document.createElement("li");
-          item.append(Object.assign(document.createElement("bdi"), { textContent: s.name }),
-                      ` was not added: ${s.why}.`);
+          const name = document.createElement("bdi");
+          name.append(...hoopjoinNames.breakable(s.name));
+          item.append(name, ` was not added: ${s.why}.`);
           return item;
         }));
         parts.push(list);

@@ -924,6 +924,43 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       await merged(() => page.select("#hoop", "width"));
     });
 
+    test("words whole: none breaks inside itself at 320, 390 and 1280 px", async () => {
+      await clearList();
+      await choose(longName, "Bought Set.zip", "star.pcs", "sun.pes");
+      await merged(() => page.select("#hoop", "80x80"));
+      for (const width of [320, 390, 1280]) {
+        await page.setViewport({ width, height: 800 });
+        const broken = await page.evaluate(() => {
+          const found = [];
+          const walker = document.createTreeWalker(document.querySelector("main"),
+                                                   NodeFilter.SHOW_TEXT);
+          for (let n; (n = walker.nextNode());) {
+            const el = n.parentElement;
+            // The command line and the report are the tool's own text.
+            if (!el || el.closest("#command, #report") || el.getClientRects().length === 0) {
+              continue;
+            }
+            // The pieces between the chances a line has to break.
+            const re = /[^\s/_.\-\u2014,;:()]+/g;
+            for (let m; (m = re.exec(n.textContent));) {
+              const r = document.createRange();
+              r.setStart(n, m.index);
+              r.setEnd(n, m.index + m[0].length);
+              const tops = new Set([...r.getClientRects()].filter((x) => x.width > 0)
+                                       .map((x) => Math.round(x.top)));
+              if (tops.size > 1) {
+                found.push(m[0]);
+              }
+            }
+          }
+          return found;
+        });
+        assert.deepEqual(broken, [], `at ${width} px`);
+      }
+      await page.setViewport({ width: 1280, height: 800 });
+      await merged(() => page.select("#hoop", "width"));
+    });
+
     test("60 designs: the list folds to a line, and the hoop is within a screen of the top", async () => {
       await clearList();
       for (const [width, height] of [[390, 844], [1280, 800]]) {
@@ -997,7 +1034,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       const sheet = spawnSync("python3", ["-c", "import io, sys, zipfile\n" +
           "sys.stdout.write(zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))" +
           ".read('pcsout threads.txt').decode())"], { input: all.bytes }).stdout.toString();
-      assert.match(sheet, /\r\n {2}3001\. [^\r]*: 1 stitch\r\n$/);
+      assert.match(sheet, /\r\n {2}3,001\. [^\r]*: 1 stitch\r\n$/);
       assert.match(sheet, /^1 design in a layout of [^\r]*: 3,001 stitches, 3,000 thread changes/);
     });
 

@@ -85,7 +85,8 @@ const hoopjoinPlan = (() => {
       const lines = [summary, "", "Spools to take out:"];
       for (const s of spools) {
         lines.push(`  ${s.thread}` + (hoops.length > 1
-            ? ` (${s.hoops.length === 1 ? "hooping" : "hoopings"} ${s.hoops.join(", ")})` : ""));
+            ? ` (${s.hoops.length === 1 ? "hooping" : "hoopings"} ` +
+              `${s.hoops.map(words.number).join(", ")})` : ""));
       }
       let last = null;
       for (let i = 0; i < stops.count; ++i) {
@@ -93,12 +94,13 @@ const hoopjoinPlan = (() => {
         if (s.hoop !== last) {
           last = s.hoop;
           const h = hoops.find((x) => x.number === s.hoop);
-          lines.push("", hoops.length > 1 ? `Hooping ${h.number} of ${hoops.length}, ${h.name}:`
+          lines.push("", hoops.length > 1 ? `Hooping ${words.number(h.number)} of ` +
+                                            `${words.number(hoops.length)}, ${h.name}:`
                                           : `Thread order, ${h.name}:`);
         }
         const design = s.design === null ? ""
             : `, ${designName(s.design)}${s.others > 0 ? ` and ${s.others} more` : ""}`;
-        lines.push(`  ${s.number}. ${s.thread}${design}: ` +
+        lines.push(`  ${words.number(s.number)}. ${s.thread}${design}: ` +
                    words.plural(s.stitches, "stitch", "stitches"));
       }
       return lines.join("\r\n") + "\r\n";

@@ -25,8 +25,8 @@ const hoopjoinThreads = (() => {
         tr.append(td);
         return td;
       };
-      cell(`${s.number}.`);
-      cell(String(s.hoop), "hoop");
+      cell(`${hoopjoinReport.number(s.number)}.`);
+      cell(hoopjoinReport.number(s.hoop), "hoop");
       const thread = cell(undefined);
       const swatch = document.createElement("span");
       swatch.className = "swatch";
@@ -44,8 +44,9 @@ const hoopjoinThreads = (() => {
       }
       const design = cell(undefined);
       if (s.design !== null) {
-        design.append(Object.assign(document.createElement("bdi"),
-                                    { textContent: designName(s.design) }));
+        const name = document.createElement("bdi");
+        name.append(...hoopjoinNames.breakable(designName(s.design)));
+        design.append(name);
         if (s.others > 0) {
           design.append(` and ${s.others} more`);
         }
@@ -93,7 +94,8 @@ const hoopjoinThreads = (() => {
       swatch.style.background = s.colour;
       item.append(swatch, Object.assign(document.createElement("bdi"), { textContent: s.thread }));
       if (hoops > 1) {
-        item.append(` \u2014 ${s.hoops.length === 1 ? "hooping" : "hoopings"} ${s.hoops.join(", ")}`);
+        item.append(` \u2014 ${s.hoops.length === 1 ? "hooping" : "hoopings"} ` +
+                    s.hoops.map(hoopjoinReport.number).join(", "));
       }
       return item;
     }));
