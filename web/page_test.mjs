@@ -150,6 +150,29 @@ fs.copyFileSync(path.join(designs, "heart.pcs"), path.join(designs, longName));
   header.writeUInt16LE(records.length - 1, 68);
   fs.writeFileSync(path.join(designs, "wide.pcs"), Buffer.concat([header, ...records]));
 }
+// 120 x 170 mm, two colours each, for hoopings of 130 x 180 mm.
+for (const [name, colours] of [["tall_a.pcs", [[200, 0, 0], [0, 150, 0]]],
+                               ["tall_b.pcs", [[0, 0, 200], [220, 200, 0]]]]) {
+  const records = [];
+  const mm = 1536;
+  colours.forEach((_, c) => {
+    const change = Buffer.alloc(9);
+    change.writeInt32LE(c, 0);
+    change[8] = 3;
+    records.push(change);
+    for (let k = 0; k < 60; ++k) {
+      const b = Buffer.alloc(9);
+      b.writeInt32LE((k % 2) * 120 * mm, 0);
+      b.writeInt32LE(c * 85 * mm + Math.round((k * 85 * mm) / 60), 4);
+      records.push(b);
+    }
+  });
+  const palette = Buffer.alloc(64);
+  colours.forEach((rgb, i) => palette.set(rgb, 4 * i));
+  const header = Buffer.concat([Buffer.from([0x32, 3, 16, 0]), palette, Buffer.alloc(2)]);
+  header.writeUInt16LE(120, 68);
+  fs.writeFileSync(path.join(designs, name), Buffer.concat([header, ...records]));
+}
 // 3,000 thread changes, a stitch between each two.
 fs.writeFileSync(path.join(designs, "changes.pcs"), manyChanges(3000));
 const file = (name) => path.join(designs, name);
@@ -699,6 +722,32 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
         assert.ok(printed.spools < printed.picture, "the spools come first");
         assert.equal(printed.shown, 0, "nothing to click is printed");
         assert.doesNotMatch(printed.summary, /list/);
+      }
+      await merged(() => page.select("#hoop", "width"));
+    });
+
+    test("18 hoopings printed: one page each after the spools, each picture its own spools", async () => {
+      await clearList();
+      await choose("tall_a.pcs", "tall_b.pcs");
+      await merged(() => page.select("#hoop", "130x180"));
+      for (const n of [1, 2]) {
+        await merged(() => page.$eval(`#list li:nth-child(${n}) input[data-field='copies']`, (e) => {
+          e.value = "9";
+          e.dispatchEvent(new Event("change", { bubbles: true }));
+        }));
+      }
+      assert.equal((await page.$$("#preview figure")).length, 18);
+      // Each hooping's picture lists the threads of its own hooping only.
+      const sheets = await page.$$eval("#preview img", (imgs) => Promise.all(imgs.map((img) =>
+          window.__blobs.get(img.src).text().then((svg) => [...svg.matchAll(
+              /<g class="spool">\n<rect [^>]*fill="(#[0-9a-f]{6})"/g)].map((m) => m[1]).join(" ")))));
+      assert.deepEqual(sheets, [...Array(9).fill("#c80000 #009600"),
+                                ...Array(9).fill("#0000c8 #dcc800")]);
+      if (kind.cdp) {
+        // The run's spools and summary on the first page, then a page for
+        // each hooping: its heading with its picture, never apart.
+        const pdf = Buffer.from(await page.pdf({ format: "A4" })).toString("latin1");
+        assert.equal((pdf.match(/\/Type\s*\/Page[^s]/g) || []).length, 19);
       }
       await merged(() => page.select("#hoop", "width"));
     });
