@@ -114,6 +114,11 @@ const settled = async (n) => {
   await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));
 };
 const merges = () => page.evaluate(() => window.hoopjoinTimings.merges);
+// The machine kept busy, as a person's is: a loop on each core while the
+// main thread is watched.
+const { spawn } = await import("node:child_process");
+const busy = Array.from({ length: os.cpus().length }, () =>
+    spawn(process.execPath, ["-e", "for (;;) {}"], { stdio: "ignore" }));
 await page.goto("file://" + pagePath);
 await page.waitForSelector("body[data-ready='1'][data-tool='ready']", { timeout: 30000 });
 await page.evaluate(watch);
@@ -131,12 +136,37 @@ for (const hoop of ["130x180", "100x100", "160x260", "width"]) {
   await settled(n);
   changed = Math.max(changed, await longest());
 }
+// Fewest thread changes, and fewest hoops in a hoop with a height, each on
+// and off again.
+const ticked = {};
+for (const [box, hoop] of [["color-sort", "width"], ["arrange", "130x180"]]) {
+  if ((await page.$eval("#hoop", (e) => e.value)) !== hoop) {
+    const n = await merges();
+    await page.evaluate(() => {
+      window.hoopjoinTimings.drawn = undefined;
+    });
+    await page.select("#hoop", hoop);
+    await settled(n);
+    await longest();
+  }
+  ticked[box] = 0;
+  for (let k = 0; k < 2; ++k) {
+    const n = await merges();
+    await page.evaluate(() => {
+      window.hoopjoinTimings.drawn = undefined;
+    });
+    await page.click(`#${box}`);
+    await settled(n);
+    ticked[box] = Math.max(ticked[box], await longest());
+  }
+}
 // A design moved to the bottom of the 60 by its keys, as a person would.
 {
   const n = await merges();
   await page.evaluate(() => {
     window.hoopjoinTimings.drawn = undefined;
   });
+  await page.click("#fold-button"); // the list is folded past 12 designs
   await page.focus("#list li:first-child button[data-action='turn']");
   await page.keyboard.press("End");
   await settled(n);
@@ -150,6 +180,9 @@ await (await page.$("input#files")).uploadFile(path.join(dir, "changes.pcs"));
 await settled(0);
 const manyMs = Date.now() - startChanges;
 const many = await longest();
+for (const b of busy) {
+  b.kill();
+}
 await browser.close();
 fs.rmSync(dir, { recursive: true, force: true });
 
@@ -168,8 +201,11 @@ console.log(`| native binary: whole process, same arguments | ${n.toFixed(1)} |`
 console.log(`page merge / native: ${(m / n).toFixed(2)}x first, ${(m2 / n).toFixed(2)}x after a ` +
             `change (aim: at most 3 after a change); choice to preview: ${d.toFixed(1)} ms, ` +
             `after a change ${d2.toFixed(1)} ms (aim: under 250 both)`);
-console.log(`main thread, longest task: 60 designs chosen ${chosen.toFixed(0)} ms, a hoop ` +
-            `changed or a design moved ${changed.toFixed(0)} ms; a design of 60,000 thread changes ` +
+console.log(`main thread, every core kept busy, longest task: 60 designs chosen ` +
+            `${chosen.toFixed(0)} ms, a hoop changed or a design moved ${changed.toFixed(0)} ms, ` +
+            `fewest thread changes ${ticked["color-sort"].toFixed(0)} ms, fewest hoops ` +
+            `${ticked.arrange.toFixed(0)} ms; a design of 60,000 thread changes ` +
             `${many.toFixed(0)} ms, shown in ${manyMs} ms (aim: every task under 100 ms)`);
-const met = m2 / n <= 3 && d < 250 && d2 < 250 && Math.max(chosen, changed, many) < 100;
+const met = m2 / n <= 3 && d < 250 && d2 < 250 &&
+            Math.max(chosen, changed, ticked["color-sort"], ticked.arrange, many) < 100;
 console.log(met ? "aims met" : "aims missed");

@@ -150,6 +150,52 @@ fs.copyFileSync(path.join(designs, "heart.pcs"), path.join(designs, longName));
   header.writeUInt16LE(records.length - 1, 68);
   fs.writeFileSync(path.join(designs, "wide.pcs"), Buffer.concat([header, ...records]));
 }
+// Zips made to be refused: members that share their bytes, sizes that add
+// up past 1 GB, and a count the list contradicts. Stored members, each
+// { name, data, full, local } (local: the member whose bytes it points at).
+{
+  const zipOf = (members, count = members.length) => {
+    const locals = [], centrals = [], offsets = [];
+    let offset = 0;
+    for (const m of members) {
+      const name = Buffer.from(m.name);
+      if (m.local === undefined) {
+        const local = Buffer.alloc(30);
+        local.writeUInt32LE(0x04034b50, 0);
+        local.writeUInt32LE(m.data.length, 18);
+        local.writeUInt32LE(m.full ?? m.data.length, 22);
+        local.writeUInt16LE(name.length, 26);
+        offsets.push(offset);
+        locals.push(local, name, m.data);
+        offset += 30 + name.length + m.data.length;
+      } else {
+        offsets.push(offsets[m.local]);
+      }
+      const central = Buffer.alloc(46);
+      central.writeUInt32LE(0x02014b50, 0);
+      central.writeUInt32LE(m.data.length, 20);
+      central.writeUInt32LE(m.full ?? m.data.length, 24);
+      central.writeUInt16LE(name.length, 28);
+      central.writeUInt32LE(offsets.at(-1), 42);
+      centrals.push(central, name);
+    }
+    const directory = Buffer.concat(centrals);
+    const end = Buffer.alloc(22);
+    end.writeUInt32LE(0x06054b50, 0);
+    end.writeUInt16LE(count, 8);
+    end.writeUInt16LE(count, 10);
+    end.writeUInt32LE(directory.length, 12);
+    end.writeUInt32LE(offset, 16);
+    return Buffer.concat([...locals, directory, end]);
+  };
+  const data = Buffer.alloc(100);
+  fs.writeFileSync(path.join(designs, "shared.zip"), zipOf([
+      { name: "a.dst", data }, ...Array.from({ length: 39 }, (_, i) => ({ name: `${i}.dst`, data, local: 0 }))]));
+  fs.writeFileSync(path.join(designs, "too much.zip"), zipOf(
+      Array.from({ length: 30 }, (_, i) => ({ name: `${i}.dst`, data, full: 40 * 1024 * 1024 }))));
+  fs.writeFileSync(path.join(designs, "wrapped.zip"), zipOf(
+      ["a.dst", "b.dst", "c.dst"].map((name) => ({ name, data })), 1));
+}
 // 120 x 170 mm, two colours each, for hoopings of 130 x 180 mm.
 for (const [name, colours] of [["tall_a.pcs", [[200, 0, 0], [0, 150, 0]]],
                                ["tall_b.pcs", [[0, 0, 200], [220, 200, 0]]]]) {
@@ -780,6 +826,17 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       const said = await text("#added");
       assert.match(said, /^cut\.zip: this zip file is damaged \([^)]*\), so nothing in it was added\./);
       assert.match(said, /big\.dst was not added: larger than 50 MB, more than any design\./);
+      // Zips that would unpack one member many times, or too much in all, or
+      // that say they hold fewer files than they list: refused in words.
+      await clearList();
+      await page.$("input#files").then((input) =>
+          input.uploadFile(file("shared.zip"), file("too much.zip"), file("wrapped.zip")));
+      await page.waitForFunction(() => !document.getElementById("added").hidden);
+      const refused = await text("#added");
+      assert.match(refused, /From shared\.zip: 0 designs added\.a\.dst was not added: damaged: its bytes are another file's in the zip/);
+      assert.match(refused, /too much\.zip: this zip file unpacks to more than 1 GB/);
+      assert.match(refused, /wrapped\.zip: this zip file is damaged \(it says it holds 1 file but lists 3\)/);
+      assert.deepEqual(await listed(), []);
       // One damaged design in a zip costs only itself.
       await clearList();
       await choose("one bad.zip");
