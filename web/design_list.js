@@ -68,7 +68,7 @@ const hoopjoinList = (() => {
     }
     removals.push(taken);
     noteRemoval(taken.length === 1 ? `Removed ${taken[0].design.name}`
-                                   : `Removed all ${taken.length} designs`);
+                                   : `Removed all ${hoopjoinReport.number(taken.length)} designs`);
   }
 
   function undo() {

@@ -47,7 +47,7 @@ const hoopjoinDownloads = (() => {
       figure.dataset.hoop = String(h.number);
       const caption = document.createElement("figcaption");
       const title = document.createElement("h3");
-      title.textContent = several ? `Hooping ${h.number} of ${hoops.length}` : "The hooping";
+      title.textContent = several ? `Hooping ${hoopjoinReport.number(h.number)} of ${hoopjoinReport.number(hoops.length)}` : "The hooping";
       const design = button(`Download ${h.design.name}`, `Download ${h.design.name}`,
                             () => save(h.design.name, h.design.bytes, "application/octet-stream"));
       design.className = "design";
@@ -83,7 +83,7 @@ const hoopjoinDownloads = (() => {
             "download it to see it or print it.";
         figure.append(note);
       } else if (h.picture) {
-        const name = several ? `Picture of hooping ${h.number}` : "Picture of the hooping";
+        const name = several ? `Picture of hooping ${hoopjoinReport.number(h.number)}` : "Picture of the hooping";
         // On screen, the bitmap the worker drew; the SVG picture is for print.
         if (h.drawn) {
           const canvas = document.createElement("canvas");

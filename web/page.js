@@ -95,7 +95,7 @@
         $("progress").value = m.number - 1;
         $("progress-text").replaceChildren(
             "Reading ", Object.assign(document.createElement("bdi"), { textContent: m.name }),
-            ` (${m.number} of ${total})`);
+            ` (${words.number(m.number)} of ${words.number(total)})`);
       },
       result(m) {
         show(m, settings, designs, request);
@@ -205,7 +205,7 @@
       const tooLarge = found.filter((f) => f.faults.includes("larger than the hoop: left out"));
       fit.textContent = hoops.length === 1
           ? `Fits one ${settings.hoop.note} hoop.`
-          : `Takes ${hoops.length} hoopings of the ${settings.hoop.note} hoop.`;
+          : `Takes ${words.number(hoops.length)} hoopings of the ${settings.hoop.note} hoop.`;
       if (tooLarge.length > 0) {
         fit.textContent += ` ${words.plural(tooLarge.length, "design is", "designs are")} ` +
             "larger than the hoop and left out.";
