@@ -59,20 +59,25 @@ int main() {
             }
         }
     }
-    // A thousand designs of every kind in one hoop size, timed.
+    // Designs of every kind in one hoop size, timed at 1,000 to 100,000:
+    // the time per design shows how the packing grows.
     const PackHoop hoop{130 * mm, 180 * mm, 2 * mm, 65535};
-    std::vector<PackItem> thousand;
-    for (const Kind &k : kinds) {
-        for (const PackItem &it : random_set(random, k, hoop, 334)) {
-            thousand.push_back(it);
+    std::printf("\n| designs in 130 x 180 | hoops | rows | at least | ms | us a design |\n"
+                "|---|---|---|---|---|---|\n");
+    for (std::size_t n : {1002, 10002, 100002}) {
+        std::vector<PackItem> set;
+        for (const Kind &k : kinds) {
+            for (const PackItem &it : random_set(random, k, hoop, n / 3)) {
+                set.push_back(it);
+            }
         }
+        const auto start = std::chrono::steady_clock::now();
+        const Arrangement a = arrange(set, hoop);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        std::printf("| %zu | %zu | %zu | %zu | %.0f | %.1f |\n", set.size(), a.hoops,
+                    hoops_in_rows(set, hoop), a.lower_bound, ms, 1000 * ms / set.size());
     }
-    const auto start = std::chrono::steady_clock::now();
-    const Arrangement a = arrange(thousand, hoop);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("\n%zu designs in 130 x 180: %zu hoops (rows %zu, at least %zu), arranged in "
-                "%.0f ms\n",
-                thousand.size(), a.hoops, hoops_in_rows(thousand, hoop), a.lower_bound, ms);
     return 0;
 }

@@ -1,16 +1,57 @@
 #include "plan/pack_greedy.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
+#include "plan/pack_open_bins.h"
+
 namespace packing {
+
+namespace {
+
+constexpr std::size_t most_tried_against_all = 3000;
+constexpr std::size_t candidates_tried = 128;
+
+// The longest of the free rectangles' shorter sides: a box whose shorter
+// side is longer fits nowhere in the bin, either way up.
+std::int64_t roomiest(const Bin &bin) {
+    std::int64_t most = 0;
+    for (const Rect &f : bin.free) {
+        most = std::max(most, std::min(f.w, f.h));
+    }
+    return most;
+}
+
+} // namespace
 
 bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &order,
             const PackHoop &hoop, Rule rule, Arrangement &out, Quality &quality) {
     const Packer packer(hoop);
     std::vector<Bin> bins;
     out.places.assign(items.size(), PackPlace{});
-    for (std::size_t i : order) {
+    // What the designs still to come need at least: a bin that cannot give
+    // it is closed for good, since a bin's free space only shrinks. Only
+    // open bins are tried, in the order they were opened, so the places
+    // are those that trying every bin gives.
+    std::vector<std::int64_t> least_side(order.size() + 1,
+                                         std::numeric_limits<std::int64_t>::max());
+    std::vector<std::uint64_t> least_stitches(order.size() + 1,
+                                              std::numeric_limits<std::uint64_t>::max());
+    for (std::size_t k = order.size(); k-- > 0;) {
+        const PackItem &it = items[order[k]];
+        least_side[k] = std::min(least_side[k + 1], std::min(it.width, it.height) + hoop.gap);
+        least_stitches[k] = std::min<std::uint64_t>(least_stitches[k + 1], it.stitches);
+    }
+    std::vector<std::size_t> open;
+    std::vector<std::int64_t> room; // each bin's roomiest free side
+    // Past a few thousand designs each goes to the best of the first open
+    // bins that may hold it, found in log time, so the pass grows as N log N.
+    const bool indexed = items.size() > most_tried_against_all;
+    OpenBins index;
+    std::vector<std::size_t> candidates;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
         const PackItem &it = items[i];
         const std::int64_t w = it.width + hoop.gap, h = it.height + hoop.gap;
         bool found = false;
@@ -18,12 +59,9 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
         Rect best{};
         bool best_turned = false;
         std::int64_t b1 = 0, b2 = 0;
-        for (std::size_t b = 0; b < bins.size() || (!found && b == bins.size()); ++b) {
-            if (b == bins.size()) {
-                bins.push_back(packer.empty_bin());
-            }
+        const auto try_bin = [&](std::size_t b) {
             if (bins[b].stitches + it.stitches > hoop.stitch_limit) {
-                continue;
+                return;
             }
             for (bool turned : {false, true}) {
                 if (turned && (!it.may_turn || it.width == it.height)) {
@@ -41,13 +79,50 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
                     b2 = s2;
                 }
             }
+        };
+        if (indexed) {
+            // A long list: the first open bins that may hold it, not all.
+            const std::uint64_t cap =
+                hoop.stitch_limit - std::min<std::uint64_t>(hoop.stitch_limit, it.stitches);
+            candidates.clear();
+            index.first(std::min(w, h), cap, candidates_tried, candidates, least_side[k],
+                        least_stitches[k], hoop.stitch_limit);
+            index.first(std::min(w, h), cap, candidates_tried, candidates, least_side[k],
+                        least_stitches[k], hoop.stitch_limit, true);
+            // In the order they were opened, each once, as a full pass tries them.
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            for (std::size_t b : candidates) {
+                try_bin(b);
+            }
+        } else {
+            std::size_t kept = 0;
+            for (std::size_t b : open) {
+                if (room[b] < least_side[k] ||
+                    bins[b].stitches + least_stitches[k] > hoop.stitch_limit) {
+                    continue; // closed: nothing still to come fits
+                }
+                open[kept++] = b;
+                try_bin(b);
+            }
+            open.resize(kept);
+        }
+        if (!found) {
+            bins.push_back(packer.empty_bin());
+            room.push_back(roomiest(bins.back()));
+            open.push_back(bins.size() - 1);
+            try_bin(bins.size() - 1);
         }
         if (!found) {
             return false; // larger than the hoop
         }
         Bin &bin = bins[best_bin];
         Packer::place(bin, best);
+        room[best_bin] = roomiest(bin);
         bin.stitches += it.stitches;
+        if (indexed) {
+            index.set(best_bin, room[best_bin], bin.stitches);
+        }
         bin.area += padded_area(it, hoop);
         add_colours(bin, it.colours);
         out.places[i] = PackPlace{best_bin, best.x, best.y, best_turned};

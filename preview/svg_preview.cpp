@@ -46,7 +46,8 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     // sheet is its own.
     std::vector<Spool> spools;
     for (const Spool &spool : run_spools) {
-        if (std::find(spool.hoops.begin(), spool.hoops.end(), hoop.number) != spool.hoops.end()) {
+        // In hoop order: found without reading a run's every hoop.
+        if (std::binary_search(spool.hoops.begin(), spool.hoops.end(), hoop.number)) {
             spools.push_back(spool);
         }
     }

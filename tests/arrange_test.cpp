@@ -265,4 +265,32 @@ TEST(Arrange, RandomSetsAreSoundAndTheSameEachTime) {
     }
 }
 
+// Past a few thousand designs each is tried against the open hoops that may
+// hold it, found in a tree: still every design inside its hoop, apart from
+// the others and within the stitch limit, and never more hoops than rows.
+TEST(Arrange, LongListsArePackedSoundly) {
+    std::mt19937 random(20261225);
+    struct Case {
+        const char *name;
+        int smallest, largest;
+        std::uint32_t stitches; // at most, each
+    };
+    const Case cases[] = {
+        {"mixed sizes", 10, 120, 8000},
+        {"small, stitch-heavy: hoops close by stitches", 10, 30, 30000},
+    };
+    for (const Case &c : cases) {
+        const PackHoop h = hoop(130, 180, 2);
+        std::vector<PackItem> items(4000);
+        for (PackItem &it : items) {
+            const int span = c.largest - c.smallest + 1;
+            it = item(c.smallest + static_cast<int>(random() % span),
+                      c.smallest + static_cast<int>(random() % span), 50 + random() % c.stitches);
+        }
+        const Arrangement a = arrange(items, h);
+        ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, a, c.name));
+        EXPECT_LE(a.hoops, hoops_in_rows(items, h)) << c.name;
+    }
+}
+
 } // namespace
