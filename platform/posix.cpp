@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -124,13 +125,20 @@ struct DiskStorage final : Storage {
     // The errno of the last write that failed, for last_failure.
     int failure = 0;
     void note_failure() { failure = errno; }
+    // The outputs kept aside until all are complete: each final name's
+    // temporary file, the newest where a name was written twice.
+    std::unordered_map<std::string, const char *> kept_by_target;
 
     bool open_input(const char *path, int *handle) override {
-        // A complete output not yet in place is read under its final name.
-        for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
-            if (k->target == path || k->target == resolve_target(path)) {
-                path = k->temp;
-                break;
+        // A complete output not yet in place is read under its final name,
+        // found by name, not by trying every file kept.
+        if (!kept_by_target.empty()) {
+            auto it = kept_by_target.find(path);
+            if (it == kept_by_target.end()) {
+                it = kept_by_target.find(resolve_target(path));
+            }
+            if (it != kept_by_target.end()) {
+                path = it->second;
             }
         }
         // Non-blocking, so that a FIFO cannot hold the run before it is refused.
@@ -296,6 +304,7 @@ struct DiskStorage final : Storage {
         auto *k = new KeptOutput{{}, target, kept_outputs.load()};
         std::memcpy(k->temp, pending_temp, sizeof k->temp);
         kept_outputs.store(k);
+        kept_by_target[k->target] = k->temp;
         pending_temp[0] = '\0';
         return true;
     }
@@ -325,6 +334,7 @@ struct DiskStorage final : Storage {
             }
         }
         kept_outputs.store(nullptr);
+        kept_by_target.clear();
         sigprocmask(SIG_SETMASK, &was, nullptr);
         for (KeptOutput *k : all) {
             delete k;
@@ -333,6 +343,7 @@ struct DiskStorage final : Storage {
     }
 
     void discard_outputs() override {
+        kept_by_target.clear();
         KeptOutput *k = kept_outputs.exchange(nullptr);
         while (k != nullptr) {
             unlink(k->temp);

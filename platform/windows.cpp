@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "design/storage.h"
@@ -145,15 +146,16 @@ struct WindowsStorage final : Storage {
     std::wstring target;
     // The error of the last write that failed, for last_failure.
     DWORD failure = 0;
+    // The outputs kept aside until all are complete: each final name's
+    // temporary file, the newest where a name was written twice.
+    std::unordered_map<std::wstring, std::wstring> kept_by_target;
 
     bool open_input(const char *path, int *handle) override {
         // A complete output not yet in place is read under its final name.
         std::wstring name = wide(path);
-        for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
-            if (k->target == name) {
-                name = k->temp;
-                break;
-            }
+        // Found by name, not by trying every file kept.
+        if (const auto it = kept_by_target.find(name); it != kept_by_target.end()) {
+            name = it->second;
         }
         HANDLE h = CreateFileW(
             name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -276,6 +278,7 @@ struct WindowsStorage final : Storage {
             return false;
         }
         kept_outputs.store(new KeptOutput{pending_temp, target, kept_outputs.load()});
+        kept_by_target[target] = pending_temp;
         pending_temp[0] = L'\0';
         return true;
     }
@@ -300,6 +303,7 @@ struct WindowsStorage final : Storage {
             }
         }
         kept_outputs.store(nullptr);
+        kept_by_target.clear();
         for (KeptOutput *k : all) {
             delete k;
         }
@@ -307,6 +311,7 @@ struct WindowsStorage final : Storage {
     }
 
     void discard_outputs() override {
+        kept_by_target.clear();
         KeptOutput *k = kept_outputs.exchange(nullptr);
         while (k != nullptr) {
             DeleteFileW(k->temp.c_str());
