@@ -45,6 +45,7 @@ bench:
 	$(BUILD)/bench/route_bench examples
 	python3 bench/whole_process.py $(BUILD)/hoopjoin
 	python3 bench/streaming_memory.py $(BUILD)/hoopjoin
+	python3 bench/scaling.py $(BUILD)/hoopjoin --runs 1
 
 # The whole suite, unit and end-to-end, with AddressSanitizer and
 # UndefinedBehaviorSanitizer: any report fails it.
