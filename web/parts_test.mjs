@@ -122,6 +122,8 @@ test("report: each design's part, in words", () => {
   assert.deepEqual([g.leftOut, g.split, g.facts.at(-1)],
                    [false, null, "split across 2 hoopings, lined up by crosses sewn in a " +
                                  "contrasting thread"]);
+  // No size of one part given as the design's.
+  assert.equal(g.facts.some((f) => f.endsWith(" mm")), false);
   assert.equal(report.describe("h.dst", split[1], placed).facts.at(-1),
                "2 files sewn one after another in one hooping");
   // Times as a person says them, numbers grouped as the language does.

@@ -216,7 +216,8 @@ const hoopjoinReport = (() => {
       leftOut = true;
     }
     const facts = [format];
-    if (placed) {
+    // A design sewn in parts has no one size on the hoop: its parts say theirs.
+    if (placed && parts === null) {
       facts.push(`${decimal(placed.width, 1)} \u00d7 ${decimal(placed.height, 1)} mm`);
     }
     if (stitches !== null && !leftOut) {
