@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "plan/pack.h"
 
@@ -57,6 +58,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     std::vector<PackItem> items;
     std::vector<ArrangedDesign> left_out; // merged as usual, which says why
     const PackHoop hoop = pack_hoop(group.front().options);
+    std::unordered_map<std::string, std::uint32_t> filled;
     for (const ArrangedDesign &g : group) {
         MeasuredDesign m;
         PackItem it;
@@ -73,7 +75,18 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         if (m.made_up > 0) {
             made_up_start(run.made_up, *run.storage, g.path, m.shape, m.made_up);
         }
-        const std::uint32_t copies = g.fill ? copies_that_fill(it, hoop) : 1;
+        // Designs alike in what the packing sees fill a hoop alike: counted once.
+        std::uint32_t copies = 1;
+        if (g.fill) {
+            const std::string key = std::to_string(it.width) + " " + std::to_string(it.height) +
+                                    " " + std::to_string(it.stitches) + " " +
+                                    std::to_string(it.may_turn);
+            auto [known, added] = filled.emplace(key, 0);
+            if (added) {
+                known->second = copies_that_fill(it, hoop);
+            }
+            copies = known->second;
+        }
         if (g.fill && copies == most_copies) {
             report(run.console, "fill: %u copies, the most one run makes\n",
                    static_cast<unsigned>(most_copies));
