@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plan/centre.h"
+#include "plan/file_breaks.h"
 #include "plan/split.h"
 
 namespace {

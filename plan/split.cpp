@@ -1,21 +1,14 @@
 #include "plan/split.h"
 
+#include "plan/ties.h"
+
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 
 namespace {
 
 constexpr std::int64_t margin = split_overlap / 2;
-// The line search tries places a quarter of a millimetre apart, or wider
-// apart on a side so long that it would try more than this many.
-constexpr std::int64_t most_places = 16384;
-
-std::int64_t step_for(std::int64_t lo, std::int64_t hi) {
-    return std::max<std::int64_t>(pcs::units_per_mm / 4, (hi - lo) / most_places + 1);
-}
-
 bool is_change(const StitchRecord &r) {
     return r.command == pcs::command_colour_change;
 }
@@ -174,160 +167,6 @@ void walk(const std::vector<StitchRecord> &records, const Grid &g, OnChange on_c
     }
 }
 
-// Where the k-th of n - 1 lines would lie with the parts spread evenly.
-std::int64_t even_place(std::int64_t lo, std::int64_t hi, std::int64_t n, std::int64_t k) {
-    return lo + (hi - lo) * k / n;
-}
-
-// The lines of one axis, n parts over lo..hi in a side of `side`: each line
-// where the fewest stitches of long runs cross it, within the room the side
-// leaves, and nearest the even place among equals. Empty when no place will
-// do.
-std::vector<std::int64_t> place_lines(const std::vector<std::int64_t> &crossing_cost,
-                                      std::int64_t lo, std::int64_t hi, std::int64_t side,
-                                      std::int64_t n) {
-    const std::int64_t step = step_for(lo, hi);
-    const std::int64_t places = static_cast<std::int64_t>(crossing_cost.size());
-    const std::int64_t first_max = (side - margin) / step;
-    const std::int64_t gap_max = (side - 2 * margin) / step;
-    const std::int64_t gap_min = std::min(gap_max, (split_overlap + step - 1) / step);
-    const std::int64_t last_min = (hi - lo - (side - margin) + step - 1) / step;
-    if (gap_max < 1 || n < 2) {
-        return {};
-    }
-    constexpr std::int64_t none = std::numeric_limits<std::int64_t>::max();
-    // Cost first, then the distance from the even place.
-    const auto cost_at = [&](std::int64_t b, std::int64_t k) {
-        const std::int64_t even = (even_place(lo, hi, n, k) - lo) / step;
-        return crossing_cost[static_cast<std::size_t>(b)] * (std::int64_t{1} << 24) +
-               std::abs(b - even);
-    };
-    std::vector<std::vector<std::int64_t>> best(static_cast<std::size_t>(n - 1),
-                                                std::vector<std::int64_t>(places, none));
-    std::vector<std::vector<std::int64_t>> from(static_cast<std::size_t>(n - 1),
-                                                std::vector<std::int64_t>(places, -1));
-    // A line at the far edge would leave an empty part.
-    const auto inside = [&](std::int64_t b) { return b * step < hi - lo; };
-    for (std::int64_t b = 1; b < places && b <= first_max && inside(b); ++b) {
-        best[0][b] = cost_at(b, 1);
-    }
-    for (std::int64_t k = 1; k < n - 1; ++k) {
-        // The best line before, over the places gap_min to gap_max back:
-        // the front of a window whose costs rise towards its back.
-        const std::vector<std::int64_t> &before = best[static_cast<std::size_t>(k - 1)];
-        std::deque<std::int64_t> window;
-        std::int64_t next = 1;
-        for (std::int64_t b = 1; b < places && inside(b); ++b) {
-            for (; next <= b - gap_min; ++next) {
-                if (before[static_cast<std::size_t>(next)] == none) {
-                    continue;
-                }
-                while (!window.empty() && before[static_cast<std::size_t>(window.back())] >
-                                              before[static_cast<std::size_t>(next)]) {
-                    window.pop_back();
-                }
-                window.push_back(next);
-            }
-            while (!window.empty() && window.front() < b - gap_max) {
-                window.pop_front();
-            }
-            if (!window.empty()) {
-                best[k][b] = before[static_cast<std::size_t>(window.front())] + cost_at(b, k + 1);
-                from[k][b] = window.front();
-            }
-        }
-    }
-    std::int64_t at = -1;
-    for (std::int64_t b = std::max<std::int64_t>(1, last_min); b < places && inside(b); ++b) {
-        if (best[n - 2][b] != none && (at < 0 || best[n - 2][b] < best[n - 2][at])) {
-            at = b;
-        }
-    }
-    if (at < 0) {
-        return {};
-    }
-    std::vector<std::int64_t> lines(static_cast<std::size_t>(n - 1));
-    for (std::int64_t k = n - 2; k >= 0; --k) {
-        lines[static_cast<std::size_t>(k)] = lo + at * step;
-        at = from[k][at];
-    }
-    return lines;
-}
-
-// For each place a line may take on one axis, how many sewn stitches of
-// runs longer than half the band cross it there: a shorter run across a
-// line lies within the band, and is sewn whole.
-std::vector<std::int64_t> crossing_costs(const std::vector<StitchRecord> &records, bool on_x,
-                                         std::int64_t lo, std::int64_t hi) {
-    const std::int64_t step = step_for(lo, hi);
-    const std::int64_t places = (hi - lo) / step + 1;
-    std::vector<std::int64_t> diff(static_cast<std::size_t>(places + 1), 0);
-    std::size_t i = 0;
-    while (i < records.size()) {
-        if (is_change(records[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        std::int64_t low = on_x ? records[i].x : records[i].y, high = low;
-        while (end < records.size() && !is_change(records[end]) &&
-               records[end].command != pcs::command_jump) {
-            const std::int64_t v = on_x ? records[end].x : records[end].y;
-            low = std::min(low, v);
-            high = std::max(high, v);
-            ++end;
-        }
-        if (high - low > margin) {
-            for (std::size_t k = i + 1; k < end; ++k) {
-                const std::int64_t u = on_x ? records[k - 1].x : records[k - 1].y;
-                const std::int64_t v = on_x ? records[k].x : records[k].y;
-                // The places strictly between the two ends.
-                const std::int64_t a = std::min(u, v) - lo, b = std::max(u, v) - lo;
-                const std::int64_t first = a / step + 1, last = (b + step - 1) / step - 1;
-                if (first <= last && first < places) {
-                    ++diff[static_cast<std::size_t>(first)];
-                    --diff[static_cast<std::size_t>(std::min(last, places - 1) + 1)];
-                }
-            }
-        }
-        i = end;
-    }
-    std::vector<std::int64_t> cost(static_cast<std::size_t>(places), 0);
-    std::int64_t running = 0;
-    for (std::int64_t b = 0; b < places; ++b) {
-        running += diff[static_cast<std::size_t>(b)];
-        cost[static_cast<std::size_t>(b)] = running;
-    }
-    return cost;
-}
-
-std::vector<std::int64_t> axis_lines(const std::vector<StitchRecord> &records, bool on_x,
-                                     std::int64_t lo, std::int64_t hi, std::int64_t side,
-                                     bool search, bool &ok) {
-    ok = true;
-    const std::int64_t n = parts_along(hi - lo, side);
-    if (n == 1) {
-        return {};
-    }
-    if (n < 1 || n > most_parts_along) {
-        ok = false;
-        return {};
-    }
-    std::vector<std::int64_t> cost = crossing_costs(records, on_x, lo, hi);
-    if (!search) {
-        std::fill(cost.begin(), cost.end(), 0);
-    }
-    // A place the grid's steps miss may take one part more.
-    for (std::int64_t parts = n; n > 0 && parts <= n + 2; ++parts) {
-        std::vector<std::int64_t> lines = place_lines(cost, lo, hi, side, parts);
-        if (!lines.empty()) {
-            return lines;
-        }
-    }
-    ok = false;
-    return {};
-}
-
 // The two crosses of the band between cells a and b, which share an edge.
 std::vector<Mark> band_marks(const Grid &g, int a, int b) {
     const BoundingBox wa = g.window(a), wb = g.window(b);
@@ -388,35 +227,10 @@ void put_cross(std::vector<StitchRecord> &out, const Mark &m) {
 
 // A point up to the tie length from `at` towards `to`.
 StitchRecord toward(const Point &at, const Point &to) {
-    const double dx = double(to.x) - at.x, dy = double(to.y) - at.y;
-    const double d = std::hypot(dx, dy);
-    const double t = d > tie_length ? tie_length / d : 1.0;
-    return StitchRecord{static_cast<std::int32_t>(std::llround(at.x + dx * t)),
-                        static_cast<std::int32_t>(std::llround(at.y + dy * t)),
-                        pcs::command_stitch};
+    return tie_toward(at.x, at.y, to.x, to.y);
 }
 
 } // namespace
-
-std::int64_t parts_along(std::int64_t length, std::int64_t side) {
-    if (length <= side) {
-        return 1;
-    }
-    if (side <= split_overlap) {
-        return 0;
-    }
-    return (length - split_overlap + (side - split_overlap) - 1) / (side - split_overlap);
-}
-
-std::int64_t fewest_grid_parts(const BoundingBox &box, const SplitHoop &hoop) {
-    const std::int64_t w = box_width(box), h = box_height(box);
-    const std::int64_t upright = parts_along(w, hoop.width) * parts_along(h, hoop.height);
-    const std::int64_t turned = parts_along(w, hoop.height) * parts_along(h, hoop.width);
-    if (upright == 0 || turned == 0) {
-        return std::max(upright, turned);
-    }
-    return std::min(upright, turned);
-}
 
 SplitPlan plan_split(const std::vector<StitchRecord> &records, const BoundingBox &box,
                      const SplitHoop &hoop, bool search) {
@@ -576,100 +390,4 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
         });
     marks(part.last_marks);
     return out;
-}
-
-std::vector<std::vector<StitchRecord>> break_into_files(const std::vector<StitchRecord> &records,
-                                                        std::uint32_t limit) {
-    std::vector<std::vector<StitchRecord>> files;
-    // Tie-off stitches need room before the limit.
-    const std::uint32_t room = limit > 2 ? limit - 2 : limit;
-    const std::uint32_t near = limit / 10;
-    std::vector<StitchRecord> current;
-    std::vector<std::int32_t> colour_at; // the colour in force before each record of current
-    std::int32_t colour = 0;
-    std::uint32_t count = 0;
-    const auto restart = [&](std::size_t at, std::vector<StitchRecord> head) {
-        std::vector<StitchRecord> rest(current.begin() + static_cast<std::ptrdiff_t>(at),
-                                       current.end());
-        std::vector<std::int32_t> rest_colours(colour_at.begin() + static_cast<std::ptrdiff_t>(at),
-                                               colour_at.end());
-        current.resize(at);
-        files.push_back(std::move(current));
-        current = std::move(head);
-        colour_at.assign(current.size(), rest_colours.empty() ? colour : rest_colours.front());
-        current.insert(current.end(), rest.begin(), rest.end());
-        colour_at.insert(colour_at.end(), rest_colours.begin(), rest_colours.end());
-        count = 0;
-        for (const StitchRecord &r : current) {
-            count += is_change(r) ? 0 : 1;
-        }
-    };
-    std::uint64_t left = 0; // stitch records from here to the end
-    for (const StitchRecord &r : records) {
-        left += is_change(r) ? 0 : 1;
-    }
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const StitchRecord &r = records[i];
-        if (!is_change(r) && count >= room && count + left > limit) {
-            // Back to a colour change or a jump near the limit, else here.
-            std::uint32_t seen = count;
-            std::size_t change_at = 0, jump_at = 0;
-            bool change = false, jump = r.command == pcs::command_jump;
-            jump_at = current.size();
-            for (std::size_t k = current.size(); k-- > 0 && seen + near >= limit;) {
-                if (is_change(current[k]) && k > 0) {
-                    change = true;
-                    change_at = k;
-                    break;
-                }
-                if (!jump && current[k].command == pcs::command_jump && k > 0) {
-                    jump = true;
-                    jump_at = k;
-                }
-                seen -= is_change(current[k]) ? 0 : 1;
-            }
-            if (change) {
-                restart(change_at, {});
-            } else if (jump) {
-                const std::int32_t in_force =
-                    jump_at < current.size() ? colour_at[jump_at] : colour;
-                restart(jump_at, {StitchRecord{in_force, 0, pcs::command_colour_change}});
-            } else {
-                // Between two stitches: tie off here, tie in where the next file starts.
-                std::size_t last = current.size();
-                while (last-- > 0 && is_change(current[last])) {
-                }
-                const StitchRecord at = current[last];
-                std::size_t before = last;
-                while (before-- > 0 && is_change(current[before])) {
-                }
-                const Point p{at.x, at.y, at.command};
-                const Point back =
-                    before < current.size() ? Point{current[before].x, current[before].y, 0} : p;
-                current.push_back(toward(p, back));
-                current.push_back(StitchRecord{p.x, p.y, pcs::command_stitch});
-                colour_at.resize(current.size(), colour);
-                restart(current.size(),
-                        {StitchRecord{colour, 0, pcs::command_colour_change},
-                         StitchRecord{p.x, p.y, pcs::command_jump}, toward(p, Point{r.x, r.y, 0}),
-                         StitchRecord{p.x, p.y, pcs::command_stitch}});
-            }
-        }
-        current.push_back(r);
-        colour_at.push_back(colour);
-        if (is_change(r)) {
-            colour = r.x;
-        } else {
-            ++count;
-            --left;
-        }
-    }
-    bool sews = false;
-    for (const StitchRecord &r : current) {
-        sews = sews || !is_change(r);
-    }
-    if (sews) {
-        files.push_back(std::move(current));
-    }
-    return files;
 }

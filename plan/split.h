@@ -9,31 +9,13 @@
 
 #include "design/pcs_format.h"
 #include "plan/box.h"
+#include "plan/split_lines.h"
+#include "plan/ties.h"
 
-// Neighbouring parts share a band this wide, where the crosses are sewn.
-constexpr std::int32_t split_overlap = 5 * pcs::units_per_mm;
 // The arms of an alignment cross, end to end.
 constexpr std::int32_t mark_size = 5 * pcs::units_per_mm;
-// How far back along a cut run its tie stitches go.
-constexpr std::int32_t tie_length = pcs::units_per_mm;
 // A colour change to this index is a change to the alignment marks' thread.
 constexpr std::int32_t mark_thread = -1;
-
-// Past this many parts along either side a design is not split: 16 hoops
-// side by side are over 1.8 m of fabric in the large PCS field.
-constexpr std::int64_t most_parts_along = 16;
-
-struct SplitHoop {
-    std::int64_t width = 0, height = 0;
-};
-
-// How many parts an axis of `length` needs in a hoop side of `side`, each
-// pair of neighbours sharing the overlap band; 0 when no number will do
-// (a side no wider than the band).
-std::int64_t parts_along(std::int64_t length, std::int64_t side);
-// The fewest hoopings any grid of such parts takes for the box, turned or
-// not: the lower bound the line search is measured against.
-std::int64_t fewest_grid_parts(const BoundingBox &box, const SplitHoop &hoop);
 
 // The centre of an alignment cross.
 struct Mark {
@@ -76,11 +58,3 @@ SplitPlan plan_split(const std::vector<StitchRecord> &records, const BoundingBox
 // a stitch of the part follows, and a stop the design put in stays.
 std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
                                        const SplitPlan &plan, std::size_t k);
-
-// The records of one hooping broken into files of at most `limit` stitch
-// records each, sewn one after another: at a colour change where one lies
-// near the limit, else before a jump, else between two stitches with tie
-// stitches on both sides. Each file after the first starts with a change to
-// the colour in force.
-std::vector<std::vector<StitchRecord>> break_into_files(const std::vector<StitchRecord> &records,
-                                                        std::uint32_t limit);

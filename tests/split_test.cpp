@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "plan/file_breaks.h"
 #include "plan/split.h"
 
 namespace {
