@@ -15,11 +15,6 @@
 
 namespace {
 
-void report_bad_record(Report &console, const StitchRecord &r) {
-    report(console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
-           static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.command)));
-}
-
 // `whole`: read to the end whatever its length, as a design sewn in
 // parts is.
 FirstPass measure(Report &console, const Turn &turn, DesignFile &d, DesignReader &reader,
@@ -119,10 +114,9 @@ void copy_records(HoopWriter &writer, const Turn &turn, DesignFile &d, DesignRea
 // about to be placed opens; false when the finished file could not be
 // written.
 bool start_new_hoop(Run &run, const Options &options, const char *design) {
-    if (!sort_open_hoop(run) || !finish_hoop(run, options.center)) {
+    if (!next_hoop(run, options)) {
         return false;
     }
-    begin_next_file(run);
     report(run.console, "Hoop %d: %s begins with %s\n", run.writer.number(), run.writer.name(),
            design);
     return true;
@@ -305,6 +299,11 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
 
 } // namespace
 
+void report_bad_record(Report &console, const StitchRecord &r) {
+    report(console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
+           static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.command)));
+}
+
 const unsigned char *scan_extent(Report &console, const Turn &turn, FirstPass &scan,
                                  const unsigned char *p, const unsigned char *end,
                                  std::uint32_t stitches) {
@@ -428,6 +427,14 @@ bool sort_open_hoop(Run &run) {
     if (sorted) {
         run.sort_counts.push_back(count);
     }
+    return true;
+}
+
+bool next_hoop(Run &run, const Options &options) {
+    if (!sort_open_hoop(run) || !finish_hoop(run, options.center)) {
+        return false;
+    }
+    begin_next_file(run);
     return true;
 }
 

@@ -141,6 +141,11 @@ bool finish_hoop(Run &run, bool center);
 // Makes the writer's file the next hoop's, new and empty, once the one
 // before is finished.
 void begin_next_file(Run &run);
+// Finishes the open file, sewn colour by colour where it is staged, and
+// begins the next hoop's; false when the finished file could not be written.
+bool next_hoop(Run &run, const Options &options);
+// "Bad pcs command": a record whose command places no needle.
+void report_bad_record(Report &console, const StitchRecord &r);
 
 // What a design's first pass finds.
 struct FirstPass {

@@ -96,11 +96,7 @@ bool fresh_file(Run &run, const Options &options) {
     if (run.writer.designs().empty() && !run.writer.open()) {
         return true;
     }
-    if (!sort_open_hoop(run) || !finish_hoop(run, options.center)) {
-        return false;
-    }
-    begin_next_file(run);
-    return true;
+    return next_hoop(run, options);
 }
 
 } // namespace
@@ -126,9 +122,7 @@ bool read_records(Report &console, DesignFile &d, DesignReader &reader, const Tu
                 return false;
             }
             if (!pcs::is_stitch_command(r.command)) {
-                report(console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
-                       static_cast<long>(r.y),
-                       static_cast<int>(static_cast<signed char>(r.command)));
+                report_bad_record(console, r);
                 continue;
             }
             // The first pass found every turned point in range.

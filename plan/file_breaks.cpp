@@ -50,9 +50,9 @@ std::vector<std::vector<StitchRecord>> break_into_files(const std::vector<Stitch
         if (!is_change(r) && count >= room && count + left > limit) {
             // Back to a colour change or a jump near the limit, else here.
             std::uint32_t seen = count;
-            std::size_t change_at = 0, jump_at = 0;
+            // The record about to be written may itself be the jump.
+            std::size_t change_at = 0, jump_at = current.size();
             bool change = false, jump = r.command == pcs::command_jump;
-            jump_at = current.size();
             for (std::size_t k = current.size(); k-- > 0 && seen + near >= limit;) {
                 if (is_change(current[k]) && k > 0) {
                     change = true;

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "merge/writer.h"
 #include "preview/layout_drawing.h"
@@ -25,15 +27,35 @@ struct RestFile {
     Offsets move;
 };
 
+// The files of the design sewn in parts that `hoop` is one of: written one
+// after another, they stand together among the run's hoops, so they are
+// found beside it whatever the run's length.
+std::pair<const HoopFile *, const HoopFile *> files_of_design(const std::vector<HoopFile> &all,
+                                                              const HoopFile &hoop) {
+    const HoopFile *begin = all.data(), *stop = all.data() + all.size();
+    if (&hoop < begin || &hoop >= stop) {
+        return {begin, stop};
+    }
+    const HoopFile *first = &hoop, *end = &hoop + 1;
+    while (first > begin && (first - 1)->part.design == hoop.part.design) {
+        --first;
+    }
+    while (end < stop && end->part.design == hoop.part.design) {
+        ++end;
+    }
+    return {first, end};
+}
+
 std::vector<RestFile> rest_of(const std::vector<HoopFile> &all, const HoopFile &hoop) {
     std::vector<RestFile> rest;
     if (hoop.part.design == 0) {
         return rest;
     }
-    for (const HoopFile &other : all) {
-        if (&other != &hoop && other.part.design == hoop.part.design) {
-            rest.push_back(RestFile{&other, Offsets{hoop.part.shift.dx - other.part.shift.dx,
-                                                    hoop.part.shift.dy - other.part.shift.dy}});
+    const auto [first, end] = files_of_design(all, hoop);
+    for (const HoopFile *other = first; other != end; ++other) {
+        if (other != &hoop && other->part.design == hoop.part.design) {
+            rest.push_back(RestFile{other, Offsets{hoop.part.shift.dx - other->part.shift.dx,
+                                                   hoop.part.shift.dy - other->part.shift.dy}});
         }
     }
     return rest;
@@ -203,7 +225,8 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
         return words;
     }
     const HoopFile *next = nullptr, *goes_on = nullptr;
-    for (const HoopFile &other : all) {
+    const auto [first, end] = files_of_design(all, hoop);
+    for (const HoopFile &other : std::span<const HoopFile>(first, end)) {
         if (other.part.design != part.design) {
             continue;
         }

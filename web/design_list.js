@@ -229,9 +229,9 @@ const hoopjoinList = (() => {
     const left = designs.filter((d) => d.found && d.found.leftOut).length;
     const first = [];
     for (const d of folded ? designs.slice(0, 3) : []) {
-      first.push(first.length > 0 ? ", " : ": ",
-                 Object.assign(document.createElement("bdi"), {}));
-      first.at(-1).append(...hoopjoinNames.breakable(d.name));
+      const name = document.createElement("bdi");
+      name.append(...hoopjoinNames.breakable(d.name));
+      first.push(first.length > 0 ? ", " : ": ", name);
     }
     $("fold-text").replaceChildren(`${n} designs in sewing order`, ...first, folded
         ? ` and ${hoopjoinReport.number(designs.length - 3)} more` +
