@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <numeric>
 
 #include "plan/supersequence.h"
 
@@ -230,9 +231,31 @@ std::vector<int> greedy_colour_order(const std::vector<std::vector<int>> &units,
 
 std::vector<std::vector<int>> colour_orders(const std::vector<std::vector<int>> &units,
                                             int initial) {
+    // Units that sew the same colours always move on together, so the
+    // exact search needs each sequence once: copies of a design cost it
+    // nothing.
+    std::vector<std::size_t> by_colours(units.size());
+    std::iota(by_colours.begin(), by_colours.end(), 0);
+    std::stable_sort(by_colours.begin(), by_colours.end(),
+                     [&](std::size_t a, std::size_t b) { return units[a] < units[b]; });
+    std::vector<bool> first_of_kind(units.size(), false);
+    for (std::size_t k = 0; k < by_colours.size(); ++k) {
+        first_of_kind[by_colours[k]] = k == 0 || units[by_colours[k]] != units[by_colours[k - 1]];
+    }
+    std::vector<std::vector<int>> distinct;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        if (first_of_kind[u]) {
+            distinct.push_back(units[u]);
+        }
+    }
     std::vector<int> exact;
-    if (exact_order(units, initial, exact_state_limit, &exact) >= 0) {
-        return {exact};
+    if (exact_order(distinct, initial, exact_state_limit, &exact) >= 0) {
+        if (distinct.size() == units.size()) {
+            return {exact};
+        }
+        // Orders as short may differ in their moves: the step-by-step
+        // order, weighing every unit, is weighed beside it.
+        return {exact, greedy_colour_order(units, initial)};
     }
     std::vector<std::vector<int>> found{greedy_colour_order(units, initial)};
     if (units.size() == 2) {
