@@ -384,29 +384,64 @@ TEST(ColourSort, StagedRecordsNeverOutliveAFailedRun) {
 
 namespace {
 
-// A design alone in its hoop has one order, its own: sorting writes it as
-// the plain merge does, without staging it, and says it saved nothing.
-TEST(ColourSort, ADesignAloneIsWrittenAsItIsWithoutStaging) {
-    const Design d = blocks_design({0, 1, 0, 2, 1, 0});
+// A hoop whose order given is already the one with the fewest changes (one
+// design alone, or each colour sewn in one stretch) is written as the plain
+// merge writes it, never staged, and the report says sorting saved nothing.
+// Where a colour comes back sorting may gain, and the hoop is staged from
+// where that shows.
+TEST(ColourSort, AnOrderAlreadyFewestIsWrittenAsItIsWithoutStaging) {
+    const std::map<std::string, Design> designs = {
+        {"d.pcs", blocks_design({0, 1, 0, 2, 1, 0})},
+        {"r.pcs", blocks_design({0})},
+        {"g.pcs", blocks_design({1})},
+        {"rg.pcs", blocks_design({0, 1})},
+        {"gb.pcs", blocks_design({1, 2})},
+        {"br.pcs", blocks_design({2, 0})},
+        // A stop the designer put in, after stitches and before any.
+        {"stop.pcs", blocks_design({0, 0})},
+        {"stop-first.pcs", design({red, green}, {color(1), stitch(0, 0), color(1), stitch(5, 0)})},
+        // Two changes with nothing sewn between them, and one at the end.
+        {"unsewn.pcs",
+         design({red, green, blue}, {color(0), stitch(0, 0), color(1), color(2), stitch(5, 0)})},
+        {"trailing.pcs", design({red, green}, {color(0), stitch(0, 0), color(1)})},
+    };
     struct Case {
         const char *name;
-        std::vector<std::string> designs;
+        std::vector<std::string> args;
         std::size_t scratches;
     };
     const Case cases[] = {
         {"one design", {"d.pcs"}, 0},
         {"one design in each of two hoops", {"--hoop=50x50", "d.pcs", "--hoop=60x60", "d.pcs"}, 0},
-        {"two designs in one hoop", {"d.pcs", "d.pcs"}, 1},
+        {"two designs whose colours come back", {"d.pcs", "d.pcs"}, 1},
+        {"each colour in one stretch", {"r.pcs", "rg.pcs", "gb.pcs"}, 0},
+        {"a new hoop, each colour in one stretch",
+         {"r.pcs", "g.pcs", "--hoop=100x100", "gb.pcs"},
+         0},
+        {"copies of one colour", {"--copies=5", "r.pcs"}, 0},
+        {"red comes back after blue", {"rg.pcs", "gb.pcs", "br.pcs"}, 1},
+        {"arranged, each colour once", {"--arrange", "--hoop=100x100", "r.pcs", "gb.pcs"}, 0},
+        {"a stop after stitches", {"r.pcs", "stop.pcs", "g.pcs"}, 0},
+        {"a stop before any stitch of its design", {"g.pcs", "stop-first.pcs"}, 0},
+        {"changes with nothing sewn between them", {"r.pcs", "unsewn.pcs"}, 0},
+        {"a design that ends with a change", {"trailing.pcs", "g.pcs"}, 0},
+        {"a design that ends with a change, its colour back", {"trailing.pcs", "br.pcs"}, 1},
     };
     for (const Case &c : cases) {
-        RunResult plain = run_tool({{"d.pcs", d.bytes()}}, c.designs);
-        std::vector<std::string> args = c.designs;
+        std::map<std::string, std::string> files;
+        for (const auto &[name, d] : designs) {
+            files[name] = d.bytes();
+        }
+        RunResult plain = run_tool(files, c.args);
+        std::vector<std::string> args = c.args;
         args.push_back("--color-sort");
-        RunResult sorted = run_tool({{"d.pcs", d.bytes()}}, args);
+        RunResult sorted = run_tool(files, args);
         ASSERT_EQ(sorted.status, 0) << c.name << "\n" << sorted.out;
-        EXPECT_EQ(sorted.storage.scratches, c.scratches) << c.name;
+        EXPECT_EQ(sorted.storage.scratches, c.scratches) << c.name << "\n" << sorted.out;
         if (c.scratches == 0) {
-            EXPECT_EQ(sorted.file("pcsout.pcs"), plain.file("pcsout.pcs")) << c.name;
+            for (const auto &[name, bytes] : plain.storage.files) {
+                EXPECT_EQ(sorted.file(name), bytes) << c.name << ": " << name;
+            }
             EXPECT_NE(sorted.out.find("is sewn in the order given: sorting saves no thread change"),
                       std::string::npos)
                 << c.name << "\n"

@@ -258,11 +258,15 @@ TEST(OutputFaults, AStoppedRunLeavesTheEarlierSetOfFiles) {
         binary::ScratchDir dir;
         dir.write("big.pcs", big.bytes());
         dir.write("small.pcs", design({red}, {stitch(0, 0)}).bytes());
+        dir.write("blue.pcs", design({rgb(0, 0, 200)}, {stitch(0, 0)}).bytes());
         dir.write("out.pcs", "old 1");
         dir.write("out-2.pcs", "old 2");
         std::vector<std::string> args{"--color-sort", "--hoop=100x100", "-o",
                                       "out.pcs",      "big.pcs",        "big.pcs"};
-        args.insert(args.end(), 3000, "small.pcs");
+        // Colours that come back: the second hoop is staged for sorting.
+        for (int k = 0; k < 1500; ++k) {
+            args.insert(args.end(), {"small.pcs", "blue.pcs"});
+        }
         // Held after the second hoop has begun, the first one complete.
         HeldRun held;
         ASSERT_TRUE(hold_run(dir.path, args, "Read file small.pcs", held))
