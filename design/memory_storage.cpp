@@ -194,6 +194,7 @@ FileIdentity MemoryStorage::identify(const char *path) {
     }
     id.place = name;
     id.folded = ascii_lower(name);
+    id.special = is_special(path);
     return id;
 }
 

@@ -9,9 +9,10 @@
 // What tells two names of one file apart from names of two files: keys to
 // compare, each empty where it cannot be known.
 struct FileIdentity {
-    std::string file;   // the existing file itself, however it is reached
-    std::string place;  // its folder and its name as spelt
-    std::string folded; // its folder and its name with letters folded to lower case
+    std::string file;     // the existing file itself, however it is reached
+    std::string place;    // its folder and its name as spelt
+    std::string folded;   // its folder and its name with letters folded to lower case
+    bool special = false; // something is there that is not a regular file
 };
 
 struct Storage {

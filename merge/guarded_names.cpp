@@ -16,7 +16,14 @@ std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char
     if (guarded.names.count(path) != 0) {
         return path;
     }
-    const FileIdentity id = storage.identify(path);
+    return guarded_by(guarded, storage, path, storage.identify(path));
+}
+
+std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char *path,
+                       const FileIdentity &id) {
+    if (guarded.names.count(path) != 0) {
+        return path;
+    }
     if (!id.file.empty()) {
         if (auto it = guarded.files.find(id.file); it != guarded.files.end()) {
             return it->second;

@@ -21,6 +21,10 @@ void guard_name(GuardedNames &guarded, Storage &storage, const char *path);
 // The guarded name that writing `path` would write over, as it was given;
 // empty when there is none.
 std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char *path);
+// The same, with what the storage says of `path` already asked: one look
+// at the disk for several guarded sets.
+std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char *path,
+                       const FileIdentity &id);
 inline bool is_guarded(const GuardedNames &guarded, Storage &storage, const char *path) {
     return !guarded_by(guarded, storage, path).empty();
 }

@@ -242,12 +242,13 @@ void HoopWriter::encode_palette(unsigned char *p) const {
 // A merged file never takes the place of a design of the run, nor of
 // anything but a regular file.
 bool HoopWriter::may_write() {
-    const std::string design = guarded_by(guarded_, storage_, name_);
+    const FileIdentity id = storage_.identify(name_);
+    const std::string design = guarded_by(guarded_, storage_, name_, id);
     if (!design.empty()) {
         fail(refusal_for_design(design.c_str()));
         return false;
     }
-    if (storage_.is_special(name_)) {
+    if (id.special) {
         fail("not a regular file");
         return false;
     }

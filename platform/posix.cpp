@@ -50,7 +50,13 @@ extern "C" void remove_pending_output(int sig) {
     raise(sig);
 }
 
+// Once a run: the handler stays until it runs.
 void watch_signals() {
+    static bool watching = false;
+    if (watching) {
+        return;
+    }
+    watching = true;
     struct sigaction action {};
     action.sa_handler = remove_pending_output;
     sigemptyset(&action.sa_mask);
@@ -75,6 +81,16 @@ bool write_all(int fd, const unsigned char *data, std::size_t n) {
         n -= static_cast<std::size_t>(done);
     }
     return true;
+}
+
+// The process's file creation mask, read once: reading it means setting it.
+mode_t creation_mask() {
+    static const mode_t mask = [] {
+        const mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
+    return mask;
 }
 
 // A name that is a link is written through the link, as opening it would.
@@ -178,13 +194,16 @@ struct DiskStorage final : Storage {
         if (final_name[0] == '\0') {
             return false;
         }
-        target = resolve_target(final_name);
+        struct stat named;
+        const bool exists = lstat(final_name, &named) == 0;
+        target = exists ? resolve_target(final_name) : final_name;
         // Refuse now what opening the name for writing would refuse (a
         // directory, a read-only file), not only when the output is moved.
-        int probe = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        int probe =
+            exists ? open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
         if (probe >= 0) {
             close(probe);
-        } else if (errno != ENOENT) {
+        } else if (exists && errno != ENOENT) {
             return false;
         }
         std::string temp = directory_of(target) + "/.hoopjoin-XXXXXX";
@@ -201,12 +220,10 @@ struct DiskStorage final : Storage {
         // A file that is replaced keeps its permissions, as writing over it
         // in place would; a new one gets those of a plain create.
         struct stat old;
-        if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (exists && stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
             fchmod(out_fd, old.st_mode & 0777);
         } else {
-            mode_t mask = umask(0);
-            umask(mask);
-            fchmod(out_fd, 0666 & ~mask);
+            fchmod(out_fd, 0666 & ~creation_mask());
         }
         return true;
     }
@@ -362,6 +379,7 @@ struct DiskStorage final : Storage {
         struct stat st;
         if (stat(path, &st) == 0) {
             id.file = identity_of(st);
+            id.special = !S_ISREG(st.st_mode);
         }
         const std::string name = path;
         const std::size_t slash = name.rfind('/');

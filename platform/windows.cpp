@@ -333,6 +333,7 @@ struct WindowsStorage final : Storage {
         if (file_identity(path, &info)) {
             id.file = identity_of(info);
         }
+        id.special = is_special(path);
         const std::string name = path;
         const std::size_t slash = name.find_last_of("/\\:");
         const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);

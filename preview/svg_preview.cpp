@@ -70,7 +70,8 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     for (const Spool &spool : run_spools) {
         // In hoop order: found without reading a run's every hoop.
         if (std::binary_search(spool.hoops.begin(), spool.hoops.end(), hoop.number)) {
-            spools.push_back(spool);
+            // Its words, not the run's whole list of hoops, which only grows.
+            spools.push_back(Spool{spool.colour, spool.thread, {}, spool.hoops_text});
         }
     }
     MergedHeader header;
@@ -163,15 +164,16 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
 // read (either would be lost), nor of anything but a regular file. Empty
 // when it may be written; else why not.
 std::string refusal(const PictureFiles &files, const char *path) {
-    const std::string hoop = guarded_by(files.outputs, files.storage, path);
+    const FileIdentity id = files.storage.identify(path);
+    const std::string hoop = guarded_by(files.outputs, files.storage, path, id);
     if (!hoop.empty()) {
         return "it is the hoop file " + hoop + " of this run";
     }
-    const std::string design = guarded_by(files.designs, files.storage, path);
+    const std::string design = guarded_by(files.designs, files.storage, path, id);
     if (!design.empty()) {
         return refusal_for_design(design.c_str());
     }
-    return files.storage.is_special(path) ? "not a regular file" : "";
+    return id.special ? "not a regular file" : "";
 }
 
 bool write_preview(const PictureFiles &files, const std::vector<HoopFile> &all,
