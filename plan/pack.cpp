@@ -23,12 +23,15 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
     Quality best_quality{};
     bool have = false;
     // Fewer passes for long lists, so that a thousand designs take well
-    // under a second.
+    // under a second, and past thousands one: largest first, by the
+    // shortest side left, the pass that gives the fewest hoops there.
+    constexpr std::size_t one_pass_past = 3000;
     const std::vector<std::vector<std::size_t>> orders = orders_for(items);
     const std::vector<Rule> rules =
         items.size() <= 300
             ? std::vector<Rule>{Rule::short_side, Rule::long_side, Rule::area, Rule::bottom_left}
-            : std::vector<Rule>{Rule::short_side, Rule::bottom_left};
+        : items.size() <= one_pass_past ? std::vector<Rule>{Rule::short_side, Rule::bottom_left}
+                                        : std::vector<Rule>{Rule::short_side};
     // Where copies came out turned both ways, the passes again with every
     // design upright, where each fits so: as many hoops that way keep them
     // alike.
@@ -46,6 +49,9 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
         for (std::size_t o = 0; o < orders.size(); ++o) {
             if (items.size() > 300 && o > 1 && o + 1 < orders.size()) {
                 continue;
+            }
+            if (items.size() > one_pass_past && o > 0) {
+                break;
             }
             for (Rule rule : rules) {
                 Arrangement a;

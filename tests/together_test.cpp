@@ -584,9 +584,31 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
         }
     }
     // A hoop full of copies holds nine, and a tenth would not fit.
-    const Run7 fill =
-        run_files(files, {"--hoop=100x100", "-s", "5", "--arrange", "--copies=fill", "p.pcs"});
+    const Run7 fill = run_files(
+        files, {"-o", "m.pcs", "--hoop=100x100", "-s", "5", "--arrange", "--copies=fill", "p.pcs"});
     EXPECT_EQ(fill.result.out.find("p.pcs (10)"), std::string::npos);
+    // Each design's copies fill a hoop of their own, the same block as when
+    // it is alone, whatever else is arranged beside it; the others go to
+    // hoops of their own.
+    const std::map<std::string, std::string> with_bar = {
+        {"p.pcs", patch.bytes()},
+        {"bar.pcs", pcs_zigzag(30 * mm, 20 * mm, {rgb(200, 0, 0)}).bytes()},
+        {"sq.pcs", pcs_zigzag(40 * mm, 40 * mm, {rgb(0, 0, 200)}).bytes()}};
+    const Run7 alone = run_files(with_bar, {"-o", "m.pcs", "--hoop=100x100", "-s", "5", "--arrange",
+                                            "--rotate=90", "--copies=fill", "bar.pcs"});
+    ASSERT_EQ(alone.files.size(), 1u) << alone.result.out;
+    const Run7 blocks =
+        run_files(with_bar, {"-o", "m.pcs", "--hoop=100x100", "-s", "5", "--arrange", "sq.pcs",
+                             "--copies=fill", "p.pcs", "--rotate=90", "--copies=fill", "bar.pcs"});
+    ASSERT_EQ(blocks.files.size(), 3u) << blocks.result.out;
+    EXPECT_EQ(blocks.files[0].records, fill.files.at(0).records) << blocks.result.out;
+    EXPECT_EQ(blocks.files[1].records, alone.files[0].records) << blocks.result.out;
+    EXPECT_NE(blocks.result.out.find("Arranged: 3 hoops (at least 3 are needed)\n"
+                                     "Hoop 1: m.pcs: p.pcs (1), p.pcs (2)"),
+              std::string::npos)
+        << blocks.result.out;
+    EXPECT_NE(blocks.result.out.find("Hoop 3: m-3.pcs: sq.pcs\n"), std::string::npos)
+        << blocks.result.out;
     // Never turned with --no-turn: too large, and said so.
     const RunResult upright =
         run_tool(files, {"--hoop=80x130", "--arrange", "--no-turn", "long.pcs"});
