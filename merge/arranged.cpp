@@ -4,11 +4,22 @@
 #include <string>
 #include <unordered_map>
 
+#include "merge/shapes.h"
+#include "plan/nest.h"
 #include "plan/pack.h"
 
 namespace {
 
 constexpr std::uint32_t most_copies = 1000;
+
+// By shape: footprints on half-millimetre cells, kept apart by the space
+// and at least a millimetre; for up to so many designs, and hoops of up to
+// so many cells, in a fixed number of steps. Past them, by their boxes.
+constexpr std::int64_t shape_cell = pcs::units_per_mm / 2;
+constexpr std::int64_t least_shape_space = pcs::units_per_mm;
+constexpr std::size_t most_shape_designs = 200;
+constexpr std::int64_t most_shape_cells = 1000000;
+constexpr std::uint64_t shape_steps = 40000000;
 
 PackHoop pack_hoop(const Options &o) {
     return PackHoop{o.hoop_width, o.hoop_height, std::max<std::int64_t>(o.design_space, 0),
@@ -32,24 +43,14 @@ PackItem item_of(const MeasuredDesign &m, const Options &o) {
 // and where they go: a block placed as one.
 Arrangement fill_block(const PackItem &it, const PackHoop &hoop) {
     Arrangement fits = arrange({it}, hoop);
-    std::uint32_t count = 1, tried = 2;
-    const auto one_hoop = [&](std::uint32_t n, Arrangement &kept) {
+    most_that_fit(most_copies, [&](std::uint32_t n) {
         Arrangement a = arrange(std::vector<PackItem>(n, it), hoop);
         if (a.hoops != 1) {
             return false;
         }
-        kept = std::move(a);
+        fits = std::move(a);
         return true;
-    };
-    while (tried <= most_copies && one_hoop(tried, fits)) {
-        count = tried;
-        tried *= 2;
-    }
-    std::uint32_t over = std::min(tried, most_copies + 1);
-    while (over - count > 1) {
-        const std::uint32_t mid = count + (over - count) / 2;
-        (one_hoop(mid, fits) ? count : over) = mid;
-    }
+    });
     return fits;
 }
 
@@ -57,16 +58,56 @@ std::string shown(const ArrangedDesign &d) {
     return d.copy > 0 ? std::string(d.path) + " (" + std::to_string(d.copy) + ")" : d.path;
 }
 
-} // namespace
+const char *turned_words(int quarters, bool fits_upright) {
+    switch (quarters) {
+    case 1:
+        return fits_upright ? " turned 90\xC2\xB0" : " turned 90\xC2\xB0 to fit";
+    case 2:
+        return " turned 180\xC2\xB0";
+    case 3:
+        return fits_upright ? " turned 270\xC2\xB0" : " turned 270\xC2\xB0 to fit";
+    default:
+        return "";
+    }
+}
 
-namespace {
+// Where a design goes, by box or by shape: its hoop (from 0), its box's
+// lower left corner there, its quarter turns.
+struct Placed {
+    std::size_t hoop = 0;
+    std::int64_t x = 0, y = 0;
+    int quarters = 0;
+};
+
+std::vector<Placed> placed_by_boxes(const Arrangement &a) {
+    std::vector<Placed> out;
+    for (const PackPlace &p : a.places) {
+        out.push_back(Placed{p.hoop, p.x, p.y, p.turned ? 1 : 0});
+    }
+    return out;
+}
+
+std::vector<Placed> placed_by_shape(const shape::ShapeArrangement &a) {
+    std::vector<Placed> out;
+    for (const shape::ShapePlace &p : a.places) {
+        out.push_back(Placed{p.hoop, p.x, p.y, p.quarters});
+    }
+    return out;
+}
+
+// A design's footprint in each turn it may take, read once for all copies.
+struct Shapes {
+    shape::Footprint turns[4];
+    bool read = false;
+};
 
 // A design whose copies fill a hoop of their own: one entry however many
 // copies, their places those of its block.
 struct Filled {
     ArrangedDesign design;
     PackItem item;
-    const Arrangement *block;
+    const std::vector<Placed> *block;
+    const Shapes *shapes;
 };
 
 } // namespace
@@ -78,17 +119,31 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     // Measured as each design's own options turn it.
     std::vector<ArrangedDesign> designs;
     std::vector<PackItem> items;
+    std::vector<const Shapes *> shapes_of;
     std::vector<ArrangedDesign> left_out; // merged as usual, which says why
-    const PackHoop hoop = pack_hoop(group.front().options);
+    const Options &first_options = group.front().options;
+    const PackHoop hoop = pack_hoop(first_options);
+    const shape::ShapeHoop shape_hoop{hoop.width, hoop.height, hoop.stitch_limit};
+    const std::int64_t space = std::max<std::int64_t>(hoop.gap, least_shape_space);
+    // Copies count as the designs they are, a fill as one.
+    const std::size_t shape_designs = group.size();
+    const bool hoop_small =
+        (hoop.width / shape_cell + 1) * (hoop.height / shape_cell + 1) <= most_shape_cells;
+    const bool by_shape = hoop_small && shape_designs <= most_shape_designs;
+    if (!by_shape) {
+        report(run.console, "Arranged by the designs' boxes: %s\n",
+               hoop_small ? "more than 200 designs" : "a hoop of more than a million cells");
+    }
     // Designs alike in what the packing sees fill a hoop alike: their block
-    // is found once.
-    std::unordered_map<std::string, Arrangement> blocks;
+    // is found once; a design's footprints are read once for all copies.
+    std::unordered_map<std::string, std::vector<Placed>> blocks;
+    std::unordered_map<std::string, Shapes> footprints;
     std::vector<Filled> filled;
     for (const ArrangedDesign &g : group) {
         MeasuredDesign m;
         PackItem it;
-        bool fits = measure_design(*run.storage, run.input_buffer.get(), g.path,
-                                   turn_in_force(g.options), m);
+        const Turn turn = turn_in_force(g.options);
+        bool fits = measure_design(*run.storage, run.input_buffer.get(), g.path, turn, m);
         if (fits) {
             it = item_of(m, g.options);
             fits = fits_upright(it, hoop) || fits_turned(it, hoop);
@@ -100,25 +155,55 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         if (m.made_up > 0) {
             made_up_start(run.made_up, *run.storage, g.path, m.shape, m.made_up);
         }
+        const Shapes *shapes = nullptr;
+        if (by_shape) {
+            const std::string name = std::string(g.path) + "\n" + std::to_string(turn.mirror) +
+                                     std::to_string(turn.quarters) + std::to_string(it.may_turn);
+            auto [known, added] = footprints.try_emplace(name);
+            if (added) {
+                Turn t = turn;
+                known->second.read = true;
+                for (int q = 0; q < 4 && known->second.read; ++q, t = quarter_more(t)) {
+                    known->second.read =
+                        read_footprint(*run.storage, run.input_buffer.get(), g.path, t, shape_cell,
+                                       space, hoop.gap, known->second.turns[q]);
+                }
+            }
+            shapes = known->second.read ? &known->second : nullptr;
+        }
         if (!g.fill) {
             designs.push_back(g);
             items.push_back(it);
+            shapes_of.push_back(shapes);
             continue;
         }
         const std::string key = std::to_string(it.width) + " " + std::to_string(it.height) + " " +
-                                std::to_string(it.stitches) + " " + std::to_string(it.may_turn);
+                                std::to_string(it.stitches) + " " + std::to_string(it.may_turn) +
+                                (shapes ? std::string(" ") + g.path : std::string());
         auto [known, added] = blocks.try_emplace(key);
         if (added) {
-            known->second = fill_block(it, hoop);
+            known->second = placed_by_boxes(fill_block(it, hoop));
+            if (shapes != nullptr) {
+                shape::ShapeItem one;
+                one.stitches = it.stitches;
+                for (int q = 0; q < 4; ++q) {
+                    one.turns[q] = q == 0 || it.may_turn ? &shapes->turns[q] : nullptr;
+                }
+                const shape::ShapeArrangement more =
+                    shape::fill_by_shape(one, shape_hoop, most_copies, shape_steps);
+                if (more.done && more.places.size() > known->second.size()) {
+                    known->second = placed_by_shape(more);
+                }
+            }
         }
-        const Arrangement &block = known->second;
-        if (block.places.size() == most_copies) {
+        const std::vector<Placed> &block = known->second;
+        if (block.size() == most_copies) {
             report(run.console, "fill: %u copies, the most one run makes\n",
                    static_cast<unsigned>(most_copies));
         }
         ArrangedDesign d = g;
         d.fill = false;
-        filled.push_back(Filled{d, it, &block});
+        filled.push_back(Filled{d, it, &block, shapes});
     }
     group.clear();
     for (std::size_t k = 0; k < left_out.size();) {
@@ -140,25 +225,62 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         return true; // nothing to arrange, and nothing to say of it
     }
     // The hoops each design's copies fill, in the order given, then the
-    // others as the packing puts them.
+    // others as the packing puts them: by box, or by shape where that takes
+    // fewer hoops, or as many loading fewer threads.
     const Arrangement a = items.empty() ? Arrangement{} : arrange(items, hoop);
-    const std::size_t hoops = filled.size() + a.hoops;
-    const std::size_t bound = filled.size() + a.lower_bound;
+    std::vector<Placed> places = placed_by_boxes(a);
+    std::size_t packed = a.hoops;
+    std::size_t packed_bound = a.lower_bound;
+    const bool all_shapes = by_shape && std::all_of(shapes_of.begin(), shapes_of.end(),
+                                                    [](const Shapes *s) { return s != nullptr; });
+    if (all_shapes && !items.empty()) {
+        std::vector<shape::ShapeItem> shaped(items.size());
+        std::vector<std::vector<std::uint32_t>> colours;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            shaped[i].stitches = items[i].stitches;
+            for (int q = 0; q < 4; ++q) {
+                shaped[i].turns[q] =
+                    q == 0 || items[i].may_turn ? &shapes_of[i]->turns[q] : nullptr;
+            }
+            colours.push_back(items[i].colours);
+        }
+        const shape::ShapeArrangement s = shape::nest(shaped, shape_hoop, shape_steps);
+        std::vector<std::size_t> box_hoops, shape_hoops;
+        for (const PackPlace &p : a.places) {
+            box_hoops.push_back(p.hoop);
+        }
+        for (const shape::ShapePlace &p : s.places) {
+            shape_hoops.push_back(p.hoop);
+        }
+        if (s.done && (s.hoops < a.hoops ||
+                       (s.hoops == a.hoops && shape::threads_loaded(colours, shape_hoops) <
+                                                  shape::threads_loaded(colours, box_hoops)))) {
+            places = placed_by_shape(s);
+            packed = s.hoops;
+        }
+        // What holds for any placement, not only for boxes.
+        packed_bound = shape::shape_bound(shaped, shape_hoop, hoop.gap);
+    }
+    const std::size_t hoops = filled.size() + packed;
+    const std::size_t bound = filled.size() + packed_bound;
     run.arranged.push_back(ArrangedCount{hoops, bound});
-    report(run.console, "Arranged: %d %s (at least %d %s needed)\n", static_cast<int>(hoops),
-           hoops == 1 ? "hoop" : "hoops", static_cast<int>(bound), bound == 1 ? "is" : "are");
+    report(run.console, "Arranged: %d %s (at least %d %s)\n", static_cast<int>(hoops),
+           hoops == 1 ? "hoop" : "hoops", static_cast<int>(bound),
+           !by_shape    ? "as boxes"
+           : bound == 1 ? "is needed"
+                        : "are needed");
     // Each hoop's designs in the order given, found by hoop once.
-    std::vector<std::size_t> start(a.hoops + 1, 0), by_hoop(designs.size());
-    for (const PackPlace &p : a.places) {
+    std::vector<std::size_t> start(packed + 1, 0), by_hoop(designs.size());
+    for (const Placed &p : places) {
         ++start[p.hoop + 1];
     }
-    for (std::size_t h = 0; h < a.hoops; ++h) {
+    for (std::size_t h = 0; h < packed; ++h) {
         start[h + 1] += start[h];
     }
     {
         std::vector<std::size_t> at(start.begin(), start.end() - 1);
         for (std::size_t i = 0; i < designs.size(); ++i) {
-            by_hoop[at[a.places[i].hoop]++] = i;
+            by_hoop[at[places[i].hoop]++] = i;
         }
     }
     const bool holds_designs = !run.writer.designs().empty();
@@ -169,56 +291,55 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     const char *base = !run.hoops.empty()  ? run.hoops.front().name
                        : run.writer.open() ? run.writer.name()
                                            : next_output;
-    const auto turned_words = [&](const PackItem &it, const PackPlace &p) {
-        if (!p.turned) {
-            return std::string();
-        }
-        return std::string(fits_upright(it, hoop) ? " turned 90\xC2\xB0"
-                                                  : " turned 90\xC2\xB0 to fit");
-    };
     for (std::size_t h = 0; h < hoops; ++h) {
         const int number = first + static_cast<int>(h);
         std::string line = "Hoop " + std::to_string(number) + ": " +
                            (number == 1 ? std::string(base) : hoop_file_name(base, number)) + ":";
         if (h < filled.size()) {
             const Filled &f = filled[h];
-            const std::size_t copies = f.block->places.size();
+            const std::size_t copies = f.block->size();
             for (std::size_t k = 0; k < copies; ++k) {
                 ArrangedDesign d = f.design;
                 d.copy = copies > 1 ? static_cast<std::uint32_t>(k + 1) : 0;
                 line += std::string(k > 0 ? ", " : " ") + shown(d) +
-                        turned_words(f.item, f.block->places[k]);
+                        turned_words((*f.block)[k].quarters, fits_upright(f.item, hoop));
             }
         } else {
-            const std::size_t packed = h - filled.size();
-            for (std::size_t k = start[packed]; k < start[packed + 1]; ++k) {
+            const std::size_t in = h - filled.size();
+            for (std::size_t k = start[in]; k < start[in + 1]; ++k) {
                 const std::size_t i = by_hoop[k];
-                line += std::string(k > start[packed] ? ", " : " ") + shown(designs[i]) +
-                        turned_words(items[i], a.places[i]);
+                line += std::string(k > start[in] ? ", " : " ") + shown(designs[i]) +
+                        turned_words(places[i].quarters, fits_upright(items[i], hoop));
             }
         }
         report(run.console, "%s\n", line.c_str());
     }
-    const auto merge_one = [&](const ArrangedDesign &d, std::uint32_t copy, const PackPlace &p,
-                               bool first_of_hoop) {
-        const ArrangedPlace place{first_of_hoop, p.turned, static_cast<std::int32_t>(p.x),
-                                  static_cast<std::int32_t>(p.y)};
+    const auto merge_one = [&](const ArrangedDesign &d, std::uint32_t copy, const Placed &p,
+                               const Shapes *shapes, bool first_of_hoop) {
+        ArrangedPlace place{first_of_hoop, p.quarters, static_cast<std::int32_t>(p.x),
+                            static_cast<std::int32_t>(p.y)};
+        if (shapes != nullptr) {
+            const shape::Footprint &f = shapes->turns[p.quarters];
+            place.labelled = true;
+            place.label_x = f.label_x;
+            place.label_y = f.label_y;
+        }
         process_design(run, d.options, DesignJob{d.path, copy, d.ordinal, place});
         return !run.writer.failed();
     };
     for (const Filled &f : filled) {
-        const std::size_t copies = f.block->places.size();
+        const std::size_t copies = f.block->size();
         for (std::size_t k = 0; k < copies; ++k) {
             const auto copy = copies > 1 ? static_cast<std::uint32_t>(k + 1) : 0;
-            if (!merge_one(f.design, copy, f.block->places[k], k == 0)) {
+            if (!merge_one(f.design, copy, (*f.block)[k], f.shapes, k == 0)) {
                 return false;
             }
         }
     }
-    for (std::size_t h = 0; h < a.hoops; ++h) {
+    for (std::size_t h = 0; h < packed; ++h) {
         for (std::size_t k = start[h]; k < start[h + 1]; ++k) {
-            const ArrangedDesign &d = designs[by_hoop[k]];
-            if (!merge_one(d, d.copy, a.places[by_hoop[k]], k == start[h])) {
+            const std::size_t i = by_hoop[k];
+            if (!merge_one(designs[i], designs[i].copy, places[i], shapes_of[i], k == start[h])) {
                 return false;
             }
         }

@@ -161,7 +161,11 @@ RowHoop row_hoop(const Options &o) {
 
 Turn turn_of(const Options &options, const DesignJob &job) {
     const Turn turn = turn_in_force(options);
-    return job.place && job.place->turned ? quarter_more(turn) : turn;
+    Turn turned = turn;
+    for (int q = 0; job.place && q < job.place->quarters; ++q) {
+        turned = quarter_more(turned);
+    }
+    return turned;
 }
 
 // Reads, checks, places and copies one opened design.
@@ -284,7 +288,12 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     }
     merged.end_record = run.writer.records();
     merged.colours = palette.colours;
-    merged.turned = job.place && job.place->turned;
+    merged.turned = job.place && job.place->quarters != 0;
+    if (job.place && job.place->labelled && placed) {
+        merged.labelled = true;
+        merged.label_x = static_cast<std::int32_t>(merged.box.min_x + job.place->label_x);
+        merged.label_y = static_cast<std::int32_t>(merged.box.min_y + job.place->label_y);
+    }
     merged.mirrored = turn.mirror;
     merged.quarters = turn.quarters;
     merged.colours_made_up = d.threads != nullptr && d.palette_count > 0;
@@ -341,8 +350,8 @@ const unsigned char *scan_extent(Report &console, const Turn &turn, FirstPass &s
     return p;
 }
 
-bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
-                    MeasuredDesign &out) {
+bool with_measured_design(Storage &storage, unsigned char *block, const char *path,
+                          const Turn &turn, const MeasuredUse &use) {
     int handle = -1;
     if (!storage.open_input(path, &handle)) {
         return false;
@@ -356,20 +365,30 @@ bool measure_design(Storage &storage, unsigned char *block, const char *path, co
     if (ok) {
         const FirstPass extent = measure(quiet, turn, d, *reader);
         reader->report_first_pass(d, extent.counted);
-        ok = extent.stitch_records > 0 && extent.stitch_records <= pcs::stitch_limit &&
-             !d.out_of_range && !extent.out_of_range;
-        out.box = extent.box;
-        out.stitch_records = extent.stitch_records;
-        for (int i = 0; d.threads != nullptr && i < d.palette_count; ++i) {
-            out.made_up += d.threads[i].made_up;
-        }
-        out.shape = design_shape(extent, d.palette_count);
-        for (int i = 0; i < d.palette_count; ++i) {
-            out.colours.push_back(rgb_key(d.palette[i]));
-        }
+        ok = use(d, *reader, extent,
+                 extent.stitch_records > 0 && extent.stitch_records <= pcs::stitch_limit &&
+                     !d.out_of_range && !extent.out_of_range);
     }
     storage.close_input(handle);
     return ok;
+}
+
+bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
+                    MeasuredDesign &out) {
+    return with_measured_design(
+        storage, block, path, turn,
+        [&](DesignFile &d, DesignReader &, const FirstPass &extent, bool whole) {
+            out.box = extent.box;
+            out.stitch_records = extent.stitch_records;
+            for (int i = 0; d.threads != nullptr && i < d.palette_count; ++i) {
+                out.made_up += d.threads[i].made_up;
+            }
+            out.shape = design_shape(extent, d.palette_count);
+            for (int i = 0; i < d.palette_count; ++i) {
+                out.colours.push_back(rgb_key(d.palette[i]));
+            }
+            return whole;
+        });
 }
 
 std::string design_shape(const FirstPass &extent, int colours) {

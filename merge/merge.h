@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,8 +59,13 @@ inline Turn turn_in_force(const Options &options) {
 // the hoop, whether it begins a new hoop, and whether it is turned a
 // quarter more than the options say.
 struct ArrangedPlace {
-    bool new_hoop = false, turned = false;
+    bool new_hoop = false;
+    int quarters = 0; // turned so many quarters more, clockwise
     std::int32_t x = 0, y = 0;
+    // Where its name can stand on its own stitches, from its box's lower
+    // left corner; none where the arrangement did not look.
+    bool labelled = false;
+    std::int64_t label_x = 0, label_y = 0;
 };
 
 // One design argument to merge.
@@ -179,3 +185,11 @@ std::string design_shape(const FirstPass &extent, int colours);
 
 bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
                     MeasuredDesign &out);
+// Opens the design at `path` without a word, reads it once as `turn` turns
+// it and calls `use` with what was measured, and whether the design can be
+// merged whole (stitches within the limit, every point in range); returns
+// what `use` returns, false when the design cannot be read.
+using MeasuredUse =
+    std::function<bool(DesignFile &, DesignReader &, const FirstPass &, bool whole)>;
+bool with_measured_design(Storage &storage, unsigned char *block, const char *path,
+                          const Turn &turn, const MeasuredUse &use);

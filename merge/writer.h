@@ -45,8 +45,12 @@ struct MergedDesign {
     std::uint32_t copy = 0;
     // Its format names no colour: every colour it sews was made up.
     bool colours_made_up = false;
-    // The arrangement turned it a quarter more.
+    // The arrangement turned it a quarter more, or more.
     bool turned = false;
+    // Where its name stands in the picture: on its own stitches, where the
+    // arrangement found them; else by its box.
+    bool labelled = false;
+    std::int32_t label_x = 0, label_y = 0;
     // It is sewn mirrored, or turned by the options (quarters clockwise).
     bool mirrored = false;
     int quarters = 0;

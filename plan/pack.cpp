@@ -1,5 +1,7 @@
 #include "plan/pack.h"
 
+#include <algorithm>
+
 #include "plan/pack_exact.h"
 #include "plan/pack_greedy.h"
 #include "plan/pack_search.h"
@@ -82,4 +84,18 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
     }
     best.lower_bound = proven;
     return best;
+}
+
+std::uint32_t most_that_fit(std::uint32_t most, const std::function<bool(std::uint32_t)> &fits) {
+    std::uint32_t count = 1, tried = 2;
+    while (tried <= most && fits(tried)) {
+        count = tried;
+        tried *= 2;
+    }
+    std::uint32_t over = std::min(tried, most + 1);
+    while (over - count > 1) {
+        const std::uint32_t mid = count + (over - count) / 2;
+        (fits(mid) ? count : over) = mid;
+    }
+    return count;
 }

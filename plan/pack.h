@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A design to place: its box, the stitch records it adds to a file, and the
@@ -49,6 +50,11 @@ std::size_t hoops_needed(const std::vector<PackItem> &items, const PackHoop &hoo
 // one whose hoops share the fewest threads and leave the last hoop emptiest.
 // Every item must fit the hoop, upright or (where it may) turned.
 Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop);
+
+// The most copies, up to `most`, for which `fits` holds, where it holds for
+// every count below one it holds for: by doubling, then halving the gap.
+// `fits(1)` is taken as true.
+std::uint32_t most_that_fit(std::uint32_t most, const std::function<bool(std::uint32_t)> &fits);
 
 // The row layout's arrangement of the same items, in the order given, and
 // its count: the search never does worse.

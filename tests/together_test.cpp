@@ -562,7 +562,7 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
         {"twelve 25 x 25 copies 5 mm apart in 100 x 100: two hoops",
          {"--hoop=100x100", "-s", "5", "--arrange", "--copies=12", "p.pcs"},
          2,
-         "Arranged: 2 hoops (at least 2 are needed)\n"},
+         "Arranged: 2 hoops (at least 1 is needed)\n"},
         {"a hoop full of copies",
          {"--hoop=100x100", "-s", "5", "--arrange", "--copies=fill", "p.pcs"},
          1,

@@ -1,0 +1,69 @@
+// Fewest hoopings by shape: footprints placed where the needle goes, not by
+// their boxes, so that pointed and round designs use the corners their
+// boxes leave empty. Pure: footprints in, places out, the same places for
+// the same footprints every time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "plan/footprint.h"
+
+namespace shape {
+
+// A design to place: its footprint for each quarter turn anticlockwise
+// (none where that turn is not allowed), the stitch records it adds to a
+// file, and the colours it sews.
+struct ShapeItem {
+    const Footprint *turns[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::uint32_t stitches = 0;
+};
+
+struct ShapeHoop {
+    std::int64_t width = 0, height = 0; // in units
+    std::uint32_t stitch_limit = 0;
+};
+
+// Where a design went: its hoop (from 0), the lower left corner of its box
+// in the hoop, in units, and its quarter turns.
+struct ShapePlace {
+    std::size_t hoop = 0;
+    std::int64_t x = 0, y = 0;
+    int quarters = 0;
+};
+
+struct ShapeArrangement {
+    std::vector<ShapePlace> places; // one per item
+    std::size_t hoops = 0;
+    bool done = false; // false: the steps ran out, or an item fits no hoop
+};
+
+// Largest first, each in the first hoop where it fits, at its lowest place
+// and then its leftmost, of the turns it may take. At most `steps` places
+// are weighed in all, so that the time is bounded the same every time.
+// Every footprint must be on one cell size and margin.
+ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
+                      std::uint64_t steps);
+
+// No placement whatever holds the items in fewer hoops: the cells that lie
+// whole within half the space of each item's stitches (where no other
+// item's can be) against the hoop grown by half the space; and the
+// stitches.
+std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
+                        std::int64_t space);
+
+} // namespace shape
+
+namespace shape {
+
+// As many copies of one item as one hoop holds by shape (at most `most`),
+// and where they go; none when even one does not fit in the steps.
+ShapeArrangement fill_by_shape(const ShapeItem &item, const ShapeHoop &hoop, std::uint32_t most,
+                               std::uint64_t steps);
+
+// The threads the hoops load: each hoop's distinct colours, added up.
+std::size_t threads_loaded(const std::vector<std::vector<std::uint32_t>> &colours,
+                           const std::vector<std::size_t> &hoop_of);
+
+} // namespace shape

@@ -1,0 +1,286 @@
+// Fewest hoopings by shape: designs whose boxes leave corners empty share a
+// hoop where their boxes could not, and never come closer than the space.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "pcs_fixture.h"
+#include "plan/footprint.h"
+#include "run_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+constexpr std::int32_t mm = pcs::units_per_mm;
+
+// An outline through the corners, a stitch every `step`, closed.
+Design outline(std::vector<std::pair<std::int32_t, std::int32_t>> corners, PaletteEntry colour) {
+    std::vector<StitchRecord> r{color(0)};
+    corners.push_back(corners.front());
+    for (std::size_t k = 0; k + 1 < corners.size(); ++k) {
+        const auto [x0, y0] = corners[k];
+        const auto [x1, y1] = corners[k + 1];
+        constexpr int steps = 20;
+        for (int s = 0; s < steps; ++s) {
+            r.push_back(stitch(x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps));
+        }
+    }
+    r.push_back(stitch(corners.back().first, corners.back().second));
+    return design({colour}, r);
+}
+
+// A pennant: its box's upper right half is empty.
+Design pennant() {
+    return outline({{0, 0}, {90 * mm, 0}, {0, 90 * mm}}, rgb(200, 0, 0));
+}
+// An L: its box's upper right is empty.
+Design ell() {
+    return outline({{0, 0},
+                    {70 * mm, 0},
+                    {70 * mm, 20 * mm},
+                    {20 * mm, 20 * mm},
+                    {20 * mm, 70 * mm},
+                    {0, 70 * mm}},
+                   rgb(0, 0, 200));
+}
+// A patch that fills its box: rows 1 mm apart.
+Design patch(std::int32_t side) {
+    std::vector<StitchRecord> r{color(0)};
+    for (std::int32_t y = 0; y <= side; y += mm) {
+        r.push_back(stitch(y / mm % 2 ? side : 0, y));
+        r.push_back(stitch(y / mm % 2 ? 0 : side, y));
+    }
+    return design({rgb(0, 150, 0)}, r);
+}
+
+struct Segment {
+    double x0, y0, x1, y1;
+};
+
+double point_to_segment(double px, double py, const Segment &s) {
+    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const double len = dx * dx + dy * dy;
+    double t = len == 0 ? 0 : ((px - s.x0) * dx + (py - s.y0) * dy) / len;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (s.x0 + t * dx), py - (s.y0 + t * dy));
+}
+
+bool crosses(const Segment &a, const Segment &b) {
+    const auto side = [](double ax, double ay, double bx, double by, double cx, double cy) {
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    };
+    const double d1 = side(a.x0, a.y0, a.x1, a.y1, b.x0, b.y0);
+    const double d2 = side(a.x0, a.y0, a.x1, a.y1, b.x1, b.y1);
+    const double d3 = side(b.x0, b.y0, b.x1, b.y1, a.x0, a.y0);
+    const double d4 = side(b.x0, b.y0, b.x1, b.y1, a.x1, a.y1);
+    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+// The exact least distance between two sewn segments.
+double apart(const Segment &a, const Segment &b) {
+    if (crosses(a, b)) {
+        return 0;
+    }
+    return std::min({point_to_segment(a.x0, a.y0, b), point_to_segment(a.x1, a.y1, b),
+                     point_to_segment(b.x0, b.y0, a), point_to_segment(b.x1, b.y1, a)});
+}
+
+// A merged file's designs, each its sewn segments: these designs have no
+// jump of their own, so each jump begins the next design.
+std::vector<std::vector<Segment>> designs_in(const std::string &file) {
+    std::vector<std::vector<Segment>> out(1);
+    const auto *p = reinterpret_cast<const unsigned char *>(file.data());
+    bool have = false;
+    double x = 0, y = 0;
+    for (std::size_t at = pcs::merged_header_size; at + pcs::trailer_size < file.size();
+         at += pcs::record_size) {
+        const StitchRecord r = decode_record(p + at);
+        if (r.command == pcs::command_colour_change) {
+            continue;
+        }
+        if (r.command == pcs::command_jump) {
+            if (!out.back().empty() || have) {
+                out.emplace_back();
+            }
+            have = false;
+            continue;
+        }
+        if (have) {
+            out.back().push_back(Segment{x, y, double(r.x), double(r.y)});
+        } else if (!out.back().empty()) {
+            out.emplace_back();
+        }
+        x = r.x;
+        y = r.y;
+        have = true;
+    }
+    if (out.back().empty()) {
+        out.pop_back();
+    }
+    return out;
+}
+
+double least_between_designs(const std::string &file) {
+    const auto designs = designs_in(file);
+    double least = 1e18;
+    for (std::size_t a = 0; a < designs.size(); ++a) {
+        for (std::size_t b = a + 1; b < designs.size(); ++b) {
+            for (const Segment &s : designs[a]) {
+                for (const Segment &t : designs[b]) {
+                    least = std::min(least, apart(s, t));
+                }
+            }
+        }
+    }
+    return least;
+}
+
+std::size_t count(const std::string &text, const std::string &what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(ArrangedByShape, DesignsShareHoopsTheirBoxesCannot) {
+    const std::map<std::string, std::string> files = {{"pennant.pcs", pennant().bytes()},
+                                                      {"ell.pcs", ell().bytes()},
+                                                      {"patch.pcs", patch(25 * mm).bytes()}};
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::size_t hoops;
+        std::size_t designs_a_hoop; // in every hoop
+        std::size_t turned;         // designs said to be turned
+        std::int32_t space;
+    };
+    const Case cases[] = {
+        {"ten pennants interlock two a hoop, one turned round",
+         {"--hoop=100x100", "-s", "2", "--arrange", "--copies=10", "pennant.pcs"},
+         5,
+         2,
+         5,
+         2 * mm},
+        {"upright, pennants cannot interlock",
+         {"--hoop=100x100", "-s", "2", "--arrange", "--no-turn", "--copies=10", "pennant.pcs"},
+         10,
+         1,
+         0,
+         2 * mm},
+        {"two Ls nest in one hoop their boxes could not share",
+         {"--hoop=100x100", "-s", "2", "--arrange", "--copies=2", "ell.pcs"},
+         1,
+         2,
+         1,
+         2 * mm},
+        {"the same, upright",
+         {"--hoop=100x100", "-s", "2", "--arrange", "--no-turn", "--copies=2", "ell.pcs"},
+         1,
+         2,
+         0,
+         2 * mm},
+        {"patches that fill their boxes: as boxes do",
+         {"--hoop=100x100", "-s", "5", "--arrange", "--copies=9", "patch.pcs"},
+         1,
+         9,
+         0,
+         5 * mm},
+        {"a hoop filled with pennants",
+         {"--hoop=100x100", "-s", "2", "--arrange", "--copies=fill", "pennant.pcs"},
+         1,
+         2,
+         1,
+         2 * mm},
+        {"no space given: still a millimetre",
+         {"--hoop=100x100", "--arrange", "--copies=4", "pennant.pcs"},
+         2,
+         2,
+         2,
+         1 * mm},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"-o", "m.pcs"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = run_tool(files, args);
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        EXPECT_NE(r.out.find("Arranged: " + std::to_string(c.hoops) +
+                             (c.hoops == 1 ? " hoop" : " hoops")),
+                  std::string::npos)
+            << c.name << "\n"
+            << r.out;
+        EXPECT_EQ(count(r.out, " turned "), c.turned) << c.name << "\n" << r.out;
+        if (std::find(c.args.begin(), c.args.end(), "--no-turn") != c.args.end()) {
+            EXPECT_EQ(count(r.out, "turned"), 0u) << c.name;
+        }
+        for (std::size_t h = 1; h <= c.hoops; ++h) {
+            const std::string name = h == 1 ? "m.pcs" : "m-" + std::to_string(h) + ".pcs";
+            ASSERT_TRUE(r.has(name)) << c.name << ": " << name << "\n" << r.out;
+            const std::string file = r.file(name);
+            const auto designs = designs_in(file);
+            EXPECT_EQ(designs.size(), c.designs_a_hoop) << c.name << ": " << name;
+            // Measured from the stitches, segment to segment.
+            if (designs.size() > 1) {
+                EXPECT_GE(least_between_designs(file), c.space) << c.name << ": " << name;
+            }
+            for (const auto &d : designs) {
+                for (const Segment &s : d) {
+                    EXPECT_TRUE(s.x0 >= 0 && s.y0 >= 0 && s.x0 <= 100 * mm && s.y0 <= 100 * mm)
+                        << c.name << ": " << name;
+                }
+            }
+        }
+        EXPECT_FALSE(r.has(c.hoops == 1 ? "m-2.pcs" : "m-" + std::to_string(c.hoops + 1) + ".pcs"))
+            << c.name;
+    }
+}
+
+// The report's "at least" holds for any placement: never more than the
+// shapes need, where boxes would need more.
+TEST(ArrangedByShape, TheBoundHoldsForShapes) {
+    const RunResult r =
+        run_tool({{"pennant.pcs", pennant().bytes()}},
+                 {"--hoop=100x100", "-s", "2", "--arrange", "--copies=10", "pennant.pcs"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t at = r.out.find("(at least ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_LE(std::stoi(r.out.substr(at + 10)), 5) << r.out;
+}
+
+// A footprint covers every stitch and what it encloses, and its grown cells
+// keep the space: a stitch of another design on a stitched cell clear of them
+// is at least the space away.
+TEST(ArrangedByShape, FootprintsCoverTheirStitchesAndHoles) {
+    shape::Raster raster(20 * mm, 20 * mm, mm / 2);
+    const std::int32_t corners[5][2] = {
+        {0, 0}, {20 * mm, 0}, {20 * mm, 20 * mm}, {0, 20 * mm}, {0, 0}};
+    for (int k = 0; k < 4; ++k) {
+        raster.segment(corners[k][0], corners[k][1], corners[k + 1][0], corners[k + 1][1]);
+    }
+    const shape::Footprint f = raster.finish(2 * mm, 2 * mm);
+    // The square outline, its inside filled: every row one stretch, whole.
+    ASSERT_EQ(f.stitched.rows.size(), 41u);
+    for (const auto &row : f.stitched.rows) {
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].from, 0);
+        EXPECT_EQ(row[0].to, 40);
+    }
+    // Grown by more than the space and a cell's diagonal.
+    EXPECT_GE(f.margin * (mm / 2), 2 * mm + mm / 2);
+    EXPECT_EQ(f.grown.rows.size(), 41u + 2 * static_cast<std::size_t>(f.margin));
+    // Across the middle: the square and, each side, the space and a
+    // diagonal of half a millimetre: more than 5.4 cells.
+    const auto &middle = f.grown.rows[f.grown.rows.size() / 2];
+    ASSERT_EQ(middle.size(), 1u);
+    EXPECT_LE(middle[0].from, f.margin - 5);
+    EXPECT_GE(middle[0].to, 40 + f.margin + 5);
+    // An open stroke encloses nothing.
+    shape::Raster stroke(20 * mm, 20 * mm, mm / 2);
+    stroke.segment(0, 0, 20 * mm, 20 * mm);
+    const shape::Footprint line = stroke.finish(2 * mm, 2 * mm);
+    EXPECT_LT(line.stitched.count(), 41 * 3);
+}
+
+} // namespace
