@@ -263,7 +263,13 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     }
     const std::size_t hoops = filled.size() + packed;
     const std::size_t bound = filled.size() + packed_bound;
-    run.arranged.push_back(ArrangedCount{hoops, bound});
+    // What the arrangement saves: the same designs in rows, in the order given.
+    std::vector<PackItem> in_order;
+    for (const Filled &f : filled) {
+        in_order.insert(in_order.end(), f.block->size(), f.item);
+    }
+    in_order.insert(in_order.end(), items.begin(), items.end());
+    run.arranged.push_back(ArrangedCount{hoops, bound, hoops_in_rows(in_order, hoop)});
     report(run.console, "Arranged: %d %s (at least %d %s)\n", static_cast<int>(hoops),
            hoops == 1 ? "hoop" : "hoops", static_cast<int>(bound),
            !by_shape    ? "as boxes"

@@ -92,6 +92,7 @@ enum class DesignOutcome { merged, too_large };
 // An arranged group: the hoops it took and the fewest any arrangement could take.
 struct ArrangedCount {
     std::size_t hoops, bound;
+    std::size_t rows; // the hoops the same designs take in rows, in the order given
 };
 
 // What one run of the tool keeps from the first argument to the exit: what

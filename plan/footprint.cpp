@@ -138,8 +138,10 @@ Footprint Raster::finish(std::int64_t space, std::int64_t apart) const {
         }
         std::vector<Run> &runs = f.stitched.rows[static_cast<std::size_t>(y)];
         runs_of(row.data(), w_, runs);
+        // Away from its top and bottom edges, where a name would hang over.
+        const bool middle = 4 * y >= h_ && 4 * y <= 3 * h_;
         for (const Run &r : runs) {
-            if (r.to - r.from > widest) {
+            if (middle && r.to - r.from > widest) {
                 widest = r.to - r.from;
                 f.label_x = (std::int64_t{r.from} + r.to + 1) * cell_ / 2;
                 f.label_y = y * cell_ + cell_ / 2;

@@ -30,7 +30,8 @@ struct Footprint {
     std::int32_t margin = 0;
     Cells stitched, grown;
     // Where a name can stand on the design itself: the middle of its widest
-    // stretch of stitched cells, in units from the box's lower left corner.
+    // stretch of stitched cells in the middle half of its height, in units
+    // from the box's lower left corner.
     std::int64_t label_x = 0, label_y = 0;
     // Cells that lie whole within half the space of a stitch: no other
     // design's can, whatever the placement.

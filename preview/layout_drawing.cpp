@@ -195,20 +195,33 @@ void draw_labels(const HoopFile &hoop, SvgOut &svg) {
             continue;
         }
         // Written even when no character fits, so labels and boxes pair up.
-        const Label label = place_label(bottoms, d);
+        Label label = place_label(bottoms, d);
         const std::int64_t line = label.font * 5 / 4;
+        std::int64_t left = d.box.min_x;
+        if (d.labelled) {
+            // On the design's own stitches, where the arrangement found room:
+            // a box may hold another design's corner.
+            const auto width =
+                static_cast<std::int64_t>(static_cast<double>(characters(label.text)) *
+                                          char_advance * static_cast<double>(label.font));
+            left =
+                std::clamp<std::int64_t>(std::int64_t{d.label_x} - width / 2, d.box.min_x,
+                                         std::max<std::int64_t>(d.box.min_x, d.box.max_x - width));
+            label.top = -std::int64_t{d.label_y} - line / 2;
+            label.inside = true;
+        }
         if (label.inside) {
             // Readable over the design's own stitches.
             const auto width =
                 static_cast<std::int64_t>(static_cast<double>(characters(label.text)) *
                                           char_advance * static_cast<double>(label.font));
-            svg.format("<rect x=\"%" PRId32 "\" y=\"%" PRId64 "\" width=\"%" PRId64
+            svg.format("<rect x=\"%" PRId64 "\" y=\"%" PRId64 "\" width=\"%" PRId64
                        "\" height=\"%" PRId64 "\" fill=\"#ffffff\" fill-opacity=\"0.8\"/>\n",
-                       d.box.min_x, label.top, width, line);
+                       left, label.top, width, line);
         }
-        svg.format("<text class=\"label\" x=\"%" PRId32 "\" y=\"%" PRId64 "\" font-size=\"%" PRId64
+        svg.format("<text class=\"label\" x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-size=\"%" PRId64
                    "\">",
-                   d.box.min_x, label.top + label.font, label.font);
+                   left, label.top + label.font, label.font);
         svg.text(escape_xml(label.text));
         svg.text("</text>\n");
     }

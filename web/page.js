@@ -186,6 +186,13 @@
     if (result.arranged.length > 0) {
       where += hoops.length <= bound ? " (no arrangement can use fewer)"
                                      : ` (no arrangement can use fewer than ${bound})`;
+      // What placing them by their shapes saves against rows in the order given.
+      const rows = result.arranged.reduce((n, a) => n + a.rows, 0) +
+          hoops.length - result.arranged.reduce((n, a) => n + a.hoops, 0);
+      if (rows > hoops.length) {
+        where += `, ${words.plural(rows - hoops.length, "hooping", "hoopings")} fewer than ` +
+            "in rows";
+      }
     }
     const summary = `${words.plural(placed, "design", "designs")} in ${where}: ` +
         `${words.plural(stitches, "stitch", "stitches")}, ` +

@@ -589,7 +589,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       const cli = commandLine(args, names);
       assert.equal(cli.status, 0);
       assert.equal(await text("#report"), cli.report);
-      const m = /^Arranged: (\d+) hoops \(at least (\d+) are needed\)$/m.exec(cli.report);
+      const m = /^Arranged: (\d+) hoops \(at least (\d+) (?:is|are) needed\)$/m.exec(cli.report);
       assert.ok(m, cli.report);
       const [hoops, bound] = [Number(m[1]), Number(m[2])];
       assert.match(await text("#summary"), new RegExp(`${hoops} hoopings of 100 \u00d7 100 mm ` +

@@ -66,7 +66,7 @@ const hoopjoinReport = (() => {
       } else if (f[0] === "spool") {
         r.spools.push({ colour: f[1], thread: f[2], hoops: f[3].split(",").map(Number) });
       } else if (f[0] === "arranged") {
-        r.arranged.push({ hoops: +f[1], bound: +f[2] });
+        r.arranged.push({ hoops: +f[1], bound: +f[2], rows: +(f[3] || 0) });
       } else if (f[0] === "sort") {
         r.sorts.push({ sorted: +f[1], plain: +f[2] });
       }

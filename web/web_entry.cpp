@@ -116,7 +116,8 @@ std::string describe(Run &run) {
         line(out, {"spool", colour_of(s.colour), preview::thread_text(s.colour, s.thread), hoops});
     }
     for (const ArrangedCount &a : run.arranged) {
-        line(out, {"arranged", std::to_string(a.hoops), std::to_string(a.bound)});
+        line(out, {"arranged", std::to_string(a.hoops), std::to_string(a.bound),
+                   std::to_string(a.rows)});
     }
     for (const SortCount &c : run.sort_counts) {
         line(out, {"sort", std::to_string(c.sorted), std::to_string(c.plain)});
