@@ -42,6 +42,7 @@ bench:
 	$(BUILD)/bench/palette_bench examples
 	$(BUILD)/bench/arrange_bench
 	$(BUILD)/bench/split_bench
+	$(BUILD)/bench/shape_bench
 	$(BUILD)/bench/route_bench examples
 	python3 bench/whole_process.py $(BUILD)/hoopjoin
 	python3 bench/streaming_memory.py $(BUILD)/hoopjoin
