@@ -12,6 +12,7 @@
 #include "pcs_fixture.h"
 #include "plan/jumps.h"
 #include "run_fixture.h"
+#include "segments.h"
 #include "tools/format_writers.h"
 
 using namespace fixture;
@@ -165,6 +166,63 @@ Run7 run_files(const std::map<std::string, std::string> &inputs,
     return r;
 }
 
+// A design merged alone: its records (stitches and jumps), and whether it
+// begins with a jump of its own.
+struct Alone {
+    std::size_t records = 0;
+    bool starts_with_jump = false;
+};
+
+// The designs of a hoop file, each its sewn segments, found by their
+// records in the order the report names them: each follows the one before,
+// after the jump that reaches it where it begins with a stitch. Empty when
+// the records do not add up so.
+std::vector<std::vector<Segment>> designs_of(const MergedFile &f,
+                                             const std::vector<std::string> &names,
+                                             const std::map<std::string, Alone> &alone) {
+    std::vector<std::vector<Segment>> out;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const Alone &a = alone.at(names[k]);
+        if (k > 0 && !a.starts_with_jump) {
+            if (at >= f.records.size() || f.records[at].command != pcs::command_jump) {
+                return {};
+            }
+            ++at;
+        }
+        if (at + a.records > f.records.size()) {
+            return {};
+        }
+        out.emplace_back();
+        for (std::size_t r = at + 1; r < at + a.records; ++r) {
+            const Sewn &p = f.records[r - 1], &q = f.records[r];
+            if (p.command != pcs::command_jump && q.command != pcs::command_jump) {
+                out.back().push_back(Segment{double(p.x), double(p.y), double(q.x), double(q.y)});
+            }
+        }
+        at += a.records;
+    }
+    return at == f.records.size() ? out : std::vector<std::vector<Segment>>{};
+}
+
+// The designs a hoop's line of the report names, in order.
+std::vector<std::string> named_in(const std::string &report, const std::string &file, int number) {
+    const std::string head = "Hoop " + std::to_string(number) + ": " + file + ": ";
+    const std::size_t at = report.find(head);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::string line =
+        report.substr(at + head.size(), report.find('\n', at) - at - head.size());
+    std::vector<std::string> names;
+    std::stringstream parts(line);
+    for (std::string part; std::getline(parts, part, ',');) {
+        part.erase(0, part.find_first_not_of(' '));
+        names.push_back(part.substr(0, part.find(' ')));
+    }
+    return names;
+}
+
 // The jumps a person cuts, measured from the records.
 double jump_metres(const MergedFile &f) {
     JumpTally t;
@@ -204,6 +262,14 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
     const Run7 reference = run_files(inputs, plain_args);
     ASSERT_EQ(reference.files.size(), 1u) << reference.result.out;
     expected = stitches_by_colour(reference.files);
+    std::map<std::string, Alone> alone;
+    for (const auto &[name, bytes] : designs) {
+        const Run7 one = run_files(inputs, {"-o", "m.pcs", name});
+        ASSERT_EQ(one.files.size(), 1u) << name;
+        const auto &records = one.files[0].records;
+        alone[name] =
+            Alone{records.size(), !records.empty() && records[0].command == pcs::command_jump};
+    }
     struct Hoops {
         const char *name;
         std::vector<std::string> before;
@@ -290,6 +356,30 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
                                     const std::string svg =
                                         f == 0 ? "m.svg" : "m-" + std::to_string(f + 1) + ".svg";
                                     EXPECT_TRUE(r->result.has(svg)) << label << ": " << svg;
+                                }
+                            }
+                        }
+                        // Arranged designs keep the space, measured from their stitches
+                        // segment to segment, whether placed by box or by shape.
+                        for (std::size_t f = 0; arranged && !overlap && f < plain.files.size();
+                             ++f) {
+                            const auto names =
+                                named_in(plain.result.out, plain.names[f], static_cast<int>(f + 1));
+                            const auto parts = designs_of(plain.files[f], names, alone);
+                            ASSERT_EQ(parts.size(), names.size())
+                                << what.str() << ": hoop " << f + 1 << "\n"
+                                << plain.result.out;
+                            for (std::size_t a = 0; a < parts.size(); ++a) {
+                                for (std::size_t b = a + 1; b < parts.size(); ++b) {
+                                    double least = 1e18;
+                                    for (const Segment &x : parts[a]) {
+                                        for (const Segment &y : parts[b]) {
+                                            least = std::min(least, apart(x, y));
+                                        }
+                                    }
+                                    EXPECT_GE(least, 2 * mm)
+                                        << what.str() << ": hoop " << f + 1 << ": " << names[a]
+                                        << " and " << names[b];
                                 }
                             }
                         }
