@@ -1,7 +1,5 @@
 #include "plan/nest.h"
 
-#include "plan/pack.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -199,25 +197,43 @@ std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &ho
         {items.empty() ? std::size_t{0} : std::size_t{1}, by_area, by_stitches});
 }
 
-} // namespace shape
-
-namespace shape {
-
 ShapeArrangement fill_by_shape(const ShapeItem &item, const ShapeHoop &hoop, std::uint32_t most,
                                std::uint64_t steps) {
-    const auto one_hoop = [&](std::uint32_t n, ShapeArrangement &kept) {
-        ShapeArrangement a = nest(std::vector<ShapeItem>(n, item), hoop, steps);
-        if (!a.done || a.hoops != 1) {
-            return false;
-        }
-        kept = std::move(a);
-        return true;
-    };
-    ShapeArrangement fits;
-    if (one_hoop(1, fits)) {
-        most_that_fit(most, [&](std::uint32_t n) { return one_hoop(n, fits); });
+    // Copies alike go where the copy before could not: one hoop, filled
+    // copy by copy at each one's lowest place, until one finds none.
+    ShapeArrangement out;
+    const Footprint *sample = any_turn(item);
+    if (sample == nullptr) {
+        return out;
     }
-    return fits;
+    Bin bin(static_cast<std::int32_t>(hoop.width / sample->cell),
+            static_cast<std::int32_t>(hoop.height / sample->cell), sample->margin);
+    while (out.places.size() < most &&
+           bin.stitches + std::uint64_t{item.stitches} <= hoop.stitch_limit) {
+        std::int32_t best_x = 0, best_y = 0;
+        int best_q = -1;
+        for (int q = 0; q < 4; ++q) {
+            std::int32_t x = 0, y = 0;
+            if (item.turns[q] != nullptr && bin.lowest(*item.turns[q], steps, x, y) &&
+                (best_q < 0 || y < best_y || (y == best_y && x < best_x))) {
+                best_x = x;
+                best_y = y;
+                best_q = q;
+            }
+        }
+        if (steps == 0) {
+            return ShapeArrangement{};
+        }
+        if (best_q < 0) {
+            break;
+        }
+        bin.take(*item.turns[best_q], best_x, best_y);
+        bin.stitches += item.stitches;
+        out.places.push_back(ShapePlace{0, best_x * sample->cell, best_y * sample->cell, best_q});
+    }
+    out.hoops = out.places.empty() ? 0 : 1;
+    out.done = !out.places.empty();
+    return out;
 }
 
 std::size_t threads_loaded(const std::vector<std::vector<std::uint32_t>> &colours,

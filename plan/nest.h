@@ -53,10 +53,6 @@ ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop
 std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
                         std::int64_t space);
 
-} // namespace shape
-
-namespace shape {
-
 // As many copies of one item as one hoop holds by shape (at most `most`),
 // and where they go; none when even one does not fit in the steps.
 ShapeArrangement fill_by_shape(const ShapeItem &item, const ShapeHoop &hoop, std::uint32_t most,
