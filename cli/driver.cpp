@@ -197,7 +197,7 @@ bool write_pictures(Run &run, const char *preview) {
         return true;
     }
     const PictureFiles files{*run.storage, run.console, run.designs, run.outputs,
-                             run.input_buffer.get()};
+                             run.block_for_other_reading()};
     return write_previews(files, run.hoops, preview);
 }
 
@@ -223,7 +223,8 @@ bool expand_argument_files(Run &run, int argc, const char *const *argv,
         // Room for a million names, and no more: a stray file is no list.
         constexpr std::size_t largest = 256u << 20;
         std::string text;
-        if (!read_text(*run.storage, run.console, run.input_buffer.get(), arg + 1, largest, text)) {
+        if (!read_text(*run.storage, run.console, run.block_for_other_reading(), arg + 1, largest,
+                       text)) {
             return false;
         }
         for (std::size_t at = 0; at <= text.size();) {
@@ -285,7 +286,7 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
     if (long_options.threads != nullptr) {
         // The user's own file: no output may take its place.
         guard_name(run.designs, *run.storage, long_options.threads);
-        if (!read_thread_chart(*run.storage, run.console, run.input_buffer.get(),
+        if (!read_thread_chart(*run.storage, run.console, run.block_for_other_reading(),
                                long_options.threads, run.chart)) {
             return 1;
         }

@@ -143,7 +143,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         MeasuredDesign m;
         PackItem it;
         const Turn turn = turn_in_force(g.options);
-        bool fits = measure_design(*run.storage, run.input_buffer.get(), g.path, turn, m);
+        bool fits = measure_design(*run.storage, run.block_for_other_reading(), g.path, turn, m);
         if (fits) {
             it = item_of(m, g.options);
             fits = fits_upright(it, hoop) || fits_turned(it, hoop);
@@ -165,8 +165,8 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
                 known->second.read = true;
                 for (int q = 0; q < 4 && known->second.read; ++q, t = quarter_more(t)) {
                     known->second.read =
-                        read_footprint(*run.storage, run.input_buffer.get(), g.path, t, shape_cell,
-                                       space, hoop.gap, known->second.turns[q]);
+                        read_footprint(*run.storage, run.block_for_other_reading(), g.path, t,
+                                       shape_cell, space, hoop.gap, known->second.turns[q]);
                 }
             }
             shapes = known->second.read ? &known->second : nullptr;

@@ -409,17 +409,34 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     } else {
         report(run.console, "Read file %s\n", path);
     }
+    const bool held = !run.held_design.empty() && run.held_design == path;
+    run.held_design.clear();
     int handle = -1;
-    if (!run.storage->open_input(path, &handle)) {
+    if (!held && !run.storage->open_input(path, &handle)) {
         report(run.console, "Cannot open %s\n", path);
         return DesignOutcome::merged;
     }
-    DesignFile d{path, &run.console, InputStream{run.storage, handle, run.input_buffer.get()}};
+    InputStream in{run.storage, handle, run.input_buffer.get()};
+    if (held) {
+        in.len = run.held_length;
+        in.at_end = true;
+    }
+    DesignFile d{path, &run.console, in};
     fill_to(d.in, design_head_size);
     const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
+    const auto close = [&] {
+        if (!held) {
+            run.storage->close_input(handle);
+        }
+        // A short first read held the whole file.
+        if (d.in.buf_start == 0 && d.in.len > 0 && d.in.len < io_block_size) {
+            run.held_design = path;
+            run.held_length = d.in.len;
+        }
+    };
     if (reader == nullptr) {
         report(run.console, "%s is not an embroidery design\n", path);
-        run.storage->close_input(handle);
+        close();
         return DesignOutcome::merged;
     }
     ++run.files_opened;
@@ -427,7 +444,7 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
         guard_name(run.designs, *run.storage, path);
     }
     const DesignOutcome outcome = merge_design(run, options, job, d, *reader);
-    run.storage->close_input(handle);
+    close();
     return outcome;
 }
 

@@ -127,6 +127,15 @@ struct Run {
     // With colour sorting, each file's colour changes.
     std::vector<SortCount> sort_counts;
     std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
+    // The design the input block holds whole, from its first byte: merged
+    // again next (a copy), it is read from the block, not from the disk.
+    std::string held_design;
+    std::size_t held_length = 0;
+    // The input block for any other reading: what it held is gone.
+    unsigned char *block_for_other_reading() {
+        held_design.clear();
+        return input_buffer.get();
+    }
     // Arguments read from "@FILE"; a deque keeps each in place for the run.
     std::deque<std::string> arguments;
     // Told of each design as it is met (its number from 1, and its path), for

@@ -2,6 +2,7 @@
 // designs turned and mirrored, and each merged file centred.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "merge/writer.h"
@@ -362,6 +363,60 @@ TEST(Center, PutsTheMiddleOfEachFileAtTheMiddleOfItsHoopFromTheCorner) {
 namespace {
 
 // Each line the tool adds says its counts as a person would.
+// A design the input block holds whole is read from the disk once for the
+// copies that follow it; a larger one, or one with another between, is read
+// again. The files are the same either way.
+TEST(Copies, ADesignInOneBlockIsReadOnceForItsCopies) {
+    const Design tiny = design({red}, {color(0), stitch(0, 0), stitch(mm, mm)});
+    std::vector<StitchRecord> many{color(0)};
+    for (std::int32_t k = 0; k < 20000; ++k) {
+        many.push_back(stitch(k % 2 ? 10 * mm : 0, k / 10));
+    }
+    const Design large = design({blue}, many); // 180 KB: past one block
+    const std::map<std::string, std::string> files = {{"tiny.pcs", tiny.bytes()},
+                                                      {"large.pcs", large.bytes()}};
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::size_t opens;
+    };
+    const Case cases[] = {
+        {"fifty copies in rows", {"--copies=50", "tiny.pcs"}, 1},
+        {"the same name given again", {"tiny.pcs", "tiny.pcs", "tiny.pcs"}, 1},
+        {"another design between", {"tiny.pcs", "large.pcs", "tiny.pcs"}, 3},
+        {"a design past one block", {"--copies=3", "large.pcs"}, 3},
+        {"arranged copies", {"--hoop=100x100", "--arrange", "--copies=9", "tiny.pcs"}, 9 + 4 + 1},
+    };
+    for (const Case &c : cases) {
+        const RunResult r = run_tool(files, c.args);
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        EXPECT_EQ(r.storage.inputs.size(), c.opens) << c.name;
+        // The same designs under names of their own, each read from the disk.
+        std::map<std::string, std::string> renamed = files;
+        std::vector<std::string> apart;
+        int copies = 1, named = 0;
+        for (const std::string &a : c.args) {
+            if (a.rfind("--copies=", 0) == 0) {
+                copies = std::stoi(a.substr(9));
+            } else if (a.rfind("--", 0) == 0) {
+                apart.push_back(a);
+            } else {
+                for (int k = 0; k < copies; ++k, ++named) {
+                    const std::string name = std::to_string(named) + "-" + a;
+                    renamed[name] = files.at(a);
+                    apart.push_back(name);
+                }
+                copies = 1;
+            }
+        }
+        const RunResult reference = run_tool(renamed, apart);
+        EXPECT_EQ(reference.storage.inputs.size(),
+                  static_cast<std::size_t>(named) + (c.args[0] == "--hoop=100x100" ? 5 * named : 0))
+            << c.name;
+        EXPECT_EQ(r.file("pcsout.pcs"), reference.file("pcsout.pcs")) << c.name;
+    }
+}
+
 TEST(Words, CountsAndWhatIsLeftOutAreSaidOnce) {
     const Design big = box_design(120 * mm, 50 * mm);
     const Design tiny = box_design(1, 1);

@@ -31,7 +31,7 @@ const hoopjoinReport = (() => {
         if (current) {
           parts.set(name, current);
         }
-      } else if (/^(o=|Color sort: |Arranged: )/.test(line)) {
+      } else if (/^(o=|Color sort: |Arranged: |Arranged by )/.test(line)) {
         current = null;
       } else if (current && line !== "") {
         current.push(line);
