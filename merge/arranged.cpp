@@ -19,6 +19,9 @@ constexpr std::int64_t shape_cell = pcs::units_per_mm / 2;
 constexpr std::int64_t least_shape_space = pcs::units_per_mm;
 constexpr std::size_t most_shape_designs = 200;
 constexpr std::int64_t most_shape_cells = 1000000;
+// The cells of all the hoops a search may open, one a design at most: 5
+// bytes each, 100 MB at most.
+constexpr std::int64_t most_shape_grid = 20000000;
 constexpr std::uint64_t shape_steps = 40000000;
 
 PackHoop pack_hoop(const Options &o) {
@@ -127,12 +130,20 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     const std::int64_t space = std::max<std::int64_t>(hoop.gap, least_shape_space);
     // Copies count as the designs they are, a fill as one.
     const std::size_t shape_designs = group.size();
-    const bool hoop_small =
-        (hoop.width / shape_cell + 1) * (hoop.height / shape_cell + 1) <= most_shape_cells;
-    const bool by_shape = hoop_small && shape_designs <= most_shape_designs;
+    // Each hoop by shape is a grid of its cells: so many of them in all.
+    const std::int64_t hoop_cells = (hoop.width / shape_cell + 1) * (hoop.height / shape_cell + 1);
+    const std::int64_t most_here = most_shape_grid / std::max<std::int64_t>(hoop_cells, 1);
+    std::string by_boxes;
+    if (hoop_cells > most_shape_cells) {
+        by_boxes = "a hoop of more than a million cells";
+    } else if (shape_designs > most_shape_designs) {
+        by_boxes = "more than 200 designs";
+    } else if (static_cast<std::int64_t>(shape_designs) > most_here) {
+        by_boxes = "more than " + std::to_string(most_here) + " designs in a hoop this large";
+    }
+    const bool by_shape = by_boxes.empty();
     if (!by_shape) {
-        report(run.console, "Arranged by the designs' boxes: %s\n",
-               hoop_small ? "more than 200 designs" : "a hoop of more than a million cells");
+        report(run.console, "Arranged by the designs' boxes: %s\n", by_boxes.c_str());
     }
     // Designs alike in what the packing sees fill a hoop alike: their block
     // is found once; a design's footprints are read once for all copies.

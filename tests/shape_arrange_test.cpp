@@ -206,6 +206,33 @@ TEST(ArrangedByShape, DesignsShareHoopsTheirBoxesCannot) {
     }
 }
 
+// Past what is searched by shape, boxes, and the report says so and what its
+// bound is for.
+TEST(ArrangedByShape, PastItsLimitsBoxesAndSaysSo) {
+    const std::map<std::string, std::string> files = {{"patch.pcs", patch(20 * mm).bytes()}};
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--hoop=100x100", "--arrange", "--copies=201", "patch.pcs"}, "more than 200 designs"},
+        {{"--hoop=500x500", "--arrange", "patch.pcs"}, "a hoop of more than a million cells"},
+        {{"--hoop=300x300", "--arrange", "--copies=56", "patch.pcs"},
+         "more than 55 designs in a hoop this large"},
+    };
+    for (const auto &c : cases) {
+        const RunResult r = run_tool(files, c.args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("Arranged by the designs' boxes: " + c.line + "\n"), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find(" as boxes)\n"), std::string::npos) << r.out;
+    }
+    // Within them, by shape: the bound is for any placement.
+    const RunResult r =
+        run_tool(files, {"--hoop=300x300", "--arrange", "--copies=55", "patch.pcs"});
+    EXPECT_EQ(r.out.find("Arranged by the designs' boxes"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" as boxes)"), std::string::npos) << r.out;
+}
+
 // The report's "at least" holds for any placement: never more than the
 // shapes need, where boxes would need more.
 TEST(ArrangedByShape, TheBoundHoldsForShapes) {
