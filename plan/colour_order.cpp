@@ -39,6 +39,8 @@ long exact_order(const std::vector<std::vector<int>> &units, int initial, std::s
     std::deque<std::size_t> queue{0};
     dist[0] = 0;
     std::vector<int> heads;
+    // Each unit's next colour in the state at hand (-1: done), found once.
+    std::vector<int> next(units.size());
     while (!queue.empty()) {
         const std::size_t s = queue.front();
         queue.pop_front();
@@ -50,18 +52,20 @@ long exact_order(const std::vector<std::vector<int>> &units, int initial, std::s
             break;
         }
         heads.clear();
+        std::size_t rest = s;
         for (std::size_t u = 0; u < units.size(); ++u) {
-            const std::size_t pos = s / stride[u] % (units[u].size() + 1);
-            if (pos < units[u].size() &&
-                std::find(heads.begin(), heads.end(), units[u][pos]) == heads.end()) {
-                heads.push_back(units[u][pos]);
+            const std::size_t radix = units[u].size() + 1;
+            const std::size_t pos = rest % radix;
+            rest /= radix;
+            next[u] = pos < units[u].size() ? units[u][pos] : -1;
+            if (next[u] >= 0 && std::find(heads.begin(), heads.end(), next[u]) == heads.end()) {
+                heads.push_back(next[u]);
             }
         }
         for (int c : heads) {
             std::size_t t = s;
             for (std::size_t u = 0; u < units.size(); ++u) {
-                const std::size_t pos = s / stride[u] % (units[u].size() + 1);
-                if (pos < units[u].size() && units[u][pos] == c) {
+                if (next[u] == c) {
                     t += stride[u];
                 }
             }

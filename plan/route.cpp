@@ -122,6 +122,7 @@ class Gaps {
     }
     // The same, where the legs are few enough to have been kept.
     double kept(std::size_t a, std::size_t b) const { return between_[a * n_ + b]; }
+    const double *kept_from(std::size_t a) const { return &between_[a * n_]; }
     double travel(const std::vector<std::size_t> &order) const {
         double d = 0;
         for (std::size_t k = 0; k < order.size(); ++k) {
@@ -201,17 +202,28 @@ bool move_run(const Gaps &g, std::vector<std::size_t> &order, std::size_t i, std
     std::size_t best_at = n + 1;
     const std::size_t head = order[i], tail = order[i + len - 1];
     // Between the legs at places a and a + 1 of the order without the run;
-    // right before it or inside it changes nothing.
-    for (std::size_t a = 0; a < n; ++a) {
-        if (a + 1 >= i && a < i + len) {
-            continue;
-        }
-        const double out = a + 1 < n ? g.kept(tail, order[a + 1]) : 0.0;
-        const double kept = a + 1 < n ? g.kept(order[a], order[a + 1]) : 0.0;
-        const double added = g.kept(order[a], head) + out - kept;
+    // right before it or inside it changes nothing: a from 0 up to the run,
+    // then on from after it, the last place (nothing after it) apart.
+    const double *from_tail = g.kept_from(tail);
+    const auto weigh = [&](std::size_t a) {
+        const double *from_a = g.kept_from(order[a]);
+        const double added = from_a[head] + from_tail[order[a + 1]] - from_a[order[a + 1]];
         if (removed - added > best_gain) {
             best_gain = removed - added;
             best_at = a;
+        }
+    };
+    for (std::size_t a = 0; a + 1 < i; ++a) {
+        weigh(a);
+    }
+    for (std::size_t a = i + len; a + 1 < n; ++a) {
+        weigh(a);
+    }
+    if (i + len < n) {
+        const double added = g.kept(order[n - 1], head);
+        if (removed - added > best_gain) {
+            best_gain = removed - added;
+            best_at = n - 1;
         }
     }
     // Or first of all.
