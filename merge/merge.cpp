@@ -424,7 +424,7 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     DesignFile d{path, &run.console, in};
     fill_to(d.in, design_head_size);
     const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
-    const auto close = [&] {
+    const auto done_reading = [&] {
         if (!held) {
             run.storage->close_input(handle);
         }
@@ -436,7 +436,7 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     };
     if (reader == nullptr) {
         report(run.console, "%s is not an embroidery design\n", path);
-        close();
+        done_reading();
         return DesignOutcome::merged;
     }
     ++run.files_opened;
@@ -444,7 +444,7 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
         guard_name(run.designs, *run.storage, path);
     }
     const DesignOutcome outcome = merge_design(run, options, job, d, *reader);
-    close();
+    done_reading();
     return outcome;
 }
 

@@ -91,6 +91,24 @@ class Bin {
     std::vector<std::int32_t> run_;
 };
 
+// The lowest and then leftmost place of the turns the item may take, the
+// fewest quarters among equals; false where none fits (or the steps ran
+// out, which leaves `steps` at 0).
+bool best_turn(const Bin &bin, const ShapeItem &it, std::uint64_t &steps, std::int32_t &at_x,
+               std::int32_t &at_y, int &quarters) {
+    quarters = -1;
+    for (int q = 0; q < 4; ++q) {
+        std::int32_t x = 0, y = 0;
+        if (it.turns[q] != nullptr && bin.lowest(*it.turns[q], steps, x, y) &&
+            (quarters < 0 || y < at_y || (y == at_y && x < at_x))) {
+            at_x = x;
+            at_y = y;
+            quarters = q;
+        }
+    }
+    return quarters >= 0;
+}
+
 const Footprint *any_turn(const ShapeItem &it) {
     for (const Footprint *f : it.turns) {
         if (f != nullptr) {
@@ -144,19 +162,11 @@ ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop
             }
             std::int32_t best_x = 0, best_y = 0;
             int best_q = -1;
-            for (int q = 0; q < 4; ++q) {
-                std::int32_t x = 0, y = 0;
-                if (it.turns[q] != nullptr && bin.lowest(*it.turns[q], steps, x, y) &&
-                    (best_q < 0 || y < best_y || (y == best_y && x < best_x))) {
-                    best_x = x;
-                    best_y = y;
-                    best_q = q;
-                }
-                if (steps == 0) {
-                    return out;
-                }
+            const bool fits = best_turn(bin, it, steps, best_x, best_y, best_q);
+            if (steps == 0) {
+                return out;
             }
-            if (best_q < 0) {
+            if (!fits) {
                 if (b + 1 == bins.size() && bins.back().stitches == 0) {
                     return out; // fits no hoop at all
                 }
@@ -212,19 +222,11 @@ ShapeArrangement fill_by_shape(const ShapeItem &item, const ShapeHoop &hoop, std
            bin.stitches + std::uint64_t{item.stitches} <= hoop.stitch_limit) {
         std::int32_t best_x = 0, best_y = 0;
         int best_q = -1;
-        for (int q = 0; q < 4; ++q) {
-            std::int32_t x = 0, y = 0;
-            if (item.turns[q] != nullptr && bin.lowest(*item.turns[q], steps, x, y) &&
-                (best_q < 0 || y < best_y || (y == best_y && x < best_x))) {
-                best_x = x;
-                best_y = y;
-                best_q = q;
-            }
-        }
+        const bool fits = best_turn(bin, item, steps, best_x, best_y, best_q);
         if (steps == 0) {
             return ShapeArrangement{};
         }
-        if (best_q < 0) {
+        if (!fits) {
             break;
         }
         bin.take(*item.turns[best_q], best_x, best_y);

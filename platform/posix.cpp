@@ -196,7 +196,8 @@ struct DiskStorage final : Storage {
         }
         struct stat named;
         const bool exists = lstat(final_name, &named) == 0;
-        target = exists ? resolve_target(final_name) : final_name;
+        // Through a link, as opening the name would write.
+        target = exists && S_ISLNK(named.st_mode) ? resolve_target(final_name) : final_name;
         // Refuse now what opening the name for writing would refuse (a
         // directory, a read-only file), not only when the output is moved.
         int probe =
