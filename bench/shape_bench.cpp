@@ -13,6 +13,7 @@
 #include "plan/footprint.h"
 #include "plan/nest.h"
 #include "plan/pack.h"
+#include "plan/shape_bound.h"
 
 namespace {
 
@@ -113,13 +114,14 @@ Design design_of(const Outline &o) {
             w = std::max(w, p.x);
             h = std::max(h, p.y);
         }
-        shape::Raster raster(static_cast<std::int64_t>(w), static_cast<std::int64_t>(h), cell);
+        shape::Raster raster(static_cast<std::int64_t>(w), static_cast<std::int64_t>(h), cell,
+                             space);
         for (std::size_t k = 0; k + 1 < d.turns[q].size(); ++k) {
             const Point a = d.turns[q][k], b = d.turns[q][k + 1];
             raster.segment(static_cast<std::int64_t>(a.x), static_cast<std::int64_t>(a.y),
                            static_cast<std::int64_t>(b.x), static_cast<std::int64_t>(b.y));
         }
-        d.prints[q] = raster.finish(space, space);
+        d.prints[q] = raster.finish(space);
         if (q == 0) {
             d.box.width = static_cast<std::int64_t>(w);
             d.box.height = static_cast<std::int64_t>(h);
@@ -182,10 +184,11 @@ struct Set {
 
 int main() {
     std::mt19937 random(20261226);
-    const auto mixed = [&](std::size_t n) {
+    // Sizes from `least` to `least + spread` mm, as a collection has them.
+    const auto mixed = [&](std::size_t n, unsigned least = 25, unsigned spread = 70) {
         std::vector<Outline> out;
         for (std::size_t k = 0; k < n; ++k) {
-            const double a = (25 + random() % 70) * mm, b = (25 + random() % 70) * mm;
+            const double a = (least + random() % spread) * mm, b = (least + random() % spread) * mm;
             switch (k % 6) {
             case 0:
                 out.push_back(star(a / 2));
@@ -222,9 +225,11 @@ int main() {
         {"20 mixed", 130 * mm, 180 * mm, mixed(20)},
         {"60 mixed", 130 * mm, 180 * mm, mixed(60)},
         {"200 mixed", 130 * mm, 180 * mm, mixed(200)},
+        {"20 large, 70-125 mm", 130 * mm, 180 * mm, mixed(20, 70, 55)},
+        {"60 large, 70-125 mm", 130 * mm, 180 * mm, mixed(60, 70, 55)},
     };
-    std::printf("| set | hoop | by box | by shape | at least | least apart mm | ms |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| set | hoop | by box | by shape | at least | least apart mm | ms | bound ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Set &s : sets) {
         std::vector<Design> designs;
         for (const Outline &o : s.outlines) {
@@ -247,19 +252,23 @@ int main() {
         const PackHoop hoop{s.hoop_w, s.hoop_h, space, 65535};
         const shape::ShapeHoop shape_hoop{s.hoop_w, s.hoop_h, 65535};
         const Arrangement by_box = arrange(boxes, hoop);
-        const shape::ShapeArrangement by_shape = shape::nest(shaped, shape_hoop, 40000000);
+        const shape::ShapeArrangement by_shape = shape::nest(shaped, shape_hoop, 200000000);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        const std::size_t bound = shape::shape_bound(shaped, shape_hoop, space);
+        const auto bound_start = std::chrono::steady_clock::now();
+        const std::size_t bound = shape::shape_bound(shaped, shape_hoop, space, 20000000);
+        const double bound_ms = std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - bound_start)
+                                    .count();
         char shape_hoops[64], apart[32];
         std::snprintf(shape_hoops, sizeof shape_hoops,
                       by_shape.done ? "%zu" : "steps ran out: boxes", by_shape.hoops);
         const double least = by_shape.done ? least_apart(set, by_shape) : 1e18;
         std::snprintf(apart, sizeof apart, least < 1e12 ? "%.2f" : "none share a hoop", least);
-        std::printf("| %s | %lld x %lld | %zu | %s | %zu | %s | %.0f |\n", s.name,
+        std::printf("| %s | %lld x %lld | %zu | %s | %zu | %s | %.0f | %.0f |\n", s.name,
                     static_cast<long long>(s.hoop_w / mm), static_cast<long long>(s.hoop_h / mm),
-                    by_box.hoops, shape_hoops, bound, apart, ms);
+                    by_box.hoops, shape_hoops, bound, apart, ms, bound_ms);
     }
     std::printf("\nSpace between designs %.0f mm; past 200 designs, or a hoop of more than a "
                 "million half-millimetre cells, the tool arranges by boxes.\n",

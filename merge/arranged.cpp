@@ -7,6 +7,7 @@
 #include "merge/shapes.h"
 #include "plan/nest.h"
 #include "plan/pack.h"
+#include "plan/shape_bound.h"
 
 namespace {
 
@@ -22,7 +23,11 @@ constexpr std::int64_t most_shape_cells = 1000000;
 // The cells of all the hoops a search may open, one a design at most: 5
 // bytes each, 100 MB at most.
 constexpr std::int64_t most_shape_grid = 20000000;
-constexpr std::uint64_t shape_steps = 40000000;
+constexpr std::uint64_t shape_steps = 200000000;
+// A hoop filled with copies, for each design given with `fill`.
+constexpr std::uint64_t fill_steps = 40000000;
+// Stretches weighed in finding designs that can share no hoop.
+constexpr std::uint64_t bound_steps = 20000000;
 
 PackHoop pack_hoop(const Options &o) {
     return PackHoop{o.hoop_width, o.hoop_height, std::max<std::int64_t>(o.design_space, 0),
@@ -201,7 +206,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
                     one.turns[q] = q == 0 || it.may_turn ? &shapes->turns[q] : nullptr;
                 }
                 const shape::ShapeArrangement more =
-                    shape::fill_by_shape(one, shape_hoop, most_copies, shape_steps);
+                    shape::fill_by_shape(one, shape_hoop, most_copies, fill_steps);
                 if (more.done && more.places.size() > known->second.size()) {
                     known->second = placed_by_shape(more);
                 }
@@ -263,6 +268,10 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         for (const shape::ShapePlace &p : s.places) {
             shape_hoops.push_back(p.hoop);
         }
+        if (s.out_of_steps) {
+            report(run.console, "Arranged by the designs' boxes: the search by shape ran out of "
+                                "its steps\n");
+        }
         if (s.done && (s.hoops < a.hoops ||
                        (s.hoops == a.hoops && shape::threads_loaded(colours, shape_hoops) <
                                                   shape::threads_loaded(colours, box_hoops)))) {
@@ -270,7 +279,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
             packed = s.hoops;
         }
         // What holds for any placement, not only for boxes.
-        packed_bound = shape::shape_bound(shaped, shape_hoop, hoop.gap);
+        packed_bound = shape::shape_bound(shaped, shape_hoop, hoop.gap, bound_steps);
     }
     const std::size_t hoops = filled.size() + packed;
     const std::size_t bound = filled.size() + packed_bound;
@@ -283,7 +292,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     run.arranged.push_back(ArrangedCount{hoops, bound, hoops_in_rows(in_order, hoop)});
     report(run.console, "Arranged: %d %s (at least %d %s)\n", static_cast<int>(hoops),
            hoops == 1 ? "hoop" : "hoops", static_cast<int>(bound),
-           !by_shape    ? "as boxes"
+           !all_shapes  ? "as boxes"
            : bound == 1 ? "is needed"
                         : "are needed");
     // Each hoop's designs in the order given, found by hoop once.

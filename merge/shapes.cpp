@@ -18,7 +18,7 @@ bool read_footprint(Storage &storage, unsigned char *block, const char *path, co
             }
             const BoundingBox &box = extent.box;
             shape::Raster raster(std::int64_t{box.max_x} - box.min_x,
-                                 std::int64_t{box.max_y} - box.min_y, cell);
+                                 std::int64_t{box.max_y} - box.min_y, cell, apart);
             // A segment is sewn from one stitch to the next; a jump, or a
             // change of thread between them, sews nothing.
             bool have = false;
@@ -54,7 +54,7 @@ bool read_footprint(Storage &storage, unsigned char *block, const char *path, co
                 }
                 reader.used_up_to(d, p);
             }
-            out = raster.finish(space, apart);
+            out = raster.finish(space);
             return true;
         });
 }

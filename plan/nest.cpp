@@ -164,6 +164,7 @@ ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop
             int best_q = -1;
             const bool fits = best_turn(bin, it, steps, best_x, best_y, best_q);
             if (steps == 0) {
+                out.out_of_steps = true;
                 return out;
             }
             if (!fits) {
@@ -181,30 +182,6 @@ ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop
     out.hoops = bins.size();
     out.done = true;
     return out;
-}
-
-std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
-                        std::int64_t space) {
-    double area = 0;
-    std::uint64_t stitches = 0;
-    for (const ShapeItem &it : items) {
-        stitches += it.stitches;
-        const Footprint *f = any_turn(it);
-        if (f == nullptr) {
-            continue;
-        }
-        const double c = static_cast<double>(f->cell);
-        area += static_cast<double>(f->sure_cells) * c * c;
-    }
-    const double field = (static_cast<double>(hoop.width) + static_cast<double>(space)) *
-                         (static_cast<double>(hoop.height) + static_cast<double>(space));
-    const auto by_area = static_cast<std::size_t>(std::ceil(area / field - 1e-9));
-    const std::size_t by_stitches =
-        hoop.stitch_limit == 0
-            ? 0
-            : static_cast<std::size_t>((stitches + hoop.stitch_limit - 1) / hoop.stitch_limit);
-    return std::max<std::size_t>(
-        {items.empty() ? std::size_t{0} : std::size_t{1}, by_area, by_stitches});
 }
 
 ShapeArrangement fill_by_shape(const ShapeItem &item, const ShapeHoop &hoop, std::uint32_t most,

@@ -37,6 +37,7 @@ struct ShapeArrangement {
     std::vector<ShapePlace> places; // one per item
     std::size_t hoops = 0;
     bool done = false; // false: the steps ran out, or an item fits no hoop
+    bool out_of_steps = false;
 };
 
 // Largest first, each in the first hoop where it fits, at its lowest place
@@ -45,13 +46,6 @@ struct ShapeArrangement {
 // Every footprint must be on one cell size and margin.
 ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
                       std::uint64_t steps);
-
-// No placement whatever holds the items in fewer hoops: the cells that lie
-// whole within half the space of each item's stitches (where no other
-// item's can be) against the hoop grown by half the space; and the
-// stitches.
-std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
-                        std::int64_t space);
 
 // As many copies of one item as one hoop holds by shape (at most `most`),
 // and where they go; none when even one does not fit in the steps.

@@ -7,6 +7,7 @@
 
 #include "pcs_fixture.h"
 #include "plan/footprint.h"
+#include "plan/shape_bound.h"
 #include "run_fixture.h"
 #include "segments.h"
 
@@ -233,29 +234,171 @@ TEST(ArrangedByShape, PastItsLimitsBoxesAndSaysSo) {
     EXPECT_EQ(r.out.find(" as boxes)"), std::string::npos) << r.out;
 }
 
-// The report's "at least" holds for any placement: never more than the
-// shapes need, where boxes would need more.
-TEST(ArrangedByShape, TheBoundHoldsForShapes) {
-    const RunResult r =
-        run_tool({{"pennant.pcs", pennant().bytes()}},
-                 {"--hoop=100x100", "-s", "2", "--arrange", "--copies=10", "pennant.pcs"});
-    ASSERT_EQ(r.status, 0) << r.out;
-    const std::size_t at = r.out.find("(at least ");
-    ASSERT_NE(at, std::string::npos) << r.out;
-    EXPECT_LE(std::stoi(r.out.substr(at + 10)), 5) << r.out;
+// A regular outline of `corners` points about (r, r), every other one at
+// `inner` of the radius r: a star, or with inner 1 a ring.
+Design round_outline(std::int32_t r, int corners, double inner) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> at;
+    for (int k = 0; k < corners; ++k) {
+        const double a = 2 * M_PI * k / corners + M_PI / 2;
+        const double rad = k % 2 ? r * inner : r;
+        at.emplace_back(static_cast<std::int32_t>(std::lround(r + rad * std::cos(a))),
+                        static_cast<std::int32_t>(std::lround(r + rad * std::sin(a))));
+    }
+    return outline(at, rgb(120, 0, 160));
+}
+
+// The report's "at least" holds for any placement, and is worth reading:
+// designs no two of which share a hoop each count, and what encloses a hole
+// counts its hole only where nothing else can lie in it.
+TEST(ArrangedByShape, TheBoundHoldsForShapesAndCountsWhatCannotShare) {
+    const std::map<std::string, std::string> files = {
+        {"star.pcs", round_outline(40 * mm, 10, 0.4).bytes()},
+        {"ring.pcs", round_outline(45 * mm, 24, 1).bytes()},
+        {"patch.pcs", patch(55 * mm).bytes()},
+        {"pennant.pcs", pennant().bytes()},
+    };
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        int least, most; // the bound expected, from and to
+    } cases[] = {
+        // Two 80 mm stars overlap wherever they stand in 100 x 100.
+        {"stars apart", {"--copies=10", "star.pcs"}, 10, 10},
+        {"stars apart, upright", {"--no-turn", "--copies=10", "star.pcs"}, 10, 10},
+        // Each patch fits inside a ring, with room to spare: three hoops hold
+        // all six, so the rings alone count, not the patches beside them.
+        {"patches in rings", {"--copies=3", "ring.pcs", "--copies=3", "patch.pcs"}, 3, 3},
+        // Two pennants share a hoop, three do not; their outlines enclose
+        // most of a hoop each.
+        {"pennants two to a hoop", {"--copies=10", "pennant.pcs"}, 4, 5},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"--hoop=100x100", "-s", "2", "--arrange"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = run_tool(files, args);
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        const std::size_t at = r.out.find("Arranged: ");
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << r.out;
+        const int hoops = std::stoi(r.out.substr(at + 10));
+        const std::size_t least_at = r.out.find("(at least ", at);
+        ASSERT_NE(least_at, std::string::npos) << c.name << "\n" << r.out;
+        const int bound = std::stoi(r.out.substr(least_at + 10));
+        EXPECT_GE(bound, c.least) << c.name << "\n" << r.out;
+        EXPECT_LE(bound, c.most) << c.name << "\n" << r.out;
+        EXPECT_LE(bound, hoops) << c.name << "\n" << r.out;
+    }
+}
+
+// Footprints of a closed polyline in each quarter turn, kept 2 mm apart.
+struct Turned {
+    shape::Footprint turns[4];
+    shape::ShapeItem item() const {
+        shape::ShapeItem it;
+        it.stitches = 100;
+        for (int q = 0; q < 4; ++q) {
+            it.turns[q] = &turns[q];
+        }
+        return it;
+    }
+};
+Turned turned(std::vector<std::pair<double, double>> corners) {
+    Turned t;
+    corners.push_back(corners.front());
+    for (int q = 0; q < 4; ++q) {
+        double min_x = 1e18, min_y = 1e18, max_x = -1e18, max_y = -1e18;
+        for (auto &[x, y] : corners) {
+            min_x = std::min(min_x, x), min_y = std::min(min_y, y);
+            max_x = std::max(max_x, x), max_y = std::max(max_y, y);
+        }
+        shape::Raster raster(std::llround(max_x - min_x), std::llround(max_y - min_y), mm / 2,
+                             2 * mm);
+        for (std::size_t k = 0; k + 1 < corners.size(); ++k) {
+            raster.segment(std::llround(corners[k].first - min_x),
+                           std::llround(corners[k].second - min_y),
+                           std::llround(corners[k + 1].first - min_x),
+                           std::llround(corners[k + 1].second - min_y));
+        }
+        t.turns[q] = raster.finish(2 * mm);
+        for (auto &[x, y] : corners) {
+            const double was = x;
+            x = -y;
+            y = was;
+        }
+    }
+    return t;
+}
+std::vector<std::pair<double, double>> round_corners(double r, int corners, double inner) {
+    std::vector<std::pair<double, double>> at;
+    for (int k = 0; k < corners; ++k) {
+        const double a = 2 * M_PI * k / corners + M_PI / 2;
+        const double rad = k % 2 ? r * inner : r;
+        at.emplace_back(rad * std::cos(a), rad * std::sin(a));
+    }
+    return at;
+}
+std::vector<std::pair<double, double>> square_corners(double side) {
+    return {{0, 0}, {side, 0}, {side, side}, {0, side}};
+}
+
+// Two designs are found never to share a hoop only where no placement
+// holds both: not where they interlock, nor where one lies in the other's
+// hole, nor where their boxes fit side by side.
+TEST(ArrangedByShape, DesignsFoundApartOnlyWhereNoPlacementHoldsBoth) {
+    const Turned star = turned(round_corners(40 * mm, 10, 0.4));
+    const Turned ring = turned(round_corners(45 * mm, 24, 1));
+    const Turned ell = turned({{0, 0},
+                               {70 * mm, 0},
+                               {70 * mm, 20 * mm},
+                               {20 * mm, 20 * mm},
+                               {20 * mm, 70 * mm},
+                               {0, 70 * mm}});
+    const Turned big_square = turned(square_corners(60 * mm));
+    const Turned wide_square = turned(square_corners(70 * mm));
+    const Turned inner_square = turned(square_corners(55 * mm));
+    const Turned small_square = turned(square_corners(40 * mm));
+    const struct {
+        const char *name;
+        const Turned &a, &b;
+        bool apart;
+    } cases[] = {
+        {"80 mm stars", star, star, true},
+        {"90 mm rings", ring, ring, true},
+        {"60 mm squares", big_square, big_square, true},
+        {"a ring and a 70 mm square", ring, wide_square, true},
+        {"a star inside a ring", ring, star, false},
+        {"Ls interlocked", ell, ell, false},
+        {"a square inside a ring", ring, inner_square, false},
+        {"a ring round a square", inner_square, ring, false},
+        {"40 mm squares side by side", small_square, small_square, false},
+    };
+    const shape::ShapeHoop hoop{100 * mm, 100 * mm, 65535};
+    for (const auto &c : cases) {
+        std::uint64_t steps = 20000000;
+        EXPECT_EQ(shape::never_together(c.a.item(), c.b.item(), hoop, 2 * mm, steps), c.apart)
+            << c.name;
+        EXPECT_GT(steps, 0u) << c.name;
+    }
+    // Past the stitch limit together, whatever their shapes.
+    shape::ShapeItem a = small_square.item(), b = small_square.item();
+    a.stitches = b.stitches = 40000;
+    std::uint64_t steps = 20000000;
+    EXPECT_TRUE(shape::never_together(a, b, hoop, 2 * mm, steps));
+    // Out of steps, nothing is claimed.
+    steps = 10;
+    EXPECT_FALSE(shape::never_together(star.item(), star.item(), hoop, 2 * mm, steps));
 }
 
 // A footprint covers every stitch and what it encloses, and its grown cells
 // keep the space: a stitch of another design on a stitched cell clear of them
 // is at least the space away.
 TEST(ArrangedByShape, FootprintsCoverTheirStitchesAndHoles) {
-    shape::Raster raster(20 * mm, 20 * mm, mm / 2);
+    shape::Raster raster(20 * mm, 20 * mm, mm / 2, 2 * mm);
     const std::int32_t corners[5][2] = {
         {0, 0}, {20 * mm, 0}, {20 * mm, 20 * mm}, {0, 20 * mm}, {0, 0}};
     for (int k = 0; k < 4; ++k) {
         raster.segment(corners[k][0], corners[k][1], corners[k + 1][0], corners[k + 1][1]);
     }
-    const shape::Footprint f = raster.finish(2 * mm, 2 * mm);
+    const shape::Footprint f = raster.finish(2 * mm);
     // The square outline, its inside filled: every row one stretch, whole.
     ASSERT_EQ(f.stitched.rows.size(), 41u);
     for (const auto &row : f.stitched.rows) {
@@ -273,9 +416,9 @@ TEST(ArrangedByShape, FootprintsCoverTheirStitchesAndHoles) {
     EXPECT_LE(middle[0].from, f.margin - 5);
     EXPECT_GE(middle[0].to, 40 + f.margin + 5);
     // An open stroke encloses nothing.
-    shape::Raster stroke(20 * mm, 20 * mm, mm / 2);
+    shape::Raster stroke(20 * mm, 20 * mm, mm / 2, 2 * mm);
     stroke.segment(0, 0, 20 * mm, 20 * mm);
-    const shape::Footprint line = stroke.finish(2 * mm, 2 * mm);
+    const shape::Footprint line = stroke.finish(2 * mm);
     EXPECT_LT(line.stitched.count(), 41 * 3);
 }
 
