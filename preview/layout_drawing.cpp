@@ -187,41 +187,47 @@ void draw_designs(const HoopFile &hoop, SvgOut &svg) {
     svg.text("</g>\n");
 }
 
-void draw_labels(const HoopFile &hoop, SvgOut &svg) {
-    svg.text("<g class=\"labels\" font-family=\"monospace\" fill=\"#1f3f73\">\n");
+std::vector<HoopLabel> hoop_labels(const HoopFile &hoop) {
+    std::vector<HoopLabel> out;
     const std::vector<const MergedDesign *> bottoms = by_bottom(hoop.designs);
     for (const MergedDesign &d : hoop.designs) {
         if (!d.placed) {
             continue;
         }
-        // Written even when no character fits, so labels and boxes pair up.
+        // Given even when no character fits, so labels and boxes pair up.
         Label label = place_label(bottoms, d);
         const std::int64_t line = label.font * 5 / 4;
+        const auto width =
+            static_cast<std::int64_t>(static_cast<double>(characters(label.text)) * char_advance *
+                                      static_cast<double>(label.font));
         std::int64_t left = d.box.min_x;
         if (d.labelled) {
             // On the design's own stitches, where the arrangement found room:
             // a box may hold another design's corner.
-            const auto width =
-                static_cast<std::int64_t>(static_cast<double>(characters(label.text)) *
-                                          char_advance * static_cast<double>(label.font));
             left =
                 std::clamp<std::int64_t>(std::int64_t{d.label_x} - width / 2, d.box.min_x,
                                          std::max<std::int64_t>(d.box.min_x, d.box.max_x - width));
             label.top = -std::int64_t{d.label_y} - line / 2;
             label.inside = true;
         }
-        if (label.inside) {
+        out.push_back(
+            HoopLabel{left, label.top, width, label.font, label.inside, std::move(label.text)});
+    }
+    return out;
+}
+
+void draw_labels(const HoopFile &hoop, SvgOut &svg) {
+    svg.text("<g class=\"labels\" font-family=\"monospace\" fill=\"#1f3f73\">\n");
+    for (const HoopLabel &label : hoop_labels(hoop)) {
+        if (label.backed) {
             // Readable over the design's own stitches.
-            const auto width =
-                static_cast<std::int64_t>(static_cast<double>(characters(label.text)) *
-                                          char_advance * static_cast<double>(label.font));
             svg.format("<rect x=\"%" PRId64 "\" y=\"%" PRId64 "\" width=\"%" PRId64
                        "\" height=\"%" PRId64 "\" fill=\"#ffffff\" fill-opacity=\"0.8\"/>\n",
-                       left, label.top, width, line);
+                       label.left, label.top, label.width, label.font * 5 / 4);
         }
         svg.format("<text class=\"label\" x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-size=\"%" PRId64
                    "\">",
-                   left, label.top + label.font, label.font);
+                   label.left, label.top + label.font, label.font);
         svg.text(escape_xml(label.text));
         svg.text("</text>\n");
     }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "preview/stitch_plan.h"
 #include "preview/svg_text.h"
@@ -20,7 +22,16 @@ bool draw_faint(SvgOut &svg, InputStream &in, std::uint32_t stitches, Offsets mo
 // The jumps a person cuts, as thin dashed lines from stitch to stitch.
 bool draw_jumps(SvgOut &svg, InputStream &in, std::uint32_t stitches);
 // Each design's name and size by its box, where they meet neither another
-// label nor another design.
+// label nor another design; or on its own stitches where the arrangement
+// found them. In picture units (y down): the label's left and top, its
+// width and font size, whether it stands on a pale ground over stitches,
+// and its words.
+struct HoopLabel {
+    std::int64_t left = 0, top = 0, width = 0, font = 0;
+    bool backed = false;
+    std::string text;
+};
+std::vector<HoopLabel> hoop_labels(const HoopFile &hoop);
 void draw_labels(const HoopFile &hoop, SvgOut &svg);
 // A circle at the first stitch, a square at the last.
 void draw_marks(SvgOut &svg, const Summary &s);

@@ -1,10 +1,26 @@
 #include "preview/screen_drawing.h"
 
 #include "plan/jumps.h"
+#include "preview/layout_drawing.h"
 #include "preview/stitch_plan.h"
 
 preview::HoopField screen_field(const HoopFile &hoop) {
     return preview::hoop_field(hoop, layout_extent(hoop.designs).box);
+}
+
+std::string screen_labels(const HoopFile &hoop) {
+    std::string out;
+    for (const preview::HoopLabel &l : preview::hoop_labels(hoop)) {
+        out += std::to_string(l.left) + "\t" + std::to_string(l.top) + "\t" +
+               std::to_string(l.width) + "\t" + std::to_string(l.font) + "\t" +
+               (l.backed ? "1" : "0") + "\t";
+        // A name may hold a tab or a line break; the line may not.
+        for (char c : l.text) {
+            out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+        }
+        out += "\n";
+    }
+    return out;
 }
 
 bool read_screen_drawing(Storage &storage, unsigned char *block, const char *name,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "design/storage.h"
@@ -20,10 +21,16 @@ struct ScreenDrawing {
     std::vector<std::uint8_t> palette;
     // Known (1 or 0), then left, bottom, right and top of the sewing field.
     double field[5] = {};
+    // The designs' labels as the picture places them, a line each: left,
+    // top, width and font size (file units, y down), 1 where it stands on
+    // a pale ground, and its words, apart by tabs.
+    std::string labels;
 };
 
 // The field of a finished hoop file, as its picture draws it.
 preview::HoopField screen_field(const HoopFile &hoop);
+// Its designs' labels, as `ScreenDrawing::labels` holds them.
+std::string screen_labels(const HoopFile &hoop);
 // Reads the merged file `name` back; false when it cannot be read whole.
 bool read_screen_drawing(Storage &storage, unsigned char *block, const char *name,
                          const preview::HoopField &field, ScreenDrawing &out);

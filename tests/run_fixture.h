@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "design/memory_storage.h"
 #include "merge/merge.h"
+#include "preview/screen_drawing.h"
 
 namespace fixture {
 
@@ -18,6 +19,8 @@ struct RunResult {
     RowLayout layout;
     // The hoop the first merged file was filled for; zero without a file.
     std::int32_t hoop_width = 0, hoop_height = 0;
+    // Each merged file's labels, as the page's screen picture draws them.
+    std::vector<std::string> screen_labels;
 
     bool has(const std::string &name) const { return storage.files.count(name) != 0; }
     std::string file(const std::string &name) const {
@@ -41,6 +44,9 @@ RunResult run_tool(const std::map<std::string, std::string> &files,
     run.console.capture = &result.out;
     result.status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
     result.layout = run.layout;
+    for (const HoopFile &hoop : run.hoops) {
+        result.screen_labels.push_back(::screen_labels(hoop));
+    }
     if (!run.hoops.empty()) {
         result.hoop_width = run.hoops.front().hoop_width;
         result.hoop_height = run.hoops.front().hoop_height;

@@ -207,6 +207,123 @@ TEST(ArrangedByShape, DesignsShareHoopsTheirBoxesCannot) {
     }
 }
 
+// Whether (x, y) lies inside the closed outline the segments draw: an odd
+// number of them cross the ray to its right.
+bool inside(const std::vector<Segment> &outline, double x, double y) {
+    bool in = false;
+    for (const Segment &s : outline) {
+        if ((s.y0 > y) != (s.y1 > y) && x < s.x0 + (y - s.y0) * (s.x1 - s.x0) / (s.y1 - s.y0)) {
+            in = !in;
+        }
+    }
+    return in;
+}
+
+// The labels of a picture: left, top, font size and words, as the page's
+// screen labels give them (the words unescaped), and whether each stands on
+// a pale ground.
+std::string svg_labels(const std::string &svg) {
+    std::string out;
+    bool backed = false;
+    for (std::size_t at = svg.find("<g class=\"labels\""); at != std::string::npos;) {
+        const std::size_t rect = svg.find("<rect ", at),
+                          text = svg.find("<text class=\"label\"", at);
+        if (text == std::string::npos) {
+            break;
+        }
+        if (rect < text) {
+            backed = true;
+            at = svg.find('>', rect);
+            continue;
+        }
+        long x = 0, y = 0, font = 0;
+        std::sscanf(svg.c_str() + text,
+                    "<text class=\"label\" x=\"%ld\" y=\"%ld\" font-size=\"%ld\"", &x, &y, &font);
+        const std::size_t from = svg.find('>', text) + 1, to = svg.find("</text>", from);
+        std::string words = svg.substr(from, to - from);
+        for (const auto &[escaped, plain] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                             {"&gt;", ">"},
+                                             {"&quot;", "\""},
+                                             {"&apos;", "'"},
+                                             {"&amp;", "&"}}) {
+            for (std::size_t k = words.find(escaped); k != std::string::npos;
+                 k = words.find(escaped, k + 1)) {
+                words.replace(k, escaped.size(), plain);
+            }
+        }
+        out += std::to_string(x) + "\t" + std::to_string(y - font) + "\t" + std::to_string(font) +
+               "\t" + (backed ? "1" : "0") + "\t" + words + "\n";
+        backed = false;
+        at = to;
+    }
+    return out;
+}
+
+// The screen's labels without their widths, to set beside the picture's.
+std::string without_widths(const std::string &screen) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < screen.size()) {
+        const std::size_t end = screen.find('\n', at);
+        std::string line = screen.substr(at, end - at);
+        const std::size_t a = line.find('\t', line.find('\t') + 1);
+        const std::size_t b = line.find('\t', a + 1);
+        out += line.erase(a, b - a) + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+// Each arranged design's name stands on its own stitches, inside its own
+// outline and outside the others', though the boxes of interlocked designs
+// overlap; the page's screen picture puts the names where the printed one
+// does.
+TEST(ArrangedByShape, NamesStandOnTheirOwnDesignsOnScreenAndInPrint) {
+    const std::map<std::string, std::string> files = {
+        {"pennant.pcs", pennant().bytes()},
+        {"ell.pcs", ell().bytes()},
+    };
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"pennants interlocked", {"--arrange", "--copies=4", "pennant.pcs"}},
+        {"Ls interlocked", {"--arrange", "--copies=2", "ell.pcs"}},
+        {"in rows", {"pennant.pcs", "ell.pcs"}},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"--hoop=100x100", "-s", "2", "-o", "m.pcs",
+                                         "--preview=p.svg"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = run_tool(files, args);
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        ASSERT_FALSE(r.screen_labels.empty()) << c.name;
+        for (std::size_t h = 0; h < r.screen_labels.size(); ++h) {
+            const std::string n = h == 0 ? "" : "-" + std::to_string(h + 1);
+            const std::string svg = r.file("p" + n + ".svg");
+            const std::string screen = r.screen_labels[h];
+            EXPECT_EQ(without_widths(screen), svg_labels(svg)) << c.name << ": hoop " << h + 1;
+            const auto designs = designs_in(r.file("m" + n + ".pcs"));
+            if (c.args.front() != "--arrange") {
+                continue;
+            }
+            // Each label's middle, in file units (y up), within its own design.
+            std::size_t k = 0;
+            for (std::size_t at = 0; at < screen.size(); at = screen.find('\n', at) + 1, ++k) {
+                long left = 0, top = 0, width = 0, font = 0;
+                std::sscanf(screen.c_str() + at, "%ld\t%ld\t%ld\t%ld", &left, &top, &width, &font);
+                const double x = left + width / 2.0, y = -(top + font * 5 / 8.0);
+                ASSERT_LT(k, designs.size()) << c.name;
+                for (std::size_t d = 0; d < designs.size(); ++d) {
+                    EXPECT_EQ(inside(designs[d], x, y), d == k)
+                        << c.name << ": hoop " << h + 1 << ", label " << k << ", design " << d;
+                }
+            }
+            EXPECT_EQ(k, designs.size()) << c.name;
+        }
+    }
+}
+
 // Past what is searched by shape, boxes, and the report says so and what its
 // bound is for.
 TEST(ArrangedByShape, PastItsLimitsBoxesAndSaysSo) {

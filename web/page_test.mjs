@@ -596,6 +596,22 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
           (hoops <= bound ? "\\(no arrangement can use fewer\\)"
                           : `\\(no arrangement can use fewer than ${bound}\\)`)));
       assert.deepEqual((await download("#download")).bytes, cli.read("pcsout.pcs"));
+      // The designs' names are on the screen pictures too, in the labels' blue.
+      const named = await page.$$eval("#preview canvas", (l) => l.map((c) => {
+        const copy = document.createElement("canvas");
+        copy.width = c.width;
+        copy.height = c.height;
+        const g = copy.getContext("2d");
+        g.drawImage(c, 0, 0);
+        const d = g.getImageData(0, 0, c.width, c.height).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4) {
+          n += d[i] === 0x1f && d[i + 1] === 0x3f && d[i + 2] === 0x73 ? 1 : 0;
+        }
+        return n;
+      }));
+      assert.equal(named.length, hoops);
+      assert.ok(named.every((n) => n > 100), String(named));
       // Each design is described from its own lines, though they come hoop by hoop.
       const facts = await page.$$eval("#list li .facts", (l) => l.map((e) => e.textContent));
       assert.equal(facts[0], "PCS, 57.1 \u00d7 54.3 mm, 76 stitches, 2 colours");

@@ -32,6 +32,7 @@ std::string result_text;
 struct DrawnHoop {
     std::string name;
     preview::HoopField field;
+    std::string labels;
 };
 std::vector<DrawnHoop> drawn_hoops;
 ScreenDrawing drawing;
@@ -164,7 +165,7 @@ EMSCRIPTEN_KEEPALIVE int hj_run(const char *packed, int count) {
     result_text = describe(run);
     drawn_hoops.clear();
     for (const HoopFile &hoop : run.hoops) {
-        drawn_hoops.push_back(DrawnHoop{hoop.name, screen_field(hoop)});
+        drawn_hoops.push_back(DrawnHoop{hoop.name, screen_field(hoop), screen_labels(hoop)});
     }
     return status;
 }
@@ -186,8 +187,11 @@ EMSCRIPTEN_KEEPALIVE int hj_draw(int index) {
         return 0;
     }
     const DrawnHoop &h = drawn_hoops[static_cast<std::size_t>(index)];
-    return read_screen_drawing(*files(), drawing_block.get(), h.name.c_str(), h.field, drawing) ? 1
-                                                                                                : 0;
+    if (!read_screen_drawing(*files(), drawing_block.get(), h.name.c_str(), h.field, drawing)) {
+        return 0;
+    }
+    drawing.labels = h.labels;
+    return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE const std::int32_t *hj_drawn_records() {
@@ -217,6 +221,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t *hj_drawn_palette() {
 // right and top.
 EMSCRIPTEN_KEEPALIVE const double *hj_drawn_field() {
     return drawing.field;
+}
+
+// The labels, a line each: left, top, width, font size, on a pale ground (1
+// or 0) and the words, apart by tabs.
+EMSCRIPTEN_KEEPALIVE const char *hj_drawn_labels() {
+    return drawing.labels.c_str();
 }
 
 // Removes a file the page no longer needs.

@@ -23,6 +23,7 @@ const ready = createHoopjoin().then((tool) => ({
   drawnCutCount: tool.cwrap("hj_drawn_cut_count", "number", []),
   drawnPalette: tool.cwrap("hj_drawn_palette", "number", []),
   drawnField: tool.cwrap("hj_drawn_field", "number", []),
+  drawnLabels: tool.cwrap("hj_drawn_labels", "string", []),
 }));
 
 // The files the page chose, by its key, and their bytes, read once.
@@ -111,11 +112,22 @@ function drawnHooping(api, index) {
     cuts: new Int32Array(take(api.drawnCuts(), api.drawnCutCount() * 16)),
     palette: heap.slice(palette, palette + 48),
     field: new Float64Array(take(api.drawnField(), 40)),
+    labels: labelsOf(api.drawnLabels()),
   };
 }
 
+// Each design's name as the picture places it: left, top, width and font
+// size in file units with y down, on a pale ground or not, and the words.
+function labelsOf(text) {
+  return text.split("\n").filter((line) => line !== "").map((line) => {
+    const f = line.split("\t");
+    return { left: +f[0], top: +f[1], width: +f[2], font: +f[3], backed: f[4] === "1",
+             text: f.slice(5).join("\t") };
+  });
+}
+
 function drawHooping(drawing, largestSide) {
-  const { records, cuts, palette, field } = drawing;
+  const { records, cuts, palette, field, labels } = drawing;
   if (typeof OffscreenCanvas === "undefined" || records.length === 0) {
     return null;
   }
@@ -137,6 +149,13 @@ function drawHooping(drawing, largestSide) {
     maxX = Math.max(maxX, right);
     minY = Math.min(minY, top);
     maxY = Math.max(maxY, bottom);
+  }
+  // A name above its design widens the picture as it does the printed one.
+  for (const l of labels) {
+    minX = Math.min(minX, l.left);
+    maxX = Math.max(maxX, l.left + l.width);
+    minY = Math.min(minY, l.top);
+    maxY = Math.max(maxY, l.top + l.font * 5 / 4);
   }
   const margin = 2 * unitsPerMm;
   const w = maxX - minX + 2 * margin, h = maxY - minY + 2 * margin;
@@ -198,6 +217,22 @@ function drawHooping(drawing, largestSide) {
     g.lineTo(px(cuts[i + 2]), py(-cuts[i + 3]));
   }
   g.stroke();
+  // Each design's name, where the picture puts it: on the design's own
+  // stitches where the arrangement found them, on a pale ground.
+  g.textBaseline = "alphabetic";
+  for (const l of labels) {
+    const size = l.font * scale;
+    if (size < 4) {
+      continue; // no word to read at this scale
+    }
+    if (l.backed) {
+      g.fillStyle = "rgba(255,255,255,0.8)";
+      g.fillRect(px(l.left), py(l.top), l.width * scale, l.font * 5 / 4 * scale);
+    }
+    g.fillStyle = "#1f3f73";
+    g.font = `${size}px monospace`;
+    g.fillText(l.text, px(l.left), py(l.top + l.font), l.width * scale);
+  }
   if (hoop) {
     // The hoop's centre, light under dark so that it shows on any thread.
     const arm = 4 * unitsPerMm * scale;
