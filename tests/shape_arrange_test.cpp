@@ -57,6 +57,19 @@ Design patch(std::int32_t side) {
     return design({rgb(0, 150, 0)}, r);
 }
 
+// A regular outline of `corners` points about (r, r), every other one at
+// `inner` of the radius r: a star, or with inner 1 a ring.
+Design round_outline(std::int32_t r, int corners, double inner) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> at;
+    for (int k = 0; k < corners; ++k) {
+        const double a = 2 * M_PI * k / corners + M_PI / 2;
+        const double rad = k % 2 ? r * inner : r;
+        at.emplace_back(static_cast<std::int32_t>(std::lround(r + rad * std::cos(a))),
+                        static_cast<std::int32_t>(std::lround(r + rad * std::sin(a))));
+    }
+    return outline(at, rgb(120, 0, 160));
+}
+
 // A merged file's designs, each its sewn segments: these designs have no
 // jump of their own, so each jump begins the next design.
 std::vector<std::vector<Segment>> designs_in(const std::string &file) {
@@ -116,9 +129,11 @@ std::size_t count(const std::string &text, const std::string &what) {
 }
 
 TEST(ArrangedByShape, DesignsShareHoopsTheirBoxesCannot) {
-    const std::map<std::string, std::string> files = {{"pennant.pcs", pennant().bytes()},
-                                                      {"ell.pcs", ell().bytes()},
-                                                      {"patch.pcs", patch(25 * mm).bytes()}};
+    const std::map<std::string, std::string> files = {
+        {"pennant.pcs", pennant().bytes()},
+        {"ell.pcs", ell().bytes()},
+        {"patch.pcs", patch(25 * mm).bytes()},
+        {"star.pcs", round_outline(32 * mm, 10, 0.38).bytes()}};
     struct Case {
         const char *name;
         std::vector<std::string> args;
@@ -130,6 +145,12 @@ TEST(ArrangedByShape, DesignsShareHoopsTheirBoxesCannot) {
     const Case cases[] = {
         {"ten pennants interlock two a hoop, one turned round",
          {"--hoop=100x100", "-s", "2", "--arrange", "--copies=10", "pennant.pcs"},
+         5,
+         2,
+         5,
+         2 * mm},
+        {"ten 64 mm stars interlock two a hoop, one turned",
+         {"--hoop=100x100", "-s", "2", "--arrange", "--copies=10", "star.pcs"},
          5,
          2,
          5,
@@ -349,19 +370,6 @@ TEST(ArrangedByShape, PastItsLimitsBoxesAndSaysSo) {
         run_tool(files, {"--hoop=300x300", "--arrange", "--copies=55", "patch.pcs"});
     EXPECT_EQ(r.out.find("Arranged by the designs' boxes"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(" as boxes)"), std::string::npos) << r.out;
-}
-
-// A regular outline of `corners` points about (r, r), every other one at
-// `inner` of the radius r: a star, or with inner 1 a ring.
-Design round_outline(std::int32_t r, int corners, double inner) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> at;
-    for (int k = 0; k < corners; ++k) {
-        const double a = 2 * M_PI * k / corners + M_PI / 2;
-        const double rad = k % 2 ? r * inner : r;
-        at.emplace_back(static_cast<std::int32_t>(std::lround(r + rad * std::cos(a))),
-                        static_cast<std::int32_t>(std::lround(r + rad * std::sin(a))));
-    }
-    return outline(at, rgb(120, 0, 160));
 }
 
 // The report's "at least" holds for any placement, and is worth reading:
