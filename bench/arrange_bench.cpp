@@ -50,7 +50,7 @@ int main() {
                 for (int set = 0; set < 100; ++set) {
                     const std::vector<PackItem> items = random_set(random, k, hoop, n);
                     const Arrangement a = arrange(items, hoop);
-                    rows += static_cast<double>(hoops_in_rows(items, hoop));
+                    rows += static_cast<double>(in_rows(items, hoop).hoops);
                     arranged += static_cast<double>(a.hoops);
                     bound += static_cast<double>(a.lower_bound);
                 }
@@ -77,7 +77,7 @@ int main() {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         std::printf("| %zu | %zu | %zu | %zu | %.0f | %.1f |\n", set.size(), a.hoops,
-                    hoops_in_rows(set, hoop), a.lower_bound, ms, 1000 * ms / set.size());
+                    in_rows(set, hoop).hoops, a.lower_bound, ms, 1000 * ms / set.size());
     }
     return 0;
 }

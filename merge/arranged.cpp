@@ -159,7 +159,8 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         MeasuredDesign m;
         PackItem it;
         const Turn turn = turn_in_force(g.options);
-        bool fits = measure_design(*run.storage, run.block_for_other_reading(), g.path, turn, m);
+        bool fits = measure_design(*run.storage, run.block_for_other_reading(), g.path, turn, m,
+                                   &run.small_designs);
         if (fits) {
             it = item_of(m, g.options);
             fits = fits_upright(it, hoop) || fits_turned(it, hoop);
@@ -180,9 +181,9 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
                 Turn t = turn;
                 known->second.read = true;
                 for (int q = 0; q < 4 && known->second.read; ++q, t = quarter_more(t)) {
-                    known->second.read =
-                        read_footprint(*run.storage, run.block_for_other_reading(), g.path, t,
-                                       shape_cell, space, hoop.gap, known->second.turns[q]);
+                    known->second.read = read_footprint(*run.storage, run.block_for_other_reading(),
+                                                        g.path, t, shape_cell, space, hoop.gap,
+                                                        known->second.turns[q], &run.small_designs);
                 }
             }
             shapes = known->second.read ? &known->second : nullptr;
@@ -284,11 +285,13 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     const std::size_t hoops = filled.size() + packed;
     const std::size_t bound = filled.size() + packed_bound;
     // What the arrangement saves: the same designs in rows, in the order given.
-    std::vector<PackItem> in_order;
+    std::vector<std::pair<const PackItem *, std::size_t>> in_order;
     for (const Filled &f : filled) {
-        in_order.insert(in_order.end(), f.block->size(), f.item);
+        in_order.emplace_back(&f.item, f.block->size());
     }
-    in_order.insert(in_order.end(), items.begin(), items.end());
+    for (const PackItem &it : items) {
+        in_order.emplace_back(&it, 1);
+    }
     run.arranged.push_back(ArrangedCount{hoops, bound, hoops_in_rows(in_order, hoop)});
     report(run.console, "Arranged: %d %s (at least %d %s)\n", static_cast<int>(hoops),
            hoops == 1 ? "hoop" : "hoops", static_cast<int>(bound),

@@ -1,8 +1,12 @@
 #include "merge/guarded_names.h"
 
 void guard_name(GuardedNames &guarded, Storage &storage, const char *path) {
+    guard_name(guarded, path, storage.identify(path));
+}
+
+void guard_name(GuardedNames &guarded, const char *path, const FileIdentity &id) {
     guarded.names.insert(path);
-    const FileIdentity id = storage.identify(path);
+    ++guarded.added;
     if (!id.file.empty()) {
         guarded.files.emplace(id.file, path);
     }

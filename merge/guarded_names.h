@@ -15,9 +15,14 @@ struct GuardedNames {
     std::unordered_map<std::string, std::string> files, places;
     // Folded place to a name guarded under it, for folders that ignore case.
     std::unordered_multimap<std::string, std::string> folded;
+    // How many names were guarded: a check made before is still good while
+    // this stays the same and the disk is left alone.
+    std::size_t added = 0;
 };
 
 void guard_name(GuardedNames &guarded, Storage &storage, const char *path);
+// The same, with what the storage says of `path` already asked.
+void guard_name(GuardedNames &guarded, const char *path, const FileIdentity &id);
 // The guarded name that writing `path` would write over, as it was given;
 // empty when there is none.
 std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char *path);

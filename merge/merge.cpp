@@ -351,14 +351,18 @@ const unsigned char *scan_extent(Report &console, const Turn &turn, FirstPass &s
 }
 
 bool with_measured_design(Storage &storage, unsigned char *block, const char *path,
-                          const Turn &turn, const MeasuredUse &use) {
+                          const Turn &turn, const MeasuredUse &use, SmallDesigns *held) {
+    const std::string *bytes = held != nullptr ? held->find(path) : nullptr;
     int handle = -1;
-    if (!storage.open_input(path, &handle)) {
+    if (bytes == nullptr && !storage.open_input(path, &handle)) {
         return false;
     }
     // Not a word: the design is read again, and reported, when it is merged.
     Report quiet{nullptr, true};
     DesignFile d{path, &quiet, InputStream{&storage, handle, block}};
+    if (bytes != nullptr) {
+        SmallDesigns::read_from(*bytes, d.in);
+    }
     fill_to(d.in, design_head_size);
     const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
     bool ok = reader != nullptr && reader->read_header(d);
@@ -369,12 +373,17 @@ bool with_measured_design(Storage &storage, unsigned char *block, const char *pa
                  extent.stitch_records > 0 && extent.stitch_records <= pcs::stitch_limit &&
                      !d.out_of_range && !extent.out_of_range);
     }
-    storage.close_input(handle);
+    if (bytes == nullptr) {
+        storage.close_input(handle);
+        if (held != nullptr) {
+            held->keep(path, d.in);
+        }
+    }
     return ok;
 }
 
 bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
-                    MeasuredDesign &out) {
+                    MeasuredDesign &out, SmallDesigns *held) {
     return with_measured_design(
         storage, block, path, turn,
         [&](DesignFile &d, DesignReader &, const FirstPass &extent, bool whole) {
@@ -388,7 +397,8 @@ bool measure_design(Storage &storage, unsigned char *block, const char *path, co
                 out.colours.push_back(rgb_key(d.palette[i]));
             }
             return whole;
-        });
+        },
+        held);
 }
 
 std::string design_shape(const FirstPass &extent, int colours) {
@@ -409,10 +419,11 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     } else {
         report(run.console, "Read file %s\n", path);
     }
-    const bool held = !run.held_design.empty() && run.held_design == path;
+    bool held = !run.held_design.empty() && run.held_design == path;
     run.held_design.clear();
+    const std::string *measured = held ? nullptr : run.small_designs.find(path);
     int handle = -1;
-    if (!held && !run.storage->open_input(path, &handle)) {
+    if (!held && measured == nullptr && !run.storage->open_input(path, &handle)) {
         report(run.console, "Cannot open %s\n", path);
         return DesignOutcome::merged;
     }
@@ -420,6 +431,10 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     if (held) {
         in.len = run.held_length;
         in.at_end = true;
+    } else if (measured != nullptr) {
+        SmallDesigns::read_from(*measured, in);
+        run.small_designs.drop(path);
+        held = true;
     }
     DesignFile d{path, &run.console, in};
     fill_to(d.in, design_head_size);
@@ -488,7 +503,7 @@ bool finish_hoop(Run &run, bool center) {
         return false;
     }
     if (finished) {
-        guard_name(run.outputs, *run.storage, done.name);
+        guard_name(run.outputs, done.name, run.writer.checked_identity());
         // Colours no design named, by the user's chart.
         for (std::size_t k = 0; k < done.threads.size(); ++k) {
             name_by_chart(run.chart, done.palette[k], done.threads[k]);

@@ -17,6 +17,7 @@
 #include "design/storage.h"
 #include "merge/guarded_names.h"
 #include "merge/made_up_colours.h"
+#include "merge/small_designs.h"
 #include "merge/sorted_writing.h"
 #include "merge/thread_chart.h"
 #include "merge/writer.h"
@@ -131,6 +132,8 @@ struct Run {
     // again next (a copy), it is read from the block, not from the disk.
     std::string held_design;
     std::size_t held_length = 0;
+    // Designs measured before they are merged, held until then.
+    SmallDesigns small_designs;
     // The input block for any other reading: what it held is gone.
     unsigned char *block_for_other_reading() {
         held_design.clear();
@@ -194,12 +197,13 @@ struct MeasuredDesign {
 std::string design_shape(const FirstPass &extent, int colours);
 
 bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
-                    MeasuredDesign &out);
+                    MeasuredDesign &out, SmallDesigns *held = nullptr);
 // Opens the design at `path` without a word, reads it once as `turn` turns
 // it and calls `use` with what was measured, and whether the design can be
 // merged whole (stitches within the limit, every point in range); returns
-// what `use` returns, false when the design cannot be read.
+// what `use` returns, false when the design cannot be read. With `held`,
+// a design held there is read from it, and one small enough is held.
 using MeasuredUse =
     std::function<bool(DesignFile &, DesignReader &, const FirstPass &, bool whole)>;
 bool with_measured_design(Storage &storage, unsigned char *block, const char *path,
-                          const Turn &turn, const MeasuredUse &use);
+                          const Turn &turn, const MeasuredUse &use, SmallDesigns *held = nullptr);

@@ -9,7 +9,7 @@
 
 bool read_footprint(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
                     std::int64_t cell, std::int64_t space, std::int64_t apart,
-                    shape::Footprint &out) {
+                    shape::Footprint &out, SmallDesigns *held) {
     return with_measured_design(
         storage, block, path, turn,
         [&](DesignFile &d, DesignReader &reader, const FirstPass &extent, bool whole) {
@@ -56,5 +56,6 @@ bool read_footprint(Storage &storage, unsigned char *block, const char *path, co
             }
             out = raster.finish(space);
             return true;
-        });
+        },
+        held);
 }

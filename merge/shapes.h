@@ -3,6 +3,7 @@
 #pragma once
 
 #include "design/storage.h"
+#include "merge/small_designs.h"
 #include "plan/footprint.h"
 #include "plan/turn.h"
 
@@ -11,4 +12,4 @@
 // designs kept `apart`; false when it cannot be read as it was measured.
 bool read_footprint(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
                     std::int64_t cell, std::int64_t space, std::int64_t apart,
-                    shape::Footprint &out);
+                    shape::Footprint &out, SmallDesigns *held = nullptr);

@@ -149,6 +149,7 @@ void HoopWriter::begin_file(int number, const char *name) {
     open_ = failed_ = false;
     number_ = number;
     name_ = name;
+    checked_ = false;
     staged_ = false;
     hoop_fixed_ = false;
     hoop_byte_ = 0;
@@ -242,7 +243,13 @@ void HoopWriter::encode_palette(unsigned char *p) const {
 // A merged file never takes the place of a design of the run, nor of
 // anything but a regular file.
 bool HoopWriter::may_write() {
-    const FileIdentity id = storage_.identify(name_);
+    if (!checked_ || checked_added_ != guarded_.added || checked_name_ != name_) {
+        checked_id_ = storage_.identify(name_);
+        checked_name_ = name_;
+        checked_added_ = guarded_.added;
+        checked_ = true;
+    }
+    const FileIdentity &id = checked_id_;
     const std::string design = guarded_by(guarded_, storage_, name_, id);
     if (!design.empty()) {
         fail(refusal_for_design(design.c_str()));

@@ -196,6 +196,8 @@ class HoopWriter {
     // of it. False when it could not be written; true with no file (done
     // left alone) when it held no stitch.
     bool finish(bool center, HoopFile &done, bool &finished);
+    // What the disk said of the finished file's name when it was checked.
+    const FileIdentity &checked_identity() const { return checked_id_; }
     // Removes an unfinished file on a run that ends without one.
     void abandon();
 
@@ -257,6 +259,12 @@ class HoopWriter {
     Storage &storage_;
     Report &console_;
     const GuardedNames &guarded_;
+    // The last check of a name: still good for the same name while no name
+    // was guarded since, since the file is written aside until it is moved.
+    FileIdentity checked_id_;
+    std::string checked_name_;
+    std::size_t checked_added_ = 0;
+    bool checked_ = false;
     bool stage_files_ = false;
     // Offered for the next record, until the first one fixes them.
     const char *offered_name_ = nullptr;

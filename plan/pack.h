@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // A design to place: its box, the stitch records it adds to a file, and the
@@ -59,4 +60,6 @@ std::uint32_t most_that_fit(std::uint32_t most, const std::function<bool(std::ui
 // The row layout's arrangement of the same items, in the order given, and
 // its count: the search never does worse.
 Arrangement in_rows(const std::vector<PackItem> &items, const PackHoop &hoop);
-std::size_t hoops_in_rows(const std::vector<PackItem> &items, const PackHoop &hoop);
+// Runs of items alike: each item, and how many of it in a row.
+std::size_t hoops_in_rows(const std::vector<std::pair<const PackItem *, std::size_t>> &runs,
+                          const PackHoop &hoop);

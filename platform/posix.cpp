@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -83,16 +86,6 @@ bool write_all(int fd, const unsigned char *data, std::size_t n) {
     return true;
 }
 
-// The process's file creation mask, read once: reading it means setting it.
-mode_t creation_mask() {
-    static const mode_t mask = [] {
-        const mode_t m = umask(0);
-        umask(m);
-        return m;
-    }();
-    return mask;
-}
-
 // A name that is a link is written through the link, as opening it would.
 std::string resolve_target(const char *name) {
     struct stat st;
@@ -134,6 +127,53 @@ std::size_t read_at(int fd, std::uint64_t offset, unsigned char *buf, std::size_
     return got;
 }
 
+// Like mkstemp, the Xs at the end of `name` made into a name no file has,
+// the file created there for reading and writing, but with the
+// permissions of a plain create of `mode` (the creation mask applied), so
+// that none need be set after.
+int create_new(char *name, mode_t mode) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::uint64_t state = [] {
+        std::uint64_t seed = 0;
+        std::FILE *f = std::fopen("/dev/urandom", "rb");
+        if (f == nullptr || std::fread(&seed, sizeof seed, 1, f) != 1) {
+            seed = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^
+                   static_cast<std::uint64_t>(time(nullptr));
+        }
+        if (f != nullptr) {
+            std::fclose(f);
+        }
+        return seed | 1;
+    }();
+    const std::size_t n = std::strlen(name);
+    if (n < 6 || std::strcmp(name + n - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    // Tried in a copy: `name` is what a signal's handler removes, and holds
+    // no name but ours.
+    std::string tried(name, n);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        for (std::size_t k = n - 6; k < n; ++k) {
+            // xorshift64*: cheap, and seeded from the system's randomness.
+            state ^= state >> 12;
+            state ^= state << 25;
+            state ^= state >> 27;
+            tried[k] = letters[(state * 2685821657736338717ull >> 58) % (sizeof letters - 1)];
+        }
+        const int fd = open(tried.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            std::memcpy(name, tried.c_str(), n);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 struct DiskStorage final : Storage {
     int out_fd = -1;
     int scratch_fd = -1;
@@ -144,27 +184,83 @@ struct DiskStorage final : Storage {
     // The outputs kept aside until all are complete: each final name's
     // temporary file, the newest where a name was written twice.
     std::unordered_map<std::string, const char *> kept_by_target;
+    // The name the last look found nothing at.
+    std::string absent_;
+    // Small outputs kept aside are also held as written, by their temporary
+    // names, so that reading one back for its picture asks nothing of the
+    // disk; `mirror_` is the one being written, while it is small enough.
+    static constexpr std::size_t most_held_file = 16 * 1024;
+    static constexpr std::size_t most_held = 64 * 1024 * 1024;
+    std::unordered_map<std::string, std::string> held_;
+    std::size_t held_bytes_ = 0;
+    std::string mirror_;
+    std::uint64_t mirrored_end_ = 0; // where write_output goes on
+    bool mirroring_ = false;
+    // Inputs read from what is held: handle -2 - k is reading k.
+    struct HeldInput {
+        const std::string *bytes = nullptr;
+        std::size_t at = 0;
+    };
+    std::vector<HeldInput> held_inputs_;
+    static bool held_handle(int handle) { return handle <= -2; }
+    HeldInput &held_input(int handle) {
+        return held_inputs_[static_cast<std::size_t>(-2 - handle)];
+    }
+    void mirror(std::uint64_t offset, const unsigned char *data, std::size_t n) {
+        if (!mirroring_) {
+            return;
+        }
+        if (offset + n > most_held_file) {
+            mirroring_ = false;
+            mirror_ = std::string();
+            return;
+        }
+        if (offset + n > mirror_.size()) {
+            mirror_.resize(static_cast<std::size_t>(offset + n));
+        }
+        std::memcpy(mirror_.data() + offset, data, n);
+    }
 
     bool open_input(const char *path, int *handle) override {
         // A complete output not yet in place is read under its final name,
-        // found by name, not by trying every file kept.
+        // found by name, not by trying every file kept; through a link only
+        // where the name is one.
         if (!kept_by_target.empty()) {
             auto it = kept_by_target.find(path);
             if (it == kept_by_target.end()) {
+                const int fd =
+                    open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+                if (fd >= 0 || errno != ELOOP) {
+                    return fd >= 0 && regular_input(fd, handle);
+                }
                 it = kept_by_target.find(resolve_target(path));
             }
             if (it != kept_by_target.end()) {
                 path = it->second;
+                if (auto held = held_.find(path); held != held_.end()) {
+                    std::size_t k = 0;
+                    while (k < held_inputs_.size() && held_inputs_[k].bytes != nullptr) {
+                        ++k;
+                    }
+                    if (k == held_inputs_.size()) {
+                        held_inputs_.emplace_back();
+                    }
+                    held_inputs_[k] = HeldInput{&held->second, 0};
+                    *handle = -2 - static_cast<int>(k);
+                    return true;
+                }
             }
         }
-        // Non-blocking, so that a FIFO cannot hold the run before it is refused.
-        int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) {
-            return false;
-        }
+        // Non-blocking, so that a FIFO cannot hold the run before it is
+        // refused; a regular file reads the same either way.
+        const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        return fd >= 0 && regular_input(fd, handle);
+    }
+
+    // Only a regular file is read; anything else is closed again.
+    static bool regular_input(int fd, int *handle) {
         struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             close(fd);
             return false;
         }
@@ -173,6 +269,13 @@ struct DiskStorage final : Storage {
     }
 
     std::size_t read_input(int handle, unsigned char *buf, std::size_t n) override {
+        if (held_handle(handle)) {
+            HeldInput &in = held_input(handle);
+            const std::size_t got = std::min(n, in.bytes->size() - in.at);
+            std::memcpy(buf, in.bytes->data() + in.at, got);
+            in.at += got;
+            return got;
+        }
         for (;;) {
             ssize_t got = read(handle, buf, n);
             if (got >= 0) {
@@ -185,17 +288,31 @@ struct DiskStorage final : Storage {
     }
 
     bool seek_input(int handle, std::uint64_t offset) override {
+        if (held_handle(handle)) {
+            HeldInput &in = held_input(handle);
+            in.at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, in.bytes->size()));
+            return true;
+        }
         return lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0;
     }
 
-    void close_input(int handle) override { close(handle); }
+    void close_input(int handle) override {
+        if (held_handle(handle)) {
+            held_input(handle) = HeldInput{};
+            return;
+        }
+        close(handle);
+    }
 
     bool create_output(const char *final_name) override {
         if (final_name[0] == '\0') {
             return false;
         }
+        // The check just made of this name found nothing there, not even a
+        // link: it need not be asked again.
         struct stat named;
-        const bool exists = lstat(final_name, &named) == 0;
+        const bool exists = absent_ != final_name && lstat(final_name, &named) == 0;
+        absent_.clear();
         // Through a link, as opening the name would write.
         target = exists && S_ISLNK(named.st_mode) ? resolve_target(final_name) : final_name;
         // Refuse now what opening the name for writing would refuse (a
@@ -213,24 +330,27 @@ struct DiskStorage final : Storage {
         }
         std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
         watch_signals();
-        out_fd = mkstemp(pending_temp);
+        // A new file gets the permissions of a plain create; one that is
+        // replaced keeps its own, as writing over it in place would.
+        out_fd = create_new(pending_temp, 0666);
         if (out_fd < 0) {
             pending_temp[0] = '\0';
             return false;
         }
-        // A file that is replaced keeps its permissions, as writing over it
-        // in place would; a new one gets those of a plain create.
+        mirror_.clear();
+        mirroring_ = true;
+        mirrored_end_ = 0;
         struct stat old;
         if (exists && stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
             fchmod(out_fd, old.st_mode & 0777);
-        } else {
-            fchmod(out_fd, 0666 & ~creation_mask());
         }
         return true;
     }
 
     bool write_output(const unsigned char *data, std::size_t n) override {
         if (out_fd >= 0 && write_all(out_fd, data, n)) {
+            mirror(mirrored_end_, data, n);
+            mirrored_end_ += n;
             return true;
         }
         note_failure();
@@ -238,6 +358,7 @@ struct DiskStorage final : Storage {
     }
 
     bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override {
+        mirror(offset, data, n);
         while (n > 0 && out_fd >= 0) {
             ssize_t done = pwrite(out_fd, data, n, static_cast<off_t>(offset));
             if (done < 0) {
@@ -323,6 +444,12 @@ struct DiskStorage final : Storage {
         std::memcpy(k->temp, pending_temp, sizeof k->temp);
         kept_outputs.store(k);
         kept_by_target[k->target] = k->temp;
+        if (mirroring_ && held_bytes_ + mirror_.size() <= most_held) {
+            held_bytes_ += mirror_.size();
+            held_[k->temp] = std::move(mirror_);
+        }
+        mirror_ = std::string();
+        mirroring_ = false;
         pending_temp[0] = '\0';
         return true;
     }
@@ -353,6 +480,8 @@ struct DiskStorage final : Storage {
         }
         kept_outputs.store(nullptr);
         kept_by_target.clear();
+        held_.clear();
+        held_bytes_ = 0;
         sigprocmask(SIG_SETMASK, &was, nullptr);
         for (KeptOutput *k : all) {
             delete k;
@@ -362,6 +491,8 @@ struct DiskStorage final : Storage {
 
     void discard_outputs() override {
         kept_by_target.clear();
+        held_.clear();
+        held_bytes_ = 0;
         KeptOutput *k = kept_outputs.exchange(nullptr);
         while (k != nullptr) {
             unlink(k->temp);
@@ -378,7 +509,14 @@ struct DiskStorage final : Storage {
     FileIdentity identify(const char *path) override {
         FileIdentity id;
         struct stat st;
-        if (stat(path, &st) == 0) {
+        absent_.clear();
+        // Through a link to what it names; nothing at all is remembered, for
+        // the output that may be made there next.
+        if (lstat(path, &st) != 0) {
+            if (errno == ENOENT) {
+                absent_ = path;
+            }
+        } else if (!S_ISLNK(st.st_mode) || stat(path, &st) == 0) {
             id.file = identity_of(st);
             id.special = !S_ISREG(st.st_mode);
         }
@@ -426,6 +564,8 @@ struct DiskStorage final : Storage {
     }
 
     void discard_output() override {
+        mirror_ = std::string();
+        mirroring_ = false;
         if (out_fd >= 0) {
             close(out_fd);
             out_fd = -1;

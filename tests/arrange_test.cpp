@@ -289,7 +289,7 @@ TEST(Arrange, LongListsArePackedSoundly) {
         }
         const Arrangement a = arrange(items, h);
         ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, a, c.name));
-        EXPECT_LE(a.hoops, hoops_in_rows(items, h)) << c.name;
+        EXPECT_LE(a.hoops, in_rows(items, h).hoops) << c.name;
     }
 }
 

@@ -158,6 +158,47 @@ TEST(Cli, PreviewLeavesReportAndMergedFileAsTheyAre) {
     EXPECT_EQ(with.files().size(), 4u);
 }
 
+// The picture shows each merged file as it was written, its palette filled
+// in last included, whether the file is small or many blocks long: every
+// stitch of the file, in order, in the colour of its thread.
+TEST(Cli, EachPictureShowsItsMergedFileAsWritten) {
+    std::vector<StitchRecord> many{color(0)};
+    for (std::int32_t k = 0; k < 3000; ++k) {
+        many.push_back(stitch(k % 2 ? 9000 : 0, 7 * k));
+    }
+    const struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"a file of one block",
+         design({rgb(200, 30, 40)}, {color(0), stitch(0, 0), stitch(90, 60), stitch(-40, 120)})
+             .bytes()},
+        {"a file of many blocks", design({rgb(200, 30, 40)}, many).bytes()},
+    };
+    for (const auto &c : cases) {
+        binary::ScratchDir dir;
+        dir.write("d.pcs", c.bytes);
+        const binary::Result r =
+            binary::run(dir.path, {"--hoop=100x100", "--preview=p.svg", "-o", "m.pcs", "d.pcs"});
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out << r.err;
+        const std::string merged = dir.read("m.pcs"), svg = dir.read("p.svg");
+        std::string expected;
+        for (std::size_t at = pcs::merged_header_size; at + pcs::trailer_size < merged.size();
+             at += pcs::record_size) {
+            const StitchRecord rec =
+                decode_record(reinterpret_cast<const unsigned char *>(merged.data()) + at);
+            if (rec.command == pcs::command_stitch) {
+                expected += (expected.empty() ? "M" : " L") + std::to_string(rec.x) + " " +
+                            std::to_string(-std::int64_t{rec.y});
+            }
+        }
+        const std::size_t path = svg.find("<path stroke=\"#c81e28\" d=\"");
+        ASSERT_NE(path, std::string::npos) << c.name;
+        const std::size_t from = svg.find('"', svg.find(" d=", path)) + 1;
+        EXPECT_EQ(svg.substr(from, svg.find('"', from) - from), expected) << c.name;
+    }
+}
+
 TEST(Cli, PictureNeverReplacesTheMergedFileOrADesignOfTheRun) {
     // The run fails, and no file of it takes its place, the merged file neither.
     const struct {

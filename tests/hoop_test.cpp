@@ -385,7 +385,12 @@ TEST(Copies, ADesignInOneBlockIsReadOnceForItsCopies) {
         {"the same name given again", {"tiny.pcs", "tiny.pcs", "tiny.pcs"}, 1},
         {"another design between", {"tiny.pcs", "large.pcs", "tiny.pcs"}, 3},
         {"a design past one block", {"--copies=3", "large.pcs"}, 3},
-        {"arranged copies", {"--hoop=100x100", "--arrange", "--copies=9", "tiny.pcs"}, 9 + 4 + 1},
+        // Measured, its footprints found and merged from what was read once;
+        // past a block, each copy measured and merged, the footprints once.
+        {"arranged copies", {"--hoop=100x100", "--arrange", "--copies=9", "tiny.pcs"}, 1},
+        {"arranged, a design past one block",
+         {"--hoop=100x100", "--arrange", "--copies=2", "large.pcs"},
+         2 + 4 + 2},
     };
     for (const Case &c : cases) {
         const RunResult r = run_tool(files, c.args);
@@ -410,8 +415,10 @@ TEST(Copies, ADesignInOneBlockIsReadOnceForItsCopies) {
             }
         }
         const RunResult reference = run_tool(renamed, apart);
+        // A small design is read once however often it is looked at.
+        const bool large = c.args.back() == "large.pcs" && c.args[0] == "--hoop=100x100";
         EXPECT_EQ(reference.storage.inputs.size(),
-                  static_cast<std::size_t>(named) + (c.args[0] == "--hoop=100x100" ? 5 * named : 0))
+                  static_cast<std::size_t>(named) * (large ? 6 : 1))
             << c.name;
         EXPECT_EQ(r.file("pcsout.pcs"), reference.file("pcsout.pcs")) << c.name;
     }
