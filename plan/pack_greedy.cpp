@@ -4,6 +4,7 @@
 #include <limits>
 #include <numeric>
 
+#include "plan/pack_free_index.h"
 #include "plan/pack_open_bins.h"
 
 namespace packing {
@@ -44,12 +45,32 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
         least_stitches[k] = std::min<std::uint64_t>(least_stitches[k + 1], it.stitches);
     }
     std::vector<std::size_t> open;
-    std::vector<std::int64_t> room; // each bin's roomiest free side
+    std::vector<std::int64_t> room;              // each bin's roomiest free side
+    std::vector<std::vector<Rect>> indexed_free; // what the free index holds of each bin
     // Past a few thousand designs each goes to the best of the first open
     // bins that may hold it, found in log time, so the pass grows as N log N.
     const bool indexed = items.size() > most_tried_against_all;
     OpenBins index;
     std::vector<std::size_t> candidates;
+    // By the shorter leftover side, every free rectangle of every hoop is
+    // indexed: the best place of all is found as trying every hoop finds it.
+    const bool by_free_index = indexed && rule == Rule::short_side;
+    FreeIndex free_index(by_free_index ? std::max(packer.bw, packer.bh) : 0);
+    // A hoop's rectangles go into the index only while a design still to
+    // come may use them.
+    const auto index_bin = [&](std::size_t b, std::size_t next) {
+        if (bins[b].stitches + least_stitches[next] > hoop.stitch_limit) {
+            return;
+        }
+        std::vector<Rect> usable;
+        for (const Rect &f : bins[b].free) {
+            if (std::min(f.w, f.h) >= least_side[next]) {
+                usable.push_back(f);
+            }
+        }
+        free_index.add(b, usable);
+        indexed_free[b] = std::move(usable);
+    };
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t i = order[k];
         const PackItem &it = items[i];
@@ -80,7 +101,36 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
                 }
             }
         };
-        if (indexed) {
+        bool from_index = false;
+        if (by_free_index) {
+            bool gave_up = false;
+            FreeIndex::Place p;
+            for (bool turned : {false, true}) {
+                if (turned && (!it.may_turn || it.width == it.height)) {
+                    continue;
+                }
+                bool gave = false;
+                if (free_index.best(turned ? h : w, turned ? w : h, bins, it.stitches,
+                                    hoop.stitch_limit, p, gave) &&
+                    (!found || p.s1 < b1 || (p.s1 == b1 && p.s2 < b2) ||
+                     (p.s1 == b1 && p.s2 == b2 && p.bin < best_bin))) {
+                    found = true;
+                    best_bin = p.bin;
+                    best = p.at;
+                    best_turned = turned;
+                    b1 = p.s1;
+                    b2 = p.s2;
+                }
+                gave_up = gave_up || gave;
+            }
+            from_index = !gave_up;
+            if (gave_up) {
+                found = false;
+            }
+        }
+        if (from_index) {
+            // Found in the index, or no hoop open holds it.
+        } else if (indexed) {
             // A long list: the first open bins that may hold it, not all.
             const std::uint64_t cap =
                 hoop.stitch_limit - std::min<std::uint64_t>(hoop.stitch_limit, it.stitches);
@@ -111,15 +161,24 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
             bins.push_back(packer.empty_bin());
             room.push_back(roomiest(bins.back()));
             open.push_back(bins.size() - 1);
+            if (by_free_index) {
+                indexed_free.emplace_back();
+            }
             try_bin(bins.size() - 1);
         }
         if (!found) {
             return false; // larger than the hoop
         }
         Bin &bin = bins[best_bin];
+        if (by_free_index) {
+            free_index.remove(best_bin, indexed_free[best_bin]);
+        }
         Packer::place(bin, best);
         room[best_bin] = roomiest(bin);
         bin.stitches += it.stitches;
+        if (by_free_index) {
+            index_bin(best_bin, k + 1);
+        }
         if (indexed) {
             index.set(best_bin, room[best_bin], bin.stitches);
         }

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "plan/pack.h"
+#include "plan/pack_free_space.h"
 
 namespace {
 
@@ -268,28 +269,95 @@ TEST(Arrange, RandomSetsAreSoundAndTheSameEachTime) {
 // Past a few thousand designs each is tried against the open hoops that may
 // hold it, found in a tree: still every design inside its hoop, apart from
 // the others and within the stitch limit, and never more hoops than rows.
+// Largest first, each where the shorter leftover side is least of every
+// place in every hoop, the first hoop on a tie: trying them all.
+std::size_t hoops_trying_every_hoop(const std::vector<PackItem> &items, const PackHoop &h) {
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return items[a].width * items[a].height > items[b].width * items[b].height;
+    });
+    const packing::Packer packer(h);
+    std::vector<packing::Bin> bins;
+    for (std::size_t i : order) {
+        const PackItem &it = items[i];
+        const std::int64_t w = it.width + h.gap, ht = it.height + h.gap;
+        bool found = false;
+        std::size_t at_bin = 0;
+        packing::Rect at{};
+        std::int64_t b1 = 0, b2 = 0;
+        const auto try_bin = [&](std::size_t b) {
+            if (bins[b].stitches + it.stitches > h.stitch_limit) {
+                return;
+            }
+            for (bool turned : {false, true}) {
+                packing::Rect r{};
+                std::int64_t s1 = 0, s2 = 0;
+                if ((!turned || (it.may_turn && it.width != it.height)) &&
+                    packer.best_place(bins[b], turned ? ht : w, turned ? w : ht,
+                                      packing::Rule::short_side, r, s1, s2) &&
+                    (!found || s1 < b1 || (s1 == b1 && s2 < b2))) {
+                    found = true;
+                    at_bin = b;
+                    at = r;
+                    b1 = s1;
+                    b2 = s2;
+                }
+            }
+        };
+        for (std::size_t b = 0; b < bins.size(); ++b) {
+            try_bin(b);
+        }
+        if (!found) {
+            bins.push_back(packer.empty_bin());
+            try_bin(bins.size() - 1);
+        }
+        packing::Packer::place(bins[at_bin], at);
+        bins[at_bin].stitches += it.stitches;
+    }
+    return bins.size();
+}
+
 TEST(Arrange, LongListsArePackedSoundly) {
     std::mt19937 random(20261225);
-    struct Case {
-        const char *name;
+    struct Kind {
         int smallest, largest;
         std::uint32_t stitches; // at most, each
     };
+    struct Case {
+        const char *name;
+        std::vector<Kind> kinds; // a share of the designs each
+        std::size_t count;
+    };
     const Case cases[] = {
-        {"mixed sizes", 10, 120, 8000},
-        {"small, stitch-heavy: hoops close by stitches", 10, 30, 30000},
+        {"mixed sizes", {{10, 120, 8000}}, 4000},
+        {"small, stitch-heavy: hoops close by stitches", {{10, 30, 30000}}, 4000},
+        // Where trying only the first and last hoops that may hold a design
+        // took more hoops than trying them all.
+        {"patches, mixed and large, as a collection",
+         {{20, 50, 10000}, {20, 120, 10000}, {60, 150, 10000}},
+         10002},
     };
     for (const Case &c : cases) {
         const PackHoop h = hoop(130, 180, 2);
-        std::vector<PackItem> items(4000);
-        for (PackItem &it : items) {
-            const int span = c.largest - c.smallest + 1;
-            it = item(c.smallest + static_cast<int>(random() % span),
-                      c.smallest + static_cast<int>(random() % span), 50 + random() % c.stitches);
+        std::vector<PackItem> items;
+        while (items.size() < c.count) {
+            const Kind &k = c.kinds[items.size() * c.kinds.size() / c.count];
+            const int span = k.largest - k.smallest + 1;
+            PackItem it =
+                item(k.smallest + static_cast<int>(random() % span),
+                     k.smallest + static_cast<int>(random() % span), 50 + random() % k.stitches);
+            if (fits_upright(it, h) || fits_turned(it, h)) {
+                items.push_back(it);
+            }
         }
         const Arrangement a = arrange(items, h);
         ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, a, c.name));
         EXPECT_LE(a.hoops, in_rows(items, h).hoops) << c.name;
+        // As few as trying every hoop for every design.
+        EXPECT_LE(a.hoops, hoops_trying_every_hoop(items, h)) << c.name;
     }
 }
 
