@@ -30,6 +30,9 @@ struct Storage {
     // The run's one output is built aside and only takes the final name when
     // it is complete, so a failed run never leaves half a design behind.
     virtual bool create_output(const char *final_name) = 0;
+    // The output just created is to be read back in this run (a merged file
+    // its picture is drawn from): a storage may keep a small one at hand.
+    virtual void will_read_back() {}
     virtual bool write_output(const unsigned char *data, std::size_t n) = 0;
     virtual bool write_output_at(std::uint64_t offset, const unsigned char *data,
                                  std::size_t n) = 0;

@@ -296,6 +296,7 @@ bool HoopWriter::ensure_open() {
         fail();
         return false;
     }
+    storage_.will_read_back();
     open_ = true;
     unsigned char header[pcs::merged_header_size] = {};
     header[pcs::kind_offset] = pcs::kind_byte;

@@ -33,9 +33,10 @@ char pending_scratch[PATH_MAX + 32];
 // a node is only ever added to the front of, whole, so that the handler can
 // walk it at any moment.
 struct KeptOutput {
-    char temp[PATH_MAX + 32];
+    char *temp; // as long as the name, made before the node is added
     std::string target;
     KeptOutput *next;
+    ~KeptOutput() { delete[] temp; }
 };
 std::atomic<KeptOutput *> kept_outputs{nullptr};
 
@@ -338,7 +339,7 @@ struct DiskStorage final : Storage {
             return false;
         }
         mirror_.clear();
-        mirroring_ = true;
+        mirroring_ = false;
         mirrored_end_ = 0;
         struct stat old;
         if (exists && stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -346,6 +347,8 @@ struct DiskStorage final : Storage {
         }
         return true;
     }
+
+    void will_read_back() override { mirroring_ = out_fd >= 0 && mirrored_end_ == 0; }
 
     bool write_output(const unsigned char *data, std::size_t n) override {
         if (out_fd >= 0 && write_all(out_fd, data, n)) {
@@ -440,8 +443,10 @@ struct DiskStorage final : Storage {
         }
         // Onto the list before the pending name is let go: the handler
         // removes the file by one or the other at every moment.
-        auto *k = new KeptOutput{{}, target, kept_outputs.load()};
-        std::memcpy(k->temp, pending_temp, sizeof k->temp);
+        const std::size_t length = std::strlen(pending_temp) + 1;
+        char *temp = new char[length];
+        std::memcpy(temp, pending_temp, length);
+        auto *k = new KeptOutput{temp, target, kept_outputs.load()};
         kept_outputs.store(k);
         kept_by_target[k->target] = k->temp;
         if (mirroring_ && held_bytes_ + mirror_.size() <= most_held) {
