@@ -2,6 +2,91 @@
 
 namespace preview {
 
+bool SvgOut::plain_format(const char *fmt) {
+    for (const char *p = fmt; *p != '\0'; ++p) {
+        if (*p != '%') {
+            continue;
+        }
+        ++p;
+        if (*p == '%') {
+            continue;
+        }
+        while (*p >= '0' && *p <= '9') {
+            ++p;
+        }
+        if (*p == 'z') {
+            ++p;
+        } else {
+            for (int l = 0; l < 2 && *p == 'l'; ++l) {
+                ++p;
+            }
+        }
+        if (*p != 'd' && *p != 'i' && *p != 'u' && *p != 's') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SvgOut::format_plain(const char *fmt, std::va_list args) {
+    const char *run = fmt;
+    for (const char *p = fmt; *p != '\0'; ++p) {
+        if (*p != '%') {
+            continue;
+        }
+        text(run, static_cast<std::size_t>(p - run));
+        ++p;
+        if (*p == '%') {
+            text("%", 1);
+            run = p + 1;
+            continue;
+        }
+        std::size_t width = 0;
+        while (*p >= '0' && *p <= '9') {
+            width = width * 10 + static_cast<std::size_t>(*p - '0');
+            ++p;
+        }
+        int longs = 0;
+        bool size = false;
+        if (*p == 'z') {
+            size = true;
+            ++p;
+        } else {
+            while (*p == 'l') {
+                ++longs;
+                ++p;
+            }
+        }
+        char number[24];
+        const char *from = number;
+        std::size_t n = 0;
+        if (*p == 's') {
+            from = va_arg(args, const char *);
+            n = std::char_traits<char>::length(from);
+        } else if (*p == 'u') {
+            const unsigned long long v = size         ? va_arg(args, std::size_t)
+                                         : longs == 2 ? va_arg(args, unsigned long long)
+                                         : longs == 1 ? va_arg(args, unsigned long)
+                                                      : va_arg(args, unsigned);
+            n = static_cast<std::size_t>(std::to_chars(number, number + sizeof number, v).ptr -
+                                         number);
+        } else {
+            const long long v = size         ? static_cast<long long>(va_arg(args, std::size_t))
+                                : longs == 2 ? va_arg(args, long long)
+                                : longs == 1 ? va_arg(args, long)
+                                             : va_arg(args, int);
+            n = static_cast<std::size_t>(std::to_chars(number, number + sizeof number, v).ptr -
+                                         number);
+        }
+        for (; width > n; --width) {
+            text(" ", 1);
+        }
+        text(from, n);
+        run = p + 1;
+    }
+    text(run, std::char_traits<char>::length(run));
+}
+
 std::string clean_utf8(const char *name) {
     static const char replacement[] = "\xEF\xBF\xBD";
     std::string out;

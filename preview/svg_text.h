@@ -61,8 +61,10 @@ struct SvgOut {
         }
         block.clear();
     }
-    void text(const std::string &s) {
-        block += s;
+    void text(const std::string &s) { text(s.data(), s.size()); }
+    void text(const char *s) { text(s, std::char_traits<char>::length(s)); }
+    void text(const char *s, std::size_t n) {
+        block.append(s, n);
         if (block.size() >= io_block_size) {
             flush();
         }
@@ -87,16 +89,25 @@ struct SvgOut {
 #endif
     void
     format(const char *fmt, ...) {
-        char small[512];
         std::va_list args;
         va_start(args, fmt);
-        int n = std::vsnprintf(small, sizeof small, fmt, args);
-        va_end(args);
-        if (n > 0) {
-            text(std::string(small,
-                             std::min<std::size_t>(static_cast<std::size_t>(n), sizeof small - 1)));
+        if (plain_format(fmt)) {
+            format_plain(fmt, args);
+        } else {
+            char small[512];
+            const int n = std::vsnprintf(small, sizeof small, fmt, args);
+            if (n > 0) {
+                text(small, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof small - 1));
+            }
         }
+        va_end(args);
     }
+
+  private:
+    // Whether every conversion is one format_plain writes as printf does:
+    // %d, %i, %u (with l, ll or z) and %s, each with a width at most.
+    static bool plain_format(const char *fmt);
+    void format_plain(const char *fmt, std::va_list args);
 };
 
 // A file name as valid UTF-8: bytes that XML cannot carry (control
