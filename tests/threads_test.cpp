@@ -2,10 +2,15 @@
 // and the user's thread chart.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <functional>
+#include <limits>
+
 #include "merge/thread_chart.h"
 #include "pcs_fixture.h"
 #include "plan/colour_difference.h"
 #include "preview/stitch_plan.h"
+#include "preview/svg_text.h"
 #include "run_fixture.h"
 #include "tools/format_writers.h"
 
@@ -221,6 +226,50 @@ TEST(Spools, SayTheirFirstHoopingsAndHowManyMore) {
     EXPECT_EQ(preview::hoops_in_words(std::vector<int>(many.begin(), many.begin() + 1000)),
               "hoopings 1, 2, 3 and 997 more");
     EXPECT_EQ(preview::hoops_in_words(many), "hoopings 1, 2, 3 and 99,997 more");
+}
+
+} // namespace
+
+namespace {
+
+// The picture's text comes out as printf would write it, whatever the
+// conversions: numbers of every width and sign, words, a width, a percent
+// sign, and those it leaves to printf.
+TEST(PictureText, FormatsAsPrintfWould) {
+    const struct {
+        const char *name;
+        std::function<void(preview::SvgOut &)> write;
+        std::string expected;
+    } cases[] = {
+        {"ints", [](preview::SvgOut &o) { o.format("x=\"%d\" y=\"%i\"", -5, 0); },
+         "x=\"-5\" y=\"0\""},
+        {"widths", [](preview::SvgOut &o) { o.format("[%2d|%2d|%5s]", 7, 123, "ab"); },
+         "[ 7|123|   ab]"},
+        {"64 bits",
+         [](preview::SvgOut &o) {
+             o.format("%" PRId64 " %" PRIu64 " %" PRId32, std::numeric_limits<std::int64_t>::min(),
+                      std::numeric_limits<std::uint64_t>::max(), std::int32_t{-2147483647 - 1});
+         },
+         "-9223372036854775808 18446744073709551615 -2147483648"},
+        {"sizes and unsigned",
+         [](preview::SvgOut &o) { o.format("%zu %u %lu", std::size_t{42}, 4000000000u, 9ul); },
+         "42 4000000000 9"},
+        {"words and percent", [](preview::SvgOut &o) { o.format("%s: 100%% %s", "a", ""); },
+         "a: 100% "},
+        {"left to printf", [](preview::SvgOut &o) { o.format("%.1f %-3d|%x", 2.25, 4, 255); },
+         "2.2 4  |ff"},
+        {"nothing to convert", [](preview::SvgOut &o) { o.format("<g>\n"); }, "<g>\n"},
+    };
+    for (const auto &c : cases) {
+        MemoryStorage storage;
+        ASSERT_TRUE(storage.create_output("t.svg"));
+        preview::SvgOut out{storage, {}};
+        c.write(out);
+        out.flush();
+        ASSERT_TRUE(storage.commit_output());
+        ASSERT_TRUE(storage.publish_outputs(nullptr));
+        EXPECT_EQ(storage.files["t.svg"], c.expected) << c.name;
+    }
 }
 
 } // namespace
