@@ -2,15 +2,29 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "design/plain_format.h"
 
 void report(Report &console, const char *format, ...) {
     if (console.quiet) {
         return;
     }
-    char small[512];
     std::va_list args;
     va_start(args, format);
+    if (is_plain_format(format)) {
+        if (console.capture != nullptr) {
+            append_plain(*console.capture, format, args);
+        } else {
+            std::string line;
+            append_plain(line, format, args);
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+        va_end(args);
+        return;
+    }
+    char small[512];
     std::va_list again;
     va_copy(again, args);
     int n = std::vsnprintf(small, sizeof small, format, args);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/input_stream.h"
+#include "design/plain_format.h"
 #include "design/storage.h"
 #include "merge/writer.h"
 
@@ -91,8 +92,11 @@ struct SvgOut {
     format(const char *fmt, ...) {
         std::va_list args;
         va_start(args, fmt);
-        if (plain_format(fmt)) {
-            format_plain(fmt, args);
+        if (is_plain_format(fmt)) {
+            append_plain(block, fmt, args);
+            if (block.size() >= io_block_size) {
+                flush();
+            }
         } else {
             char small[512];
             const int n = std::vsnprintf(small, sizeof small, fmt, args);
@@ -102,12 +106,6 @@ struct SvgOut {
         }
         va_end(args);
     }
-
-  private:
-    // Whether every conversion is one format_plain writes as printf does:
-    // %d, %i, %u (with l, ll or z) and %s, each with a width at most.
-    static bool plain_format(const char *fmt);
-    void format_plain(const char *fmt, std::va_list args);
 };
 
 // A file name as valid UTF-8: bytes that XML cannot carry (control
