@@ -419,11 +419,13 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     } else {
         report(run.console, "Read file %s\n", path);
     }
-    bool held = !run.held_design.empty() && run.held_design == path;
+    const bool held = !run.held_design.empty() && run.held_design == path;
     run.held_design.clear();
     const std::string *measured = held ? nullptr : run.small_designs.find(path);
+    // Read from memory, with no file open.
+    const bool in_memory = held || measured != nullptr;
     int handle = -1;
-    if (!held && measured == nullptr && !run.storage->open_input(path, &handle)) {
+    if (!in_memory && !run.storage->open_input(path, &handle)) {
         report(run.console, "Cannot open %s\n", path);
         return DesignOutcome::merged;
     }
@@ -434,13 +436,12 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     } else if (measured != nullptr) {
         SmallDesigns::read_from(*measured, in);
         run.small_designs.drop(path);
-        held = true;
     }
     DesignFile d{path, &run.console, in};
     fill_to(d.in, design_head_size);
     const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
     const auto done_reading = [&] {
-        if (!held) {
+        if (!in_memory) {
             run.storage->close_input(handle);
         }
         // A short first read held the whole file.

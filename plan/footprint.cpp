@@ -1,7 +1,6 @@
 #include "plan/footprint.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -324,7 +323,6 @@ Footprint Raster::finish(std::int64_t space) const {
                     f.sure.rows[static_cast<std::size_t>(y)]);
         }
         f.sure_margin = sm_;
-        f.sure_cells = f.sure.count();
         f.sure_whole = whole(f.sure);
         f.sure_core = cores(f.sure);
         f.whole_core = cores(f.sure_whole);

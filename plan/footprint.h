@@ -4,7 +4,6 @@
 // segments in, cells out.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -49,7 +48,6 @@ struct Footprint {
     Cells sure, sure_whole, sure_core, whole_core;
     bool sure_joined = false;
     std::int32_t sure_margin = 0;
-    std::int64_t sure_cells = 0;
 };
 
 class Raster {

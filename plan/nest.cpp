@@ -109,6 +109,8 @@ bool best_turn(const Bin &bin, const ShapeItem &it, std::uint64_t &steps, std::i
     return quarters >= 0;
 }
 
+} // namespace
+
 const Footprint *any_turn(const ShapeItem &it) {
     for (const Footprint *f : it.turns) {
         if (f != nullptr) {
@@ -117,8 +119,6 @@ const Footprint *any_turn(const ShapeItem &it) {
     }
     return nullptr;
 }
-
-} // namespace
 
 ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
                       std::uint64_t steps) {

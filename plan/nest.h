@@ -20,6 +20,9 @@ struct ShapeItem {
     std::uint32_t stitches = 0;
 };
 
+// The item's footprint in the first turn it may take; null when none.
+const Footprint *any_turn(const ShapeItem &it);
+
 struct ShapeHoop {
     std::int64_t width = 0, height = 0; // in units
     std::uint32_t stitch_limit = 0;

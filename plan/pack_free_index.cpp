@@ -77,6 +77,15 @@ std::int64_t FreeIndex::Side::first(std::int64_t from, std::int64_t other) const
     return static_cast<std::int64_t>(n - leaves);
 }
 
+void FreeIndex::set(std::size_t bin, std::vector<Rect> free) {
+    if (bin >= held_.size()) {
+        held_.resize(bin + 1);
+    }
+    remove(bin, held_[bin]);
+    add(bin, free);
+    held_[bin] = std::move(free);
+}
+
 void FreeIndex::add(std::size_t bin, const std::vector<Rect> &free) {
     for (const Rect &f : free) {
         by_w_.add(f.w, Entry{f.h, bin, f.y, f.x});
@@ -140,11 +149,11 @@ bool FreeIndex::best(std::int64_t w, std::int64_t h, const std::vector<Bin> &bin
             gave_up = true;
             break;
         }
-        remove(out.bin, bins[out.bin].free);
+        remove(out.bin, held_[out.bin]);
         refused.push_back(out.bin);
     }
     for (std::size_t b : refused) {
-        add(b, bins[b].free);
+        add(b, held_[b]);
     }
     return found;
 }

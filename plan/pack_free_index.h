@@ -19,8 +19,9 @@ class FreeIndex {
     // Sides up to `most` units.
     explicit FreeIndex(std::int64_t most);
 
-    void add(std::size_t bin, const std::vector<Rect> &free);
-    void remove(std::size_t bin, const std::vector<Rect> &free);
+    // What the index holds of `bin` from now on: the free rectangles a
+    // design may still use, in place of those it held.
+    void set(std::size_t bin, std::vector<Rect> free);
 
     struct Place {
         std::size_t bin = 0;
@@ -57,8 +58,11 @@ class FreeIndex {
         // `other`; -1 when none.
         std::int64_t first(std::int64_t from, std::int64_t other) const;
     };
+    void add(std::size_t bin, const std::vector<Rect> &free);
+    void remove(std::size_t bin, const std::vector<Rect> &free);
     bool best_once(std::int64_t w, std::int64_t h, Place &out) const;
     Side by_w_, by_h_;
+    std::vector<std::vector<Rect>> held_; // each bin's, as indexed
     static constexpr int most_refused = 64;
 };
 

@@ -45,8 +45,7 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
         least_stitches[k] = std::min<std::uint64_t>(least_stitches[k + 1], it.stitches);
     }
     std::vector<std::size_t> open;
-    std::vector<std::int64_t> room;              // each bin's roomiest free side
-    std::vector<std::vector<Rect>> indexed_free; // what the free index holds of each bin
+    std::vector<std::int64_t> room; // each bin's roomiest free side
     // Past a few thousand designs each goes to the best of the first open
     // bins that may hold it, found in log time, so the pass grows as N log N.
     const bool indexed = items.size() > most_tried_against_all;
@@ -59,17 +58,15 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
     // A hoop's rectangles go into the index only while a design still to
     // come may use them.
     const auto index_bin = [&](std::size_t b, std::size_t next) {
-        if (bins[b].stitches + least_stitches[next] > hoop.stitch_limit) {
-            return;
-        }
         std::vector<Rect> usable;
-        for (const Rect &f : bins[b].free) {
-            if (std::min(f.w, f.h) >= least_side[next]) {
-                usable.push_back(f);
+        if (bins[b].stitches + least_stitches[next] <= hoop.stitch_limit) {
+            for (const Rect &f : bins[b].free) {
+                if (std::min(f.w, f.h) >= least_side[next]) {
+                    usable.push_back(f);
+                }
             }
         }
-        free_index.add(b, usable);
-        indexed_free[b] = std::move(usable);
+        free_index.set(b, std::move(usable));
     };
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t i = order[k];
@@ -80,46 +77,43 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
         Rect best{};
         bool best_turned = false;
         std::int64_t b1 = 0, b2 = 0;
+        // A place that scores lower is kept; on a tie, the first hoop's.
+        const auto keep = [&](std::size_t b, const Rect &at, bool turned, std::int64_t s1,
+                              std::int64_t s2) {
+            if (found && !(s1 < b1 || (s1 == b1 && (s2 < b2 || (s2 == b2 && b < best_bin))))) {
+                return;
+            }
+            found = true;
+            best_bin = b;
+            best = at;
+            best_turned = turned;
+            b1 = s1;
+            b2 = s2;
+        };
+        const bool both_ways = it.may_turn && it.width != it.height;
         const auto try_bin = [&](std::size_t b) {
             if (bins[b].stitches + it.stitches > hoop.stitch_limit) {
                 return;
             }
             for (bool turned : {false, true}) {
-                if (turned && (!it.may_turn || it.width == it.height)) {
-                    continue;
-                }
                 Rect at{};
                 std::int64_t s1 = 0, s2 = 0;
-                if (packer.best_place(bins[b], turned ? h : w, turned ? w : h, rule, at, s1, s2) &&
-                    (!found || s1 < b1 || (s1 == b1 && s2 < b2))) {
-                    found = true;
-                    best_bin = b;
-                    best = at;
-                    best_turned = turned;
-                    b1 = s1;
-                    b2 = s2;
+                if ((!turned || both_ways) &&
+                    packer.best_place(bins[b], turned ? h : w, turned ? w : h, rule, at, s1, s2)) {
+                    keep(b, at, turned, s1, s2);
                 }
             }
         };
         bool from_index = false;
         if (by_free_index) {
             bool gave_up = false;
-            FreeIndex::Place p;
             for (bool turned : {false, true}) {
-                if (turned && (!it.may_turn || it.width == it.height)) {
-                    continue;
-                }
+                FreeIndex::Place p;
                 bool gave = false;
-                if (free_index.best(turned ? h : w, turned ? w : h, bins, it.stitches,
-                                    hoop.stitch_limit, p, gave) &&
-                    (!found || p.s1 < b1 || (p.s1 == b1 && p.s2 < b2) ||
-                     (p.s1 == b1 && p.s2 == b2 && p.bin < best_bin))) {
-                    found = true;
-                    best_bin = p.bin;
-                    best = p.at;
-                    best_turned = turned;
-                    b1 = p.s1;
-                    b2 = p.s2;
+                if ((!turned || both_ways) &&
+                    free_index.best(turned ? h : w, turned ? w : h, bins, it.stitches,
+                                    hoop.stitch_limit, p, gave)) {
+                    keep(p.bin, p.at, turned, p.s1, p.s2);
                 }
                 gave_up = gave_up || gave;
             }
@@ -161,18 +155,12 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
             bins.push_back(packer.empty_bin());
             room.push_back(roomiest(bins.back()));
             open.push_back(bins.size() - 1);
-            if (by_free_index) {
-                indexed_free.emplace_back();
-            }
             try_bin(bins.size() - 1);
         }
         if (!found) {
             return false; // larger than the hoop
         }
         Bin &bin = bins[best_bin];
-        if (by_free_index) {
-            free_index.remove(best_bin, indexed_free[best_bin]);
-        }
         Packer::place(bin, best);
         room[best_bin] = roomiest(bin);
         bin.stitches += it.stitches;

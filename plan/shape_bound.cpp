@@ -104,15 +104,6 @@ bool boxes_share(const Footprint &a, const Footprint &b, const ShapeHoop &hoop,
            (a.height + space + b.height <= hoop.height && std::max(a.width, b.width) <= hoop.width);
 }
 
-const Footprint *any_turn(const ShapeItem &it) {
-    for (const Footprint *f : it.turns) {
-        if (f != nullptr) {
-            return f;
-        }
-    }
-    return nullptr;
-}
-
 // The fewest sure cells with their holes of any turn the item may take.
 std::int64_t enclosed(const ShapeItem &it) {
     std::int64_t least = -1;
@@ -161,11 +152,11 @@ bool never_together(const ShapeItem &a, const ShapeItem &b, const ShapeHoop &hoo
             if (fa == nullptr) {
                 continue;
             }
-            // Two designs each in one piece, neither in a hole of the
-            // other, are apart only where what they enclose is apart too.
             if (fa->cell != fb->cell || boxes_share(*fa, *fb, hoop, space)) {
                 return false;
             }
+            // Two designs each in one piece, neither in a hole of the
+            // other, are apart only where what they enclose is apart too.
             const bool whole = fa->sure_joined && fb->sure_joined &&
                                !may_lie_in(*fa, *fb, space, steps) &&
                                !may_lie_in(*fb, *fa, space, steps);
@@ -188,23 +179,24 @@ std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &ho
         stitches += it.stitches;
         if (const Footprint *f = any_turn(it)) {
             const double c = static_cast<double>(f->cell);
-            area += static_cast<double>(f->sure_cells) * c * c;
+            area += static_cast<double>(f->sure.count()) * c * c;
         }
     }
     // Designs in one piece, none of which fits in a hole of another in any
     // turns, enclose cells no other of them can: their areas with their
     // holes add up, the largest first.
     std::vector<std::size_t> pieces;
+    std::vector<std::int64_t> inside(items.size(), 0);
     for (std::size_t i = 0; i < items.size(); ++i) {
+        inside[i] = enclosed(items[i]);
         if (std::all_of(std::begin(items[i].turns), std::end(items[i].turns),
                         [](const Footprint *f) { return f == nullptr || f->sure_joined; }) &&
-            enclosed(items[i]) > 0) {
+            inside[i] > 0) {
             pieces.push_back(i);
         }
     }
-    std::stable_sort(pieces.begin(), pieces.end(), [&](std::size_t x, std::size_t y) {
-        return enclosed(items[x]) > enclosed(items[y]);
-    });
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [&](std::size_t x, std::size_t y) { return inside[x] > inside[y]; });
     std::vector<std::size_t> kept;
     double whole_area = 0;
     std::uint64_t hole_steps = steps / 2; // the rest for the pairs apart
@@ -216,7 +208,7 @@ std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &ho
             })) {
             kept.push_back(j);
             const double c = static_cast<double>(any_turn(items[j])->cell);
-            whole_area += static_cast<double>(enclosed(items[j])) * c * c;
+            whole_area += static_cast<double>(inside[j]) * c * c;
         }
     }
     area = std::max(area, whole_area);
