@@ -203,6 +203,7 @@ bool HoopWriter::flush() {
     }
     const bool ok = staged_ ? storage_.write_scratch(buffer_.get(), buffered_)
                             : storage_.write_output(buffer_.get(), buffered_);
+    output_flushed_ = output_flushed_ || !staged_;
     buffered_ = 0;
     if (!ok) {
         fail();
@@ -298,6 +299,7 @@ bool HoopWriter::ensure_open() {
     }
     storage_.will_read_back();
     open_ = true;
+    output_flushed_ = false;
     unsigned char header[pcs::merged_header_size] = {};
     header[pcs::kind_offset] = pcs::kind_byte;
     header[pcs::hoop_offset] = hoop_byte_;
@@ -406,9 +408,15 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
     unsigned char patch[pcs::palette_bytes + pcs::count_field_size];
     encode_palette(patch);
     write_u16le(patch + pcs::palette_bytes, static_cast<std::uint16_t>(stitch_count_));
-    if (!failed_ && flush() && may_write() &&
-        !(storage_.write_output_at(pcs::palette_offset, patch, sizeof patch) &&
-          storage_.commit_output())) {
+    if (!failed_ && !staged_ && !output_flushed_) {
+        // The whole file is still in the block: it goes out in one write.
+        std::memcpy(buffer_.get() + pcs::palette_offset, patch, sizeof patch);
+        if (!(flush() && may_write() && storage_.commit_output()) && !failed_) {
+            fail();
+        }
+    } else if (!failed_ && flush() && may_write() &&
+               !(storage_.write_output_at(pcs::palette_offset, patch, sizeof patch) &&
+                 storage_.commit_output())) {
         fail();
     }
     if (failed_) {

@@ -277,6 +277,7 @@ class HoopWriter {
     const char *name_ = nullptr; // the file's name, fixed when it was created
     // The records go to a scratch file first, to be sewn in another order.
     bool staged_ = false;
+    bool output_flushed_ = false; // some of the output has left the block
     unsigned char hoop_byte_ = 0; // fixed when the file is created
     // The hoop it is filled for, fixed by its first design; height 0 when
     // the hoop is a width only.

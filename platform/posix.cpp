@@ -187,6 +187,8 @@ struct DiskStorage final : Storage {
     std::unordered_map<std::string, const char *> kept_by_target;
     // The name the last look found nothing at.
     std::string absent_;
+    // Each folder's identity, looked up once a run: every name in it asks.
+    std::unordered_map<std::string, std::string> folders_;
     // Small outputs kept aside are also held as written, by their temporary
     // names, so that reading one back for its picture asks nothing of the
     // disk; `mirror_` is the one being written, while it is small enough.
@@ -528,11 +530,19 @@ struct DiskStorage final : Storage {
         const std::string name = path;
         const std::size_t slash = name.rfind('/');
         const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-        if (!base.empty() && base != "." && base != ".." &&
-            stat(directory_of(name).c_str(), &st) == 0) {
-            id.place = identity_of(st) + "/" + base;
-            id.folded = identity_of(st) + "/" + ascii_lower(base);
+        if (base.empty() || base == "." || base == "..") {
+            return id;
         }
+        const std::string folder = directory_of(name);
+        auto known = folders_.find(folder);
+        if (known == folders_.end()) {
+            if (stat(folder.c_str(), &st) != 0) {
+                return id;
+            }
+            known = folders_.emplace(folder, identity_of(st)).first;
+        }
+        id.place = known->second + "/" + base;
+        id.folded = known->second + "/" + ascii_lower(base);
         return id;
     }
 
