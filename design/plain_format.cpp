@@ -2,39 +2,12 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 
-bool is_plain_format(const char *fmt) {
-    for (const char *p = fmt; *p != '\0'; ++p) {
-        if (*p != '%') {
-            continue;
-        }
-        ++p;
-        if (*p == '%') {
-            continue;
-        }
-        while (*p >= '0' && *p <= '9') {
-            ++p;
-        }
-        if (*p == 'z') {
-            ++p;
-        } else {
-            for (int l = 0; l < 2 && *p == 'l'; ++l) {
-                ++p;
-            }
-        }
-        if (*p != 'd' && *p != 'i' && *p != 'u' && *p != 's') {
-            return false;
-        }
-    }
-    return true;
-}
-
-void append_plain(std::string &out, const char *fmt, std::va_list args) {
+bool append_plain(std::string &out, const char *fmt, std::va_list args) {
+    const std::size_t mark = out.size();
     const char *run = fmt;
-    for (const char *p = fmt; *p != '\0'; ++p) {
-        if (*p != '%') {
-            continue;
-        }
+    for (const char *p = std::strchr(run, '%'); p != nullptr; p = std::strchr(run, '%')) {
         out.append(run, static_cast<std::size_t>(p - run));
         ++p;
         if (*p == '%') {
@@ -53,10 +26,14 @@ void append_plain(std::string &out, const char *fmt, std::va_list args) {
             size = true;
             ++p;
         } else {
-            while (*p == 'l') {
+            while (longs < 2 && *p == 'l') {
                 ++longs;
                 ++p;
             }
+        }
+        if (*p != 'd' && *p != 'i' && *p != 'u' && *p != 's') {
+            out.resize(mark); // nothing of a format left to printf
+            return false;
         }
         char number[24];
         const char *from = number;
@@ -89,4 +66,5 @@ void append_plain(std::string &out, const char *fmt, std::va_list args) {
         run = p + 1;
     }
     out.append(run);
+    return true;
 }

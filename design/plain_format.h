@@ -5,9 +5,8 @@
 #include <cstdarg>
 #include <string>
 
-// Whether every conversion of `fmt` is one append_plain writes as printf
-// does: %d, %i, %u (with l, ll or z) and %s, each with a width at most, and
-// %%.
-bool is_plain_format(const char *fmt);
-// Appends what vsnprintf would write for a plain format.
-void append_plain(std::string &out, const char *fmt, std::va_list args);
+// Appends what vsnprintf would write for `fmt` where every conversion is a
+// plain one: %d, %i, %u (with l, ll or z) and %s, each with a width at most,
+// and %%. Any other leaves `out` as it was and gives false, with `args` read
+// in part: the caller formats from a copy of its own.
+bool append_plain(std::string &out, const char *fmt, std::va_list args);

@@ -11,14 +11,15 @@ void report(Report &console, const char *format, ...) {
     if (console.quiet) {
         return;
     }
-    std::va_list args;
+    std::va_list args, plain;
     va_start(args, format);
-    if (is_plain_format(format)) {
-        if (console.capture != nullptr) {
-            append_plain(*console.capture, format, args);
-        } else {
-            std::string line;
-            append_plain(line, format, args);
+    va_copy(plain, args);
+    std::string line;
+    std::string &into = console.capture != nullptr ? *console.capture : line;
+    const bool done = append_plain(into, format, plain);
+    va_end(plain);
+    if (done) {
+        if (console.capture == nullptr) {
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
         va_end(args);

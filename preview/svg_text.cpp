@@ -71,7 +71,8 @@ std::size_t characters(const std::string &utf8) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         // The isolate marks take no room.
-        if (utf8.compare(i, 3, "\xE2\x81\xA8") == 0 || utf8.compare(i, 3, "\xE2\x81\xA9") == 0) {
+        if (utf8[i] == '\xE2' &&
+            (utf8.compare(i, 3, "\xE2\x81\xA8") == 0 || utf8.compare(i, 3, "\xE2\x81\xA9") == 0)) {
             i += 2;
             continue;
         }
@@ -158,8 +159,12 @@ std::string isolated(const std::string &utf8) {
 }
 
 std::string colour_of(const PaletteEntry &e) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", e.bytes[0], e.bytes[1], e.bytes[2]);
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex(7, '#');
+    for (int k = 0; k < 3; ++k) {
+        hex[static_cast<std::size_t>(1 + 2 * k)] = digits[e.bytes[k] >> 4];
+        hex[static_cast<std::size_t>(2 + 2 * k)] = digits[e.bytes[k] & 15];
+    }
     return hex;
 }
 
@@ -168,17 +173,25 @@ bool is_pale(const PaletteEntry &e) {
     return l > pale_luminance;
 }
 
+namespace {
+
+// Millimetres to `decimals` places, rounded from the exact value as printf
+// rounds it, without printf's cost.
+std::string fixed_millimetres(std::int64_t units, int decimals) {
+    char text[64];
+    const double v = static_cast<double>(units) / mm;
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    return std::string(text, end.ptr);
+}
+
+} // namespace
+
 std::string millimetres(std::int64_t units) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(units) / mm);
-    return text;
+    return fixed_millimetres(units, 1);
 }
 
 std::string plain_millimetres(std::int64_t units) {
-    char text[32];
-    const double v = static_cast<double>(units) / mm;
-    std::snprintf(text, sizeof text, units % mm == 0 ? "%.0f" : "%.1f", v);
-    return text;
+    return fixed_millimetres(units, units % mm == 0 ? 0 : 1);
 }
 
 std::string size_text(const BoundingBox &b) {

@@ -90,10 +90,10 @@ struct SvgOut {
 #endif
     void
     format(const char *fmt, ...) {
-        std::va_list args;
+        std::va_list args, plain;
         va_start(args, fmt);
-        if (is_plain_format(fmt)) {
-            append_plain(block, fmt, args);
+        va_copy(plain, args);
+        if (append_plain(block, fmt, plain)) {
             if (block.size() >= io_block_size) {
                 flush();
             }
@@ -104,6 +104,7 @@ struct SvgOut {
                 text(small, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof small - 1));
             }
         }
+        va_end(plain);
         va_end(args);
     }
 };

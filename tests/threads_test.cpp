@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "design/report.h"
 #include "merge/thread_chart.h"
 #include "pcs_fixture.h"
 #include "plan/colour_difference.h"
@@ -235,6 +236,64 @@ namespace {
 // The picture's text comes out as printf would write it, whatever the
 // conversions: numbers of every width and sign, words, a width, a percent
 // sign, and those it leaves to printf.
+TEST(ReportText, FormatsAsPrintfWould) {
+    const struct {
+        const char *name;
+        std::function<void(Report &)> write;
+        std::string expected;
+    } cases[] = {
+        {"plain", [](Report &r) { report(r, "Hoop %d: %s, %zu\n", 3, "a.pcs", std::size_t{7}); },
+         "Hoop 3: a.pcs, 7\n"},
+        {"plain, then left to printf",
+         [](Report &r) { report(r, "%d %s %.1f %s\n", -4, "mm", 2.25, "end"); }, "-4 mm 2.2 end\n"},
+    };
+    for (const auto &c : cases) {
+        std::string said = "before|";
+        Report console{&said};
+        c.write(console);
+        EXPECT_EQ(said, "before|" + c.expected) << c.name;
+    }
+}
+
+// Lengths and colours are written without printf: every value rounds and
+// spells as printf writes it, halves, negatives and the far ends included.
+TEST(PictureText, LengthsAndColoursAsPrintfWrites) {
+    const auto printed = [](const char *fmt, double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, fmt, v);
+        return std::string(text);
+    };
+    std::vector<std::int64_t> units;
+    for (std::int64_t u = -20000; u <= 20000; ++u) {
+        units.push_back(u);
+    }
+    for (std::int64_t u : {preview::mm * 1000000 + preview::mm / 2, std::int64_t{-2147483647} - 1,
+                           std::int64_t{2147483647}, std::int64_t{1} << 40}) {
+        units.push_back(u);
+    }
+    int wrong = 0;
+    for (std::int64_t u : units) {
+        const double v = static_cast<double>(u) / static_cast<double>(preview::mm);
+        if (preview::millimetres(u) != printed("%.1f", v) ||
+            preview::plain_millimetres(u) != printed(u % preview::mm == 0 ? "%.0f" : "%.1f", v)) {
+            ADD_FAILURE() << u << " units: " << preview::millimetres(u) << ", "
+                          << preview::plain_millimetres(u);
+            if (++wrong == 5) {
+                break;
+            }
+        }
+    }
+    for (int c = 0; c < 256; ++c) {
+        PaletteEntry e{};
+        e.bytes[0] = static_cast<unsigned char>(c);
+        e.bytes[1] = static_cast<unsigned char>(255 - c);
+        e.bytes[2] = static_cast<unsigned char>(c * 7);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", e.bytes[0], e.bytes[1], e.bytes[2]);
+        EXPECT_EQ(preview::colour_of(e), hex);
+    }
+}
+
 TEST(PictureText, FormatsAsPrintfWould) {
     const struct {
         const char *name;
@@ -259,6 +318,14 @@ TEST(PictureText, FormatsAsPrintfWould) {
         {"left to printf", [](preview::SvgOut &o) { o.format("%.1f %-3d|%x", 2.25, 4, 255); },
          "2.2 4  |ff"},
         {"nothing to convert", [](preview::SvgOut &o) { o.format("<g>\n"); }, "<g>\n"},
+        // Plain conversions before one printf must take: written once, each
+        // argument read once.
+        {"plain, then left to printf",
+         [](preview::SvgOut &o) {
+             o.text("<a>");
+             o.format("%d,%s,%5.2f|%s", 12, "b", 3.14159, "c");
+         },
+         "<a>12,b, 3.14|c"},
     };
     for (const auto &c : cases) {
         MemoryStorage storage;
