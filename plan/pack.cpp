@@ -29,6 +29,14 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
     // shortest side left, the pass that gives the fewest hoops there.
     constexpr std::size_t one_pass_past = 3000;
     const std::vector<std::vector<std::size_t>> orders = orders_for(items);
+    // An order the same as one before it packs the same way, and an equal
+    // pass never replaces the first: copies of one design have one order.
+    std::vector<bool> repeated(orders.size(), false);
+    for (std::size_t o = 1; o < orders.size(); ++o) {
+        for (std::size_t p = 0; p < o && !repeated[o]; ++p) {
+            repeated[o] = orders[p] == orders[o];
+        }
+    }
     const std::vector<Rule> rules =
         items.size() <= 300
             ? std::vector<Rule>{Rule::short_side, Rule::long_side, Rule::area, Rule::bottom_left}
@@ -49,7 +57,7 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
             continue;
         }
         for (std::size_t o = 0; o < orders.size(); ++o) {
-            if (items.size() > 300 && o > 1 && o + 1 < orders.size()) {
+            if (repeated[o] || (items.size() > 300 && o > 1 && o + 1 < orders.size())) {
                 continue;
             }
             if (items.size() > one_pass_past && o > 0) {
