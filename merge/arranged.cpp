@@ -47,21 +47,6 @@ PackItem item_of(const MeasuredDesign &m, const Options &o) {
     return it;
 }
 
-// As many copies as one hoop holds, at most the most copies there may be,
-// and where they go: a block placed as one.
-Arrangement fill_block(const PackItem &it, const PackHoop &hoop) {
-    Arrangement fits = arrange({it}, hoop);
-    most_that_fit(most_copies, [&](std::uint32_t n) {
-        Arrangement a = arrange(std::vector<PackItem>(n, it), hoop);
-        if (a.hoops != 1) {
-            return false;
-        }
-        fits = std::move(a);
-        return true;
-    });
-    return fits;
-}
-
 std::string shown(const ArrangedDesign &d) {
     return d.copy > 0 ? std::string(d.path) + " (" + std::to_string(d.copy) + ")" : d.path;
 }
@@ -199,7 +184,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
                                 (shapes ? std::string(" ") + g.path : std::string());
         auto [known, added] = blocks.try_emplace(key);
         if (added) {
-            known->second = placed_by_boxes(fill_block(it, hoop));
+            known->second = placed_by_boxes(fill_one_hoop(it, hoop, most_copies));
             if (shapes != nullptr) {
                 shape::ShapeItem one;
                 one.stitches = it.stitches;

@@ -16,6 +16,63 @@ bool fits_turned(const PackItem &item, const PackHoop &hoop) {
     return item.may_turn && fits_in(item.height, item.width, hoop);
 }
 
+namespace {
+
+// For this few designs the packing searches further, and exactly.
+constexpr std::size_t searched = 12;
+constexpr std::size_t exact_designs = 12;
+
+struct Pass {
+    std::size_t order;
+    Rule rule;
+};
+
+// The greedy passes over a set of n items, in the order they are tried:
+// fewer for long lists, so that a thousand designs take well under a
+// second, and past thousands one: largest first, by the shortest side left,
+// the pass that gives the fewest hoops there. An order the same as one
+// before it packs the same way, and an equal pass never replaces the first:
+// copies of one design have one order.
+std::vector<Pass> passes_for(const std::vector<std::vector<std::size_t>> &orders, std::size_t n) {
+    constexpr std::size_t one_pass_past = 3000;
+    const std::vector<Rule> rules =
+        n <= 300
+            ? std::vector<Rule>{Rule::short_side, Rule::long_side, Rule::area, Rule::bottom_left}
+        : n <= one_pass_past ? std::vector<Rule>{Rule::short_side, Rule::bottom_left}
+                             : std::vector<Rule>{Rule::short_side};
+    std::vector<Pass> passes;
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+        if (n > 300 && o > 1 && o + 1 < orders.size()) {
+            continue;
+        }
+        if (n > one_pass_past && o > 0) {
+            break;
+        }
+        if (std::find(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(o), orders[o]) !=
+            orders.begin() + static_cast<std::ptrdiff_t>(o)) {
+            continue;
+        }
+        for (Rule rule : rules) {
+            passes.push_back(Pass{o, rule});
+        }
+    }
+    return passes;
+}
+
+// The items with every design upright, and whether each fits so.
+std::vector<PackItem> all_upright(const std::vector<PackItem> &items, const PackHoop &hoop,
+                                  bool &every_fits) {
+    std::vector<PackItem> upright = items;
+    every_fits = true;
+    for (PackItem &it : upright) {
+        it.may_turn = false;
+        every_fits = every_fits && fits_upright(it, hoop);
+    }
+    return upright;
+}
+
+} // namespace
+
 Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
     Arrangement best;
     const std::size_t bound = hoops_needed(items, hoop);
@@ -24,64 +81,35 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
     }
     Quality best_quality{};
     bool have = false;
-    // Fewer passes for long lists, so that a thousand designs take well
-    // under a second, and past thousands one: largest first, by the
-    // shortest side left, the pass that gives the fewest hoops there.
-    constexpr std::size_t one_pass_past = 3000;
     const std::vector<std::vector<std::size_t>> orders = orders_for(items);
-    // An order the same as one before it packs the same way, and an equal
-    // pass never replaces the first: copies of one design have one order.
-    std::vector<bool> repeated(orders.size(), false);
-    for (std::size_t o = 1; o < orders.size(); ++o) {
-        for (std::size_t p = 0; p < o && !repeated[o]; ++p) {
-            repeated[o] = orders[p] == orders[o];
-        }
-    }
-    const std::vector<Rule> rules =
-        items.size() <= 300
-            ? std::vector<Rule>{Rule::short_side, Rule::long_side, Rule::area, Rule::bottom_left}
-        : items.size() <= one_pass_past ? std::vector<Rule>{Rule::short_side, Rule::bottom_left}
-                                        : std::vector<Rule>{Rule::short_side};
+    const std::vector<Pass> passes = passes_for(orders, items.size());
     // Where copies came out turned both ways, the passes again with every
     // design upright, where each fits so: as many hoops that way keep them
     // alike.
-    std::vector<PackItem> upright = items;
-    bool all_upright = true;
-    for (PackItem &it : upright) {
-        it.may_turn = false;
-        all_upright = all_upright && fits_upright(it, hoop);
-    }
+    bool upright_fits = false;
+    const std::vector<PackItem> upright = all_upright(items, hoop, upright_fits);
     const std::vector<PackItem> *sets[] = {&items, &upright};
     for (const std::vector<PackItem> *set : sets) {
-        if (set == &upright && (!all_upright || best_quality.mixed_turns == 0)) {
+        if (set == &upright && (!upright_fits || best_quality.mixed_turns == 0)) {
             continue;
         }
-        for (std::size_t o = 0; o < orders.size(); ++o) {
-            if (repeated[o] || (items.size() > 300 && o > 1 && o + 1 < orders.size())) {
-                continue;
-            }
-            if (items.size() > one_pass_past && o > 0) {
-                break;
-            }
-            for (Rule rule : rules) {
-                Arrangement a;
-                Quality q;
-                if (greedy(*set, orders[o], hoop, rule, a, q) && (!have || q < best_quality)) {
-                    best = std::move(a);
-                    best_quality = q;
-                    have = true;
-                }
+        for (const Pass &pass : passes) {
+            Arrangement a;
+            Quality q;
+            if (greedy(*set, orders[pass.order], hoop, pass.rule, a, q) &&
+                (!have || q < best_quality)) {
+                best = std::move(a);
+                best_quality = q;
+                have = true;
             }
         }
     }
     best.lower_bound = bound;
-    constexpr std::size_t searched = 12;
     if (items.size() <= searched && best.hoops > best.lower_bound) {
         search_fewer_hoops(items, hoop, orders[0], best.lower_bound, best);
     }
     // A few designs: the fewest hoops, proven where the search ends in time.
     std::size_t proven = bound;
-    constexpr std::size_t exact_designs = 12;
     if (items.size() <= exact_designs && best.hoops > best.lower_bound) {
         proven = exact_fewest_hoops(items, hoop, bound, best);
     }
@@ -106,4 +134,47 @@ std::uint32_t most_that_fit(std::uint32_t most, const std::function<bool(std::ui
         (fits(mid) ? count : over) = mid;
     }
     return count;
+}
+
+namespace {
+
+// Whether `arrange` puts the items in one hoop, mostly without it: past the
+// bound they cannot be; a pass that would open a second hoop stops there,
+// and where one puts them in one, `arrange` does too. Only where a pass
+// with every design upright would (`arrange` makes those where the best
+// pass mixes turns) or for a few designs (it searches further) is it asked.
+bool in_one_hoop(const std::vector<PackItem> &items, const PackHoop &hoop) {
+    if (items.empty() || hoops_needed(items, hoop) > 1) {
+        return false;
+    }
+    const std::vector<std::vector<std::size_t>> orders = orders_for(items);
+    const std::vector<Pass> passes = passes_for(orders, items.size());
+    const auto one_pass_fits = [&](const std::vector<PackItem> &set) {
+        for (const Pass &pass : passes) {
+            Arrangement a;
+            Quality q;
+            if (greedy(set, orders[pass.order], hoop, pass.rule, a, q, 1)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (one_pass_fits(items) || in_rows(items, hoop).hoops == 1) {
+        return true;
+    }
+    bool upright_fits = false;
+    const std::vector<PackItem> upright = all_upright(items, hoop, upright_fits);
+    if (items.size() <= std::max(searched, exact_designs) ||
+        (upright_fits && one_pass_fits(upright))) {
+        return arrange(items, hoop).hoops == 1;
+    }
+    return false;
+}
+
+} // namespace
+
+Arrangement fill_one_hoop(const PackItem &item, const PackHoop &hoop, std::uint32_t most) {
+    const std::uint32_t n = most_that_fit(
+        most, [&](std::uint32_t k) { return in_one_hoop(std::vector<PackItem>(k, item), hoop); });
+    return arrange(std::vector<PackItem>(n, item), hoop);
 }

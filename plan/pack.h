@@ -57,6 +57,10 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop);
 // `fits(1)` is taken as true.
 std::uint32_t most_that_fit(std::uint32_t most, const std::function<bool(std::uint32_t)> &fits);
 
+// As many copies of the item as `arrange` puts in one hoop, at most `most`
+// (by `most_that_fit`), and where they go: a block placed as one.
+Arrangement fill_one_hoop(const PackItem &item, const PackHoop &hoop, std::uint32_t most);
+
 // The row layout's arrangement of the same items, in the order given, and
 // its count: the search never does worse.
 Arrangement in_rows(const std::vector<PackItem> &items, const PackHoop &hoop);

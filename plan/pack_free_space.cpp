@@ -58,8 +58,10 @@ bool Packer::best_place(const Bin &bin, std::int64_t w, std::int64_t h, Rule rul
 }
 
 void Packer::place(Bin &bin, const Rect &used) {
-    std::vector<Rect> next;
-    next.reserve(bin.free.size() + 4);
+    // Every design placed passes here: the cut rectangles go to a buffer
+    // kept from one call to the next, the kept ones back into the bin's own.
+    static thread_local std::vector<Rect> next;
+    next.clear();
     for (const Rect &f : bin.free) {
         if (!overlaps(f, used)) {
             next.push_back(f);
@@ -79,8 +81,8 @@ void Packer::place(Bin &bin, const Rect &used) {
         }
     }
     // Free rectangles inside others add nothing.
-    std::vector<Rect> kept;
-    kept.reserve(next.size());
+    std::vector<Rect> &kept = bin.free;
+    kept.clear();
     for (std::size_t i = 0; i < next.size(); ++i) {
         bool inside = false;
         for (std::size_t j = 0; j < next.size() && !inside; ++j) {
@@ -90,7 +92,6 @@ void Packer::place(Bin &bin, const Rect &used) {
             kept.push_back(next[i]);
         }
     }
-    bin.free = std::move(kept);
 }
 
 void add_colours(Bin &bin, const std::vector<std::uint32_t> &colours) {
@@ -116,8 +117,11 @@ std::size_t mixed_turns(const std::vector<PackItem> &items, const std::vector<Pa
     const auto key = [&](std::size_t i) {
         return std::tie(items[i].width, items[i].height, items[i].may_turn, items[i].colours);
     };
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    const auto before = [&](std::size_t a, std::size_t b) { return key(a) < key(b); };
+    // Copies of one design come in order already.
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::sort(order.begin(), order.end(), before);
+    }
     std::size_t mixed = 0;
     for (std::size_t k = 0; k < order.size();) {
         std::size_t end = k, turned = 0;

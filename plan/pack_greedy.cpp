@@ -27,7 +27,8 @@ std::int64_t roomiest(const Bin &bin) {
 } // namespace
 
 bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &order,
-            const PackHoop &hoop, Rule rule, Arrangement &out, Quality &quality) {
+            const PackHoop &hoop, Rule rule, Arrangement &out, Quality &quality,
+            std::size_t most_hoops) {
     const Packer packer(hoop);
     std::vector<Bin> bins;
     out.places.assign(items.size(), PackPlace{});
@@ -152,6 +153,9 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
             open.resize(kept);
         }
         if (!found) {
+            if (bins.size() == most_hoops) {
+                return false;
+            }
             bins.push_back(packer.empty_bin());
             room.push_back(roomiest(bins.back()));
             open.push_back(bins.size() - 1);

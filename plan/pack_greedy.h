@@ -10,9 +10,11 @@
 namespace packing {
 
 // One greedy pass: each item in turn to the best place over every open hoop,
-// a new hoop when none holds it; false when an item is larger than the hoop.
+// a new hoop when none holds it; false when an item is larger than the hoop,
+// or would need more than `most_hoops`.
 bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &order,
-            const PackHoop &hoop, Rule rule, Arrangement &out, Quality &quality);
+            const PackHoop &hoop, Rule rule, Arrangement &out, Quality &quality,
+            std::size_t most_hoops = static_cast<std::size_t>(-1));
 // The orders the greedy passes try: largest first by several measures, and
 // the order given.
 std::vector<std::vector<std::size_t>> orders_for(const std::vector<PackItem> &items);

@@ -266,6 +266,57 @@ TEST(Arrange, RandomSetsAreSoundAndTheSameEachTime) {
     }
 }
 
+// A hoop filled with copies of one design holds as many, in the same places,
+// as packing the copies one count after another finds: sizes to the unit,
+// gaps, turns allowed or not, square designs and the stitch limit.
+TEST(Arrange, AHoopFilledAsABlockHoldsWhatPackingEachCountFinds) {
+    const auto by_each_count = [](const PackItem &it, const PackHoop &h, std::uint32_t most) {
+        const std::uint32_t n = most_that_fit(most, [&](std::uint32_t k) {
+            return arrange(std::vector<PackItem>(k, it), h).hoops == 1;
+        });
+        return arrange(std::vector<PackItem>(n, it), h);
+    };
+    struct Case {
+        std::string name;
+        PackItem copy;
+        PackHoop hoop;
+        std::uint32_t most;
+    };
+    std::vector<Case> cases = {
+        {"squares", item(20, 20), hoop(100, 100, 2), 200},
+        {"small copies up to the most there may be", item(8, 8), hoop(100, 100, 1), 60},
+        {"the stitch limit before the room", item(10, 10, 9000), hoop(100, 100, 1), 200},
+        {"one fits, and only turned", item(90, 20), hoop(30, 100, 0), 200},
+    };
+    cases.back().copy.may_turn = true;
+    std::mt19937 random(20261226);
+    for (int round = 0; round < 30; ++round) {
+        PackItem it;
+        it.width = 10 * mm + static_cast<std::int64_t>(random() % (40 * mm));
+        it.height = 10 * mm + static_cast<std::int64_t>(random() % (40 * mm));
+        it.stitches = 10 + random() % 3000;
+        it.may_turn = random() % 4 != 0;
+        it.colours = {static_cast<std::uint32_t>(random() % 3)};
+        const PackHoop h = hoop(60 + random() % 80, 60 + random() % 80, random() % 4);
+        if (fits_upright(it, h) || fits_turned(it, h)) {
+            cases.push_back({"round " + std::to_string(round), it, h, 60});
+        }
+    }
+    for (const Case &c : cases) {
+        const Arrangement block = fill_one_hoop(c.copy, c.hoop, c.most);
+        const Arrangement each = by_each_count(c.copy, c.hoop, c.most);
+        ASSERT_EQ(block.places.size(), each.places.size()) << c.name;
+        EXPECT_EQ(block.hoops, 1u) << c.name;
+        for (std::size_t i = 0; i < each.places.size(); ++i) {
+            EXPECT_EQ(block.places[i].x, each.places[i].x) << c.name << ": copy " << i;
+            EXPECT_EQ(block.places[i].y, each.places[i].y) << c.name << ": copy " << i;
+            EXPECT_EQ(block.places[i].turned, each.places[i].turned) << c.name << ": copy " << i;
+        }
+        ASSERT_NO_FATAL_FAILURE(expect_sound(std::vector<PackItem>(block.places.size(), c.copy),
+                                             c.hoop, block, c.name));
+    }
+}
+
 // Past a few thousand designs each is tried against the open hoops that may
 // hold it, found in a tree: still every design inside its hoop, apart from
 // the others and within the stitch limit, and never more hoops than rows.
