@@ -1,6 +1,7 @@
 #include "plan/pack.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "plan/pack_exact.h"
 #include "plan/pack_greedy.h"
@@ -171,10 +172,78 @@ bool in_one_hoop(const std::vector<PackItem> &items, const PackHoop &hoop) {
     return false;
 }
 
+// What each greedy pass over copies of one design puts in the first hoop
+// before it needs a second. A pass over fewer copies places them as the
+// first of these, since all it weighs of the designs still to come is the
+// same for every copy: each count is known from one pass a rule, and a set.
+class FirstHoops {
+  public:
+    FirstHoops(const PackItem &item, const PackHoop &hoop, std::size_t most)
+        : hoop_(hoop), copies_(most, item), order_(most) {
+        std::iota(order_.begin(), order_.end(), 0);
+        upright_ = all_upright(copies_, hoop, upright_fits_);
+    }
+    bool upright_fits() const { return upright_fits_; }
+    // Whether a pass over n copies, as `arrange` makes them, puts all in one.
+    bool one_pass_fits(bool upright, std::size_t n) {
+        const std::vector<std::vector<std::size_t>> one_order(1);
+        for (const Pass &pass : passes_for(one_order, n)) {
+            std::size_t &held = held_[upright][static_cast<int>(pass.rule)];
+            if (held == unknown) {
+                Arrangement a;
+                Quality q;
+                held = 0;
+                greedy(upright ? upright_ : copies_, order_, hoop_, pass.rule, a, q, 1, &held);
+            }
+            if (held >= n) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    static constexpr std::size_t unknown = static_cast<std::size_t>(-1);
+    const PackHoop &hoop_;
+    std::vector<PackItem> copies_, upright_;
+    std::vector<std::size_t> order_;
+    bool upright_fits_ = false;
+    std::size_t held_[2][4] = {{unknown, unknown, unknown, unknown},
+                               {unknown, unknown, unknown, unknown}};
+};
+
 } // namespace
 
 Arrangement fill_one_hoop(const PackItem &item, const PackHoop &hoop, std::uint32_t most) {
-    const std::uint32_t n = most_that_fit(
-        most, [&](std::uint32_t k) { return in_one_hoop(std::vector<PackItem>(k, item), hoop); });
+    // Past the pass that tries every hoop, a pass weighs how many follow.
+    const bool by_first_hoops = most <= greedy_tries_every_hoop;
+    // No count past what the hoop's area and stitches hold gets past the
+    // bound, so the passes need no more copies.
+    std::size_t held = most;
+    const std::int64_t room = (hoop.width + hoop.gap) * (hoop.height + hoop.gap);
+    held = std::min<std::size_t>(
+        held, static_cast<std::size_t>(room / std::max<std::int64_t>(1, padded_area(item, hoop))));
+    if (item.stitches > 0) {
+        held = std::min<std::size_t>(held, hoop.stitch_limit / item.stitches);
+    }
+    FirstHoops first(item, hoop, by_first_hoops ? std::max<std::size_t>(held, 1) : 0);
+    const std::uint32_t n = most_that_fit(most, [&](std::uint32_t k) {
+        const std::vector<PackItem> items(k, item);
+        if (!by_first_hoops) {
+            return in_one_hoop(items, hoop);
+        }
+        // As `in_one_hoop` decides, with each pass's count known.
+        if (hoops_needed(items, hoop) > 1) {
+            return false;
+        }
+        if (first.one_pass_fits(false, k) || in_rows(items, hoop).hoops == 1) {
+            return true;
+        }
+        if (k <= std::max(searched, exact_designs) ||
+            (first.upright_fits() && first.one_pass_fits(true, k))) {
+            return arrange(items, hoop).hoops == 1;
+        }
+        return false;
+    });
     return arrange(std::vector<PackItem>(n, item), hoop);
 }

@@ -11,7 +11,6 @@ namespace packing {
 
 namespace {
 
-constexpr std::size_t most_tried_against_all = 3000;
 constexpr std::size_t candidates_tried = 128;
 
 // The longest of the free rectangles' shorter sides: a box whose shorter
@@ -28,7 +27,7 @@ std::int64_t roomiest(const Bin &bin) {
 
 bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &order,
             const PackHoop &hoop, Rule rule, Arrangement &out, Quality &quality,
-            std::size_t most_hoops) {
+            std::size_t most_hoops, std::size_t *placed) {
     const Packer packer(hoop);
     std::vector<Bin> bins;
     out.places.assign(items.size(), PackPlace{});
@@ -49,7 +48,7 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
     std::vector<std::int64_t> room; // each bin's roomiest free side
     // Past a few thousand designs each goes to the best of the first open
     // bins that may hold it, found in log time, so the pass grows as N log N.
-    const bool indexed = items.size() > most_tried_against_all;
+    const bool indexed = items.size() > greedy_tries_every_hoop;
     OpenBins index;
     std::vector<std::size_t> candidates;
     // By the shorter leftover side, every free rectangle of every hoop is
@@ -154,6 +153,9 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
         }
         if (!found) {
             if (bins.size() == most_hoops) {
+                if (placed != nullptr) {
+                    *placed = k;
+                }
                 return false;
             }
             bins.push_back(packer.empty_bin());
@@ -162,6 +164,9 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
             try_bin(bins.size() - 1);
         }
         if (!found) {
+            if (placed != nullptr) {
+                *placed = k;
+            }
             return false; // larger than the hoop
         }
         Bin &bin = bins[best_bin];
@@ -177,6 +182,9 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
         bin.area += padded_area(it, hoop);
         add_colours(bin, it.colours);
         out.places[i] = PackPlace{best_bin, best.x, best.y, best_turned};
+    }
+    if (placed != nullptr) {
+        *placed = order.size();
     }
     out.hoops = bins.size();
     quality = quality_of(bins);
