@@ -713,7 +713,10 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
         const seen = new Set();
         for (let k = 0; k < 400; ++k) {
           await page.keyboard.press("Tab");
-          const at = await page.evaluate(() => {
+          // Where the control ends up once the browser has scrolled to it:
+          // its scrolling may come a frame after the focus.
+          const at = await page.evaluate(async () => {
+            await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
             const e = document.activeElement;
             if (!e || e === document.body) {
               return null;
