@@ -139,39 +139,6 @@ std::uint32_t most_that_fit(std::uint32_t most, const std::function<bool(std::ui
 
 namespace {
 
-// Whether `arrange` puts the items in one hoop, mostly without it: past the
-// bound they cannot be; a pass that would open a second hoop stops there,
-// and where one puts them in one, `arrange` does too. Only where a pass
-// with every design upright would (`arrange` makes those where the best
-// pass mixes turns) or for a few designs (it searches further) is it asked.
-bool in_one_hoop(const std::vector<PackItem> &items, const PackHoop &hoop) {
-    if (items.empty() || hoops_needed(items, hoop) > 1) {
-        return false;
-    }
-    const std::vector<std::vector<std::size_t>> orders = orders_for(items);
-    const std::vector<Pass> passes = passes_for(orders, items.size());
-    const auto one_pass_fits = [&](const std::vector<PackItem> &set) {
-        for (const Pass &pass : passes) {
-            Arrangement a;
-            Quality q;
-            if (greedy(set, orders[pass.order], hoop, pass.rule, a, q, 1)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (one_pass_fits(items) || in_rows(items, hoop).hoops == 1) {
-        return true;
-    }
-    bool upright_fits = false;
-    const std::vector<PackItem> upright = all_upright(items, hoop, upright_fits);
-    if (items.size() <= std::max(searched, exact_designs) ||
-        (upright_fits && one_pass_fits(upright))) {
-        return arrange(items, hoop).hoops == 1;
-    }
-    return false;
-}
-
 // What each greedy pass over copies of one design puts in the first hoop
 // before it needs a second. A pass over fewer copies places them as the
 // first of these, since all it weighs of the designs still to come is the
@@ -215,7 +182,9 @@ class FirstHoops {
 } // namespace
 
 Arrangement fill_one_hoop(const PackItem &item, const PackHoop &hoop, std::uint32_t most) {
-    // Past the pass that tries every hoop, a pass weighs how many follow.
+    // A pass past the designs it tries every hoop for goes by an index, and
+    // a longer pass no longer begins as a shorter one: there each count is
+    // packed whole.
     const bool by_first_hoops = most <= greedy_tries_every_hoop;
     // No count past what the hoop's area and stitches hold gets past the
     // bound, so the passes need no more copies.
@@ -230,9 +199,12 @@ Arrangement fill_one_hoop(const PackItem &item, const PackHoop &hoop, std::uint3
     const std::uint32_t n = most_that_fit(most, [&](std::uint32_t k) {
         const std::vector<PackItem> items(k, item);
         if (!by_first_hoops) {
-            return in_one_hoop(items, hoop);
+            return arrange(items, hoop).hoops == 1;
         }
-        // As `in_one_hoop` decides, with each pass's count known.
+        // Past the bound they cannot be; where a pass puts them in one hoop,
+        // `arrange` does too. Only where a pass with every design upright
+        // would (`arrange` makes those where the best pass mixes turns), or
+        // for a few designs (it searches further), is it asked.
         if (hoops_needed(items, hoop) > 1) {
             return false;
         }
