@@ -31,7 +31,8 @@ bool append_plain(std::string &out, const char *fmt, std::va_list args) {
                 ++p;
             }
         }
-        if (*p != 'd' && *p != 'i' && *p != 'u' && *p != 's') {
+        if ((*p != 'd' && *p != 'i' && *p != 'u' && *p != 's') ||
+            (*p == 's' && (size || longs > 0))) {
             out.resize(mark); // nothing of a format left to printf
             return false;
         }

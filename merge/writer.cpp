@@ -408,15 +408,15 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
     unsigned char patch[pcs::palette_bytes + pcs::count_field_size];
     encode_palette(patch);
     write_u16le(patch + pcs::palette_bytes, static_cast<std::uint16_t>(stitch_count_));
-    if (!failed_ && !staged_ && !output_flushed_) {
-        // The whole file is still in the block: it goes out in one write.
+    // Where the whole file is still in the block, the header is filled in
+    // there and the file goes out in one write.
+    const bool in_block = !staged_ && !output_flushed_;
+    if (in_block) {
         std::memcpy(buffer_.get() + pcs::palette_offset, patch, sizeof patch);
-        if (!(flush() && may_write() && storage_.commit_output()) && !failed_) {
-            fail();
-        }
-    } else if (!failed_ && flush() && may_write() &&
-               !(storage_.write_output_at(pcs::palette_offset, patch, sizeof patch) &&
-                 storage_.commit_output())) {
+    }
+    if (!failed_ && flush() && may_write() &&
+        !((in_block || storage_.write_output_at(pcs::palette_offset, patch, sizeof patch)) &&
+          storage_.commit_output())) {
         fail();
     }
     if (failed_) {
