@@ -130,6 +130,10 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         by_boxes = "more than 200 designs";
     } else if (static_cast<std::int64_t>(shape_designs) > most_here) {
         by_boxes = "more than " + std::to_string(most_here) + " designs in a hoop this large";
+    } else if (space * space > hoop.width * hoop.width + hoop.height * hoop.height) {
+        // No two designs that far apart share a hoop, so shapes gain
+        // nothing; and each footprint would be grown by the space.
+        by_boxes = "a space wider than the hoop";
     }
     const bool by_shape = by_boxes.empty();
     if (!by_shape) {

@@ -357,6 +357,9 @@ TEST(ArrangedByShape, PastItsLimitsBoxesAndSaysSo) {
         {{"--hoop=500x500", "--arrange", "patch.pcs"}, "a hoop of more than a million cells"},
         {{"--hoop=300x300", "--arrange", "--copies=56", "patch.pcs"},
          "more than 55 designs in a hoop this large"},
+        // Footprints grown by 50 m would each take gigabytes.
+        {{"--hoop=30x30", "-s", "50000", "--arrange", "--copies=fill", "patch.pcs", "patch.pcs"},
+         "a space wider than the hoop"},
     };
     for (const auto &c : cases) {
         const RunResult r = run_tool(files, c.args);
