@@ -2,6 +2,7 @@
 // pass over a block of records, and the colour mapping.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "design/memory_storage.h"
@@ -57,16 +58,31 @@ void BM_EncodeRecords(benchmark::State &state) {
 }
 BENCHMARK(BM_EncodeRecords);
 
-// The first pass over one block; the argument is how often a colour change
-// comes (0: never, 2: every other record).
+// The first pass over one block of a PCS design, read from memory; the
+// argument is how often a colour change comes (0: never, 2: every other
+// record).
 void BM_FirstPassBlock(benchmark::State &state) {
     const auto bytes = block_of_records(block_records, static_cast<std::size_t>(state.range(0)));
-    Report console;
+    std::string file(pcs::merged_header_size, '\0');
+    file[pcs::kind_offset] = static_cast<char>(pcs::kind_byte);
+    file[pcs::hoop_offset] = static_cast<char>(pcs::hoop_large);
+    file[pcs::palette_count_offset] = pcs::palette_size;
+    file[pcs::merged_count_offset] = static_cast<char>(0xFF);
+    file[pcs::merged_count_offset + 1] = static_cast<char>(0xFF);
+    file.append(bytes.begin(), bytes.end());
+    MemoryStorage storage;
+    storage.files["a.pcs"] = file;
+    std::vector<unsigned char> block(io_block_size);
+    Report console{nullptr, true};
+    int handle = -1;
+    storage.open_input("a.pcs", &handle);
+    DesignFile d{"a.pcs", &console, InputStream{&storage, handle, block.data()}};
+    fill_to(d.in, design_head_size);
+    const std::unique_ptr<DesignReader> reader = reader_for("a.pcs", d.in.buf, d.in.available());
+    reader->read_header(d);
     for (auto _ : state) {
-        FirstPass scan;
-        const unsigned char *end = scan_extent(console, Turn{}, scan, bytes.data(),
-                                               bytes.data() + bytes.size(), pcs::stitch_limit);
-        benchmark::DoNotOptimize(end);
+        reader->restart(d);
+        const FirstPass scan = first_pass(d, *reader, Turn{});
         benchmark::DoNotOptimize(scan.box);
     }
     state.SetItemsProcessed(state.iterations() * block_records);

@@ -11,7 +11,7 @@ std::size_t slot_of(std::uint32_t key) {
 
 Decoder::Decoder(const char *name_, const char *extension_, int units_per_mm_, bool y_down_)
     : name(name_), extension(extension_), units_per_mm(units_per_mm_), y_down(y_down_),
-      block(new unsigned char[capacity]) {}
+      block(std::make_unique_for_overwrite<Record[]>(block_records)) {}
 
 bool Decoder::read_header(DesignFile &d) {
     report(*d.console, "%s design\n", name);
@@ -23,7 +23,7 @@ bool Decoder::read_header(DesignFile &d) {
     return true;
 }
 
-bool Decoder::next_records(DesignFile &d, const unsigned char **begin, const unsigned char **end) {
+bool Decoder::next_records(DesignFile &d, const Record **begin, const Record **end) {
     if (used == filled) {
         used = filled = change_end = 0;
         decode_block(d);
@@ -36,15 +36,12 @@ bool Decoder::next_records(DesignFile &d, const unsigned char **begin, const uns
     return true;
 }
 
-void Decoder::used_up_to(DesignFile &, const unsigned char *upto) {
+void Decoder::used_up_to(DesignFile &, const Record *upto) {
     used = static_cast<std::size_t>(upto - block.get());
 }
 
-void Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
+DesignColours Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
     palette_fixed = true;
-    d.palette = palette.data();
-    d.palette_count = static_cast<int>(palette.size());
-    d.threads = threads.data();
     if (d.past_limit) {
         report(*d.console, "Stitches=more than %d\n", static_cast<int>(pcs::stitch_limit));
     } else {
@@ -54,17 +51,13 @@ void Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
         report(*d.console, "%s ends early, after %d %s\n", d.path, static_cast<int>(counted),
                counted == 1 ? "stitch" : "stitches");
     }
-    if (trims > 0) {
-        report(*d.console, "%d %s left out: PCS cannot cut the thread\n", static_cast<int>(trims),
-               trims == 1 ? "trim" : "trims");
-    }
+    return DesignColours{palette.data(), threads.data(), static_cast<int>(palette.size())};
 }
 
 bool Decoder::restart(DesignFile &d) {
     x = y = 0;
     used = filled = change_end = 0;
     finished = ended_early = selected = false;
-    trims = 0;
     overflow = 0;
     restart_format();
     return rewind_to(d.in, first_record);
@@ -107,8 +100,22 @@ void Decoder::use_colour(const PaletteEntry &colour, const DesignThread &thread)
     // the record of the one before is taken over, so that a design of
     // millions of changes does not pass each one on.
     if (filled != 0 && filled == change_end) {
-        filled -= pcs::record_size;
+        --filled;
     }
-    emit(index, 0, pcs::command_colour_change);
+    emit(0, 0, RecordKind::colour_change, static_cast<std::uint16_t>(index));
     change_end = filled;
+}
+
+void Decoder::trimmed(DesignFile &d) {
+    const std::int32_t at_x = to_pcs(d, x), at_y = to_pcs(d, y_down ? -y : y);
+    if (filled != 0 && filled == change_end) {
+        // Cut before the change that ends the block, so that a change after
+        // this one still takes its place: the thread is cut either way.
+        const Record change = block[filled - 1];
+        block[filled - 1] = Record{at_x, at_y, RecordKind::trim, 0, 0};
+        block[filled++] = change;
+        change_end = filled;
+        return;
+    }
+    emit(at_x, at_y, RecordKind::trim);
 }

@@ -1,5 +1,5 @@
 // What the readers of the formats other than PCS share. Each decodes its own
-// records, one at a time, into PCS records in a block of their own: it keeps
+// records, one at a time, into the tool's records in a block of their own: it keeps
 // the needle's position exactly in the format's units and converts each
 // absolute position once, and it builds the design's palette from the
 // colours in the order they are first used.
@@ -17,29 +17,29 @@ struct Decoder : DesignReader {
     Decoder(const char *name, const char *extension, int units_per_mm, bool y_down);
 
     bool read_header(DesignFile &d) final;
-    bool next_records(DesignFile &d, const unsigned char **begin, const unsigned char **end) final;
-    void used_up_to(DesignFile &d, const unsigned char *upto) final;
-    void report_first_pass(DesignFile &d, std::uint32_t counted) final;
+    bool next_records(DesignFile &d, const Record **begin, const Record **end) final;
+    void used_up_to(DesignFile &d, const Record *upto) final;
+    DesignColours report_first_pass(DesignFile &d, std::uint32_t counted) final;
     bool restart(DesignFile &d) final;
 
   protected:
     // Reads the format's header up to its first record; false when the file
     // cannot be a design of the format.
     virtual bool read_format_header(DesignFile &d) = 0;
-    // Decodes records while more() holds, each with at most four PCS
-    // records; calls finish() or damaged() at the end of the design. A loop
+    // Decodes records while more() holds, each into at most four of the
+    // tool's records; calls finish() or damaged() at the end of the design. A loop
     // of the format's own, so that its decoding is inlined into it.
     virtual void decode_block(DesignFile &d) = 0;
     // Back to the state at the first record; the header's facts stay.
     virtual void restart_format() = 0;
 
     // Room for one more decoded record, and the design goes on.
-    bool more() const { return !finished && filled + most_per_step * pcs::record_size <= capacity; }
+    bool more() const { return !finished && filled + most_per_step <= block_records; }
     // The needle goes to the position, sewing or not.
     void stitch(DesignFile &d) {
-        emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_stitch);
+        emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), RecordKind::stitch);
     }
-    void jump(DesignFile &d) { emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), pcs::command_jump); }
+    void jump(DesignFile &d) { emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), RecordKind::jump); }
     // Selects a colour block's thread: the first one, or a colour change.
     // The palette keeps what the design first says of each colour's thread.
     void use_colour(const PaletteEntry &colour, const DesignThread &thread = {});
@@ -63,7 +63,8 @@ struct Decoder : DesignReader {
         ended_early = true;
         finished = true;
     }
-    void trimmed() { ++trims; }
+    // The thread is cut where the needle stands.
+    void trimmed(DesignFile &d);
 
     // The needle, in the format's units, y as the format stores it.
     std::int64_t x = 0, y = 0;
@@ -75,11 +76,14 @@ struct Decoder : DesignReader {
     static constexpr std::size_t block_records = 4096;
     // One decoded record gives at most a colour change, a jump and a stitch.
     static constexpr std::size_t most_per_step = 4;
-    static constexpr std::size_t capacity = block_records * pcs::record_size;
 
-    void emit(std::int32_t ex, std::int32_t ey, unsigned char command) {
-        encode_record(block.get() + filled, StitchRecord{ex, ey, command});
-        filled += pcs::record_size;
+    void emit(std::int32_t ex, std::int32_t ey, RecordKind kind, std::uint16_t colour = 0) {
+        Record &r = block[filled++];
+        r.x = ex;
+        r.y = ey;
+        r.kind = kind;
+        r.colour = colour;
+        r.code = 0;
     }
 
     // The palette entry of a colour, or -1 when the design has not used it.
@@ -108,14 +112,13 @@ struct Decoder : DesignReader {
     int units_per_mm;
     bool y_down;
 
-    std::unique_ptr<unsigned char[]> block;
-    std::size_t filled = 0, used = 0;
+    std::unique_ptr<Record[]> block;
+    std::size_t filled = 0, used = 0; // in records
     // Where the block ended after its last colour change, when nothing was
     // decoded after it; 0 when none.
     std::size_t change_end = 0;
     bool finished = false, ended_early = false;
     bool selected = false;
-    std::uint32_t trims = 0;
     std::uint64_t first_record = 0;
 
     std::vector<PaletteEntry> palette;

@@ -1,7 +1,7 @@
-// One design file read in PCS terms, whatever its format: a palette and a
-// stream of PCS records (absolute positions, 1536 units to the millimetre,
-// y up), read in two passes, the first for the extent and the second to
-// copy. The merge knows nothing else of a design's format.
+// One design file read in the tool's terms, whatever its format: a palette
+// and a stream of records (design/record.h), read in passes, the first for
+// the extent and the others to copy. The merge knows nothing else of a
+// design's format.
 #pragma once
 
 #include <cstdint>
@@ -10,21 +10,26 @@
 
 #include "design/input_stream.h"
 #include "design/pcs_format.h"
+#include "design/record.h"
 #include "design/report.h"
 #include "design/thread_colours.h"
+
+// A design's palette, as its reader holds it once the first pass is done:
+// the colour-change records index it.
+struct DesignColours {
+    const PaletteEntry *entries = nullptr;
+    // What the design says of each entry's thread; null when it says
+    // nothing (a PCS design's colours are its own, unnamed).
+    const DesignThread *threads = nullptr;
+    int count = 0;
+};
 
 // What the merge and a reader share about the design being read.
 struct DesignFile {
     const char *path;
     Report *console;
     InputStream in;
-    // The design's palette; the colour-change records index it.
-    const PaletteEntry *palette = nullptr;
-    int palette_count = 0;
-    // What the design says of each entry's thread; null when it says
-    // nothing (a PCS design's colours are its own, unnamed).
-    const DesignThread *threads = nullptr;
-    // Stitch and jump records each pass reads: the count in a PCS header,
+    // Records other than colour changes and trims each pass reads: the count in a PCS header,
     // unlimited for a format that declares none.
     std::uint32_t stitches = std::numeric_limits<std::uint32_t>::max();
     // A position that no PCS record can hold: the design is skipped.
@@ -39,14 +44,15 @@ struct DesignReader {
     // Reads and reports the header up to the first record; false when the
     // design is skipped.
     virtual bool read_header(DesignFile &d) = 0;
-    // Makes the next whole PCS records available in [*begin, *end); false at
-    // the end of the design's records.
-    virtual bool next_records(DesignFile &d, const unsigned char **begin,
-                              const unsigned char **end) = 0;
+    // Makes the next records available in [*begin, *end); false at the end
+    // of the design's records.
+    virtual bool next_records(DesignFile &d, const Record **begin, const Record **end) = 0;
     // The records before `upto` are used.
-    virtual void used_up_to(DesignFile &d, const unsigned char *upto) = 0;
-    // Reports what the first pass found: `counted` stitch and jump records.
-    virtual void report_first_pass(DesignFile &d, std::uint32_t counted) = 0;
+    virtual void used_up_to(DesignFile &d, const Record *upto) = 0;
+    // Reports what the first pass found (`counted` records that are neither
+    // colour changes nor trims) and gives the palette, which holds from
+    // here on.
+    virtual DesignColours report_first_pass(DesignFile &d, std::uint32_t counted) = 0;
     // Goes back to the first record for the second pass.
     virtual bool restart(DesignFile &d) = 0;
 };

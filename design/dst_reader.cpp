@@ -217,7 +217,7 @@ struct Reader final : Decoder {
             sequins = !sequins;
         } else if (kind == jump_kind && !sequins) {
             if (++jump_run == jumps_for_trim && !trimmed_since_stitch) {
-                trimmed();
+                trimmed(d);
                 trimmed_since_stitch = true;
             }
             jump(d);

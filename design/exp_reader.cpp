@@ -54,7 +54,7 @@ struct Reader final : Decoder {
         }
         if (code == trim_code) {
             // Its two bytes are no displacement: the needle stays.
-            trimmed();
+            trimmed(d);
             return;
         }
         const int dx = read_s8(r[2]), dy = read_s8(r[3]);

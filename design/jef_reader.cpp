@@ -131,7 +131,7 @@ struct Reader final : Decoder {
         } else if ((run_x > trim_move || run_x < -trim_move || run_y > trim_move ||
                     run_y < -trim_move) &&
                    !trimmed_since_stitch) {
-            trimmed();
+            trimmed(d);
             trimmed_since_stitch = true;
         }
         jump(d);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "design/byte_order.h"
+#include "design/record.h"
 
 namespace pcs {
 
@@ -91,3 +92,13 @@ inline void encode_record(unsigned char *p, const StitchRecord &r) {
     bytes[pcs::record_command_offset] = r.command;
     std::memcpy(p, bytes, pcs::record_size);
 }
+
+namespace pcs {
+
+// The command a PCS file gives a stitch or jump: a stitch read from a PCS
+// design keeps its own (0 or 2).
+inline unsigned char command_of(const Record &r) {
+    return r.kind == RecordKind::jump ? command_jump : r.code == 2 ? 2 : command_stitch;
+}
+
+} // namespace pcs

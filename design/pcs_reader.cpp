@@ -1,12 +1,17 @@
 #include "design/pcs_reader.h"
 
+#include <array>
 #include <new>
 
 namespace {
 
 struct PcsReader final : DesignReader {
     std::unique_ptr<PaletteEntry[]> palette;
+    int colours = 0;
     std::uint64_t first_record = 0;
+    // Records of the input block, decoded.
+    static constexpr std::size_t block_records = 4096;
+    std::unique_ptr<Record[]> block = std::make_unique_for_overwrite<Record[]>(block_records);
 
     bool invalid(DesignFile &d) {
         report(*d.console, "%s is not a valid .pcs file\n", d.path);
@@ -49,39 +54,65 @@ struct PcsReader final : DesignReader {
             !read_exact(in, bytes, pcs::count_field_size)) {
             return invalid(d);
         }
-        d.palette = palette.get();
-        d.palette_count = colors;
+        colours = colors;
         d.stitches = read_u16le(bytes);
         report(*d.console, "Stitches=%d\n", static_cast<int>(d.stitches));
         first_record = in.position();
         return true;
     }
 
-    // Every whole record in the block, without going back to the stream for
-    // each one.
-    bool next_records(DesignFile &d, const unsigned char **begin,
-                      const unsigned char **end) override {
+    // The whole records the input block holds, up to a block of them,
+    // without going back to the stream for each one.
+    bool next_records(DesignFile &d, const Record **begin, const Record **end) override {
         InputStream &in = d.in;
         if (!have_record(in)) {
             return false;
         }
-        *begin = in.buf + in.pos;
-        *end = *begin + (in.available() / pcs::record_size) * pcs::record_size;
+        const std::size_t whole = in.available() / pcs::record_size;
+        const std::size_t decoded = whole < block_records ? whole : block_records;
+        const unsigned char *p = in.buf + in.pos;
+        for (std::size_t k = 0; k < decoded; ++k, p += pcs::record_size) {
+            // A colour change names its entry in the low byte of x; the
+            // byte means nothing in any other record.
+            Record &r = block[k];
+            r.x = read_i32le(p + pcs::record_x_offset);
+            r.y = read_i32le(p + pcs::record_y_offset);
+            r.code = p[pcs::record_command_offset];
+            r.kind = kind_of[r.code];
+            r.colour = p[pcs::record_x_offset];
+        }
+        *begin = block.get();
+        *end = block.get() + decoded;
         return true;
     }
 
-    void used_up_to(DesignFile &d, const unsigned char *upto) override {
-        d.in.pos = static_cast<std::size_t>(upto - d.in.buf);
+    void used_up_to(DesignFile &d, const Record *upto) override {
+        d.in.pos += static_cast<std::size_t>(upto - block.get()) * pcs::record_size;
     }
 
-    void report_first_pass(DesignFile &d, std::uint32_t counted) override {
+    DesignColours report_first_pass(DesignFile &d, std::uint32_t counted) override {
         if (counted < d.stitches) {
             report(*d.console, "%s ends after %d of %d %s\n", d.path, static_cast<int>(counted),
                    static_cast<int>(d.stitches), d.stitches == 1 ? "stitch" : "stitches");
         }
+        return DesignColours{palette.get(), nullptr, colours};
     }
 
     bool restart(DesignFile &d) override { return rewind_to(d.in, first_record); }
+
+    // Each command's kind, looked up rather than tested in turn.
+    static constexpr std::array<RecordKind, 256> kind_of = [] {
+        std::array<RecordKind, 256> kinds{};
+        kinds.fill(RecordKind::unknown);
+        for (int c = 0; c < 256; ++c) {
+            if (pcs::is_stitch_command(static_cast<unsigned char>(c))) {
+                kinds[c] = RecordKind::stitch;
+            }
+        }
+        kinds[pcs::command_jump] = RecordKind::jump;
+        kinds[pcs::command_colour_change] = RecordKind::colour_change;
+        return kinds;
+    }();
 };
 
 } // namespace

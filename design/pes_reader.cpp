@@ -302,7 +302,7 @@ struct Reader final : Decoder {
         if (flags & jump_flag) {
             jump(d);
         } else if (flags & trim_flag) {
-            trimmed();
+            trimmed(d);
             jump(d);
         } else {
             stitch(d);

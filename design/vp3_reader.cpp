@@ -204,7 +204,7 @@ struct Reader final : Decoder {
         } else if (r[1] == long_start) {
             step = Step::long_pairs;
         } else if (r[1] == trim) {
-            trimmed();
+            trimmed(d);
         }
         // 80 02 alone and 80 00 do nothing; other codes are skipped.
     }

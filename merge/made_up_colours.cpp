@@ -66,9 +66,9 @@ std::uint64_t made_up_start(MadeUpColours &m, Storage &storage, const char *path
     return first;
 }
 
-bool has_made_up_colours(const DesignFile &d) {
-    for (int i = 0; d.threads != nullptr && i < d.palette_count; ++i) {
-        if (d.threads[i].made_up) {
+bool has_made_up_colours(const DesignColours &c) {
+    for (int i = 0; c.threads != nullptr && i < c.count; ++i) {
+        if (c.threads[i].made_up) {
             return true;
         }
     }
@@ -76,14 +76,14 @@ bool has_made_up_colours(const DesignFile &d) {
 }
 
 OwnColours made_up_moved(MadeUpColours &m, Storage &storage, const ThreadChart &chart,
-                         const DesignFile &d, const std::string &shape) {
-    OwnColours own{std::vector<PaletteEntry>(d.palette, d.palette + d.palette_count),
-                   std::vector<DesignThread>(d.threads, d.threads + d.palette_count)};
+                         const char *path, const DesignColours &c, const std::string &shape) {
+    OwnColours own{std::vector<PaletteEntry>(c.entries, c.entries + c.count),
+                   std::vector<DesignThread>(c.threads, c.threads + c.count)};
     std::uint64_t used = 0;
     for (const DesignThread &t : own.threads) {
         used += t.made_up;
     }
-    const std::uint64_t first = made_up_start(m, storage, d.path, shape, used);
+    const std::uint64_t first = made_up_start(m, storage, path, shape, used);
     for (std::size_t i = 0; i < own.entries.size(); ++i) {
         if (!own.threads[i].made_up) {
             continue;

@@ -41,7 +41,7 @@ struct MadeUpColours {
 std::uint64_t made_up_start(MadeUpColours &m, Storage &storage, const char *path,
                             const std::string &shape, std::uint64_t used);
 
-bool has_made_up_colours(const DesignFile &d);
+bool has_made_up_colours(const DesignColours &c);
 
 // A design's own colours, with its made-up ones moved on to those the run
 // has not given yet (the same for copies of one file), and with the user's
@@ -52,4 +52,4 @@ struct OwnColours {
     std::vector<DesignThread> threads;
 };
 OwnColours made_up_moved(MadeUpColours &m, Storage &storage, const ThreadChart &chart,
-                         const DesignFile &d, const std::string &shape);
+                         const char *path, const DesignColours &c, const std::string &shape);

@@ -11,24 +11,32 @@
 #include "design/design_reader.h"
 #include "design/thread_colours.h"
 #include "merge/design_palette.h"
+#include "merge/design_walk.h"
 #include "merge/split_design.h"
 
 namespace {
 
-// `whole`: read to the end whatever its length, as a design sewn in
-// parts is.
-FirstPass measure(Report &console, const Turn &turn, DesignFile &d, DesignReader &reader,
-                  bool whole = false) {
-    FirstPass result;
-    const unsigned char *p, *end;
+// The extent of the first pass, its first stitch or jump and its trims.
+struct Extent {
+    FirstPass &scan;
+    bool whole;
     // A design over the limit by itself is left out: the rest of it is not read.
-    while (result.counted < d.stitches && (whole || result.stitch_records <= pcs::stitch_limit) &&
-           reader.next_records(d, &p, &end)) {
-        reader.used_up_to(d, scan_extent(console, turn, result, p, end, d.stitches));
+    bool more() const { return whole || scan.stitch_records <= pcs::stitch_limit; }
+    void colour(int) {}
+    void trim(const Record &) { ++scan.trims; }
+    void out_of_range() { scan.out_of_range = true; }
+    bool needle(const Record &r) {
+        if (scan.stitch_records++ == 0) {
+            scan.first = r;
+        }
+        BoundingBox &box = scan.box;
+        box.min_x = r.x < box.min_x ? r.x : box.min_x;
+        box.min_y = r.y < box.min_y ? r.y : box.min_y;
+        box.max_x = r.x > box.max_x ? r.x : box.max_x;
+        box.max_y = r.y > box.max_y ? r.y : box.max_y;
+        return true;
     }
-    d.past_limit = result.stitch_records > pcs::stitch_limit;
-    return result;
-}
+};
 
 // The jump that takes the needle from the design before into this one, when
 // the design starts with a stitch somewhere else: without it the machine
@@ -41,7 +49,7 @@ struct EntryJump {
 EntryJump entry_jump(const HoopWriter &writer, const FirstPass &extent, Offsets offsets) {
     EntryJump jump;
     if (writer.stitch_count() == 0 || extent.stitch_records == 0 ||
-        extent.first.command == pcs::command_jump) {
+        extent.first.kind == RecordKind::jump) {
         return jump;
     }
     jump.x = static_cast<std::int32_t>(extent.first.x + offsets.dx);
@@ -54,59 +62,54 @@ EntryJump entry_jump(const HoopWriter &writer, const FirstPass &extent, Offsets 
 // the first one only when it changes the colour in force, after it always,
 // since a change to the same colour is a stop. Of several changes in a row
 // only the last counts, and changes after the last stitch are not written.
-void copy_records(HoopWriter &writer, const Turn &turn, DesignFile &d, DesignReader &reader,
-                  DesignPalette &palette, Offsets offsets, const EntryJump &entry) {
-    std::uint32_t counted = 0;
+struct Copy {
+    HoopWriter &writer;
+    DesignPalette &palette;
+    Offsets offsets;
+    const EntryJump &entry;
     int pending = -1; // the design palette entry due at the next stitch
     bool first = true;
     std::int32_t last_x = 0, last_y = 0;
-    const unsigned char *p, *end;
-    while (counted < d.stitches && reader.next_records(d, &p, &end)) {
-        for (; p != end && counted < d.stitches; p += pcs::record_size) {
-            if (p[pcs::record_command_offset] == pcs::command_colour_change) {
-                const int i = p[pcs::record_x_offset]; // the low byte of x
-                if (i < palette.count) {
-                    pending = i;
-                } else {
-                    report(*d.console, "Color index is out of range: %d\n", i);
-                }
-                continue;
+
+    bool more() const { return true; }
+    void colour(int i) { pending = i; }
+    void trim(const Record &) {} // PCS cannot cut: the report said so
+    void out_of_range() {}       // the first pass found every turned point in range
+    bool needle(const Record &r) {
+        if (first) {
+            first = false;
+            if (palette.count > 0) {
+                select_design_color(writer, palette, pending >= 0 ? pending : 0, Change::when_new);
             }
-            ++counted;
-            StitchRecord r = decode_record(p);
-            if (!pcs::is_stitch_command(r.command)) {
-                report_bad_record(*d.console, r);
-                continue;
+            if (entry.needed && !writer.failed()) {
+                writer.write_stitch_fast(entry.x, entry.y, pcs::command_jump);
             }
-            // The first pass found every turned point in range.
-            if (turn.active()) {
-                turn_point(turn, r.x, r.y);
-            }
-            if (first) {
-                first = false;
-                if (palette.count > 0) {
-                    select_design_color(writer, palette, pending >= 0 ? pending : 0,
-                                        Change::when_new);
-                }
-                if (entry.needed && !writer.failed()) {
-                    writer.write_stitch_fast(entry.x, entry.y, pcs::command_jump);
-                }
-            } else if (pending >= 0) {
-                select_design_color(writer, palette, pending, Change::always);
-            }
-            pending = -1;
-            // The placement check keeps every shifted point in range.
-            last_x = static_cast<std::int32_t>(r.x + offsets.dx);
-            last_y = static_cast<std::int32_t>(r.y + offsets.dy);
-            writer.write_stitch_fast(last_x, last_y, r.command);
-            if (writer.failed()) {
-                return;
-            }
+        } else if (pending >= 0) {
+            select_design_color(writer, palette, pending, Change::always);
         }
-        reader.used_up_to(d, p);
+        pending = -1;
+        // The placement check keeps every shifted point in range.
+        last_x = static_cast<std::int32_t>(r.x + offsets.dx);
+        last_y = static_cast<std::int32_t>(r.y + offsets.dy);
+        writer.write_stitch_fast(last_x, last_y, pcs::command_of(r));
+        return !writer.failed();
     }
-    if (!first) {
-        writer.set_needle(last_x, last_y);
+};
+
+void copy_records(HoopWriter &writer, const Turn &turn, DesignFile &d, DesignReader &reader,
+                  DesignPalette &palette, Offsets offsets, const EntryJump &entry) {
+    Copy copy{writer, palette, offsets, entry};
+    walk_records(d, reader, turn, palette.count, copy);
+    if (!copy.first && !writer.failed()) {
+        writer.set_needle(copy.last_x, copy.last_y);
+    }
+}
+
+// What a PCS file cannot keep of a design, said once its first pass is read.
+void report_left_out(Report &console, const FirstPass &extent) {
+    if (extent.trims > 0) {
+        report(console, "%d %s left out: PCS cannot cut the thread\n",
+               static_cast<int>(extent.trims), extent.trims == 1 ? "trim" : "trims");
     }
 }
 
@@ -175,8 +178,8 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
         return DesignOutcome::merged;
     }
     const Turn turn = turn_of(options, job);
-    const FirstPass extent = measure(run.console, turn, d, reader, options.split);
-    reader.report_first_pass(d, extent.counted);
+    const FirstPass extent = first_pass(d, reader, turn, options.split);
+    report_left_out(run.console, extent);
     // A design without stitch records has no box and does not move the layout.
     const bool placed = extent.stitch_records > 0;
     const bool in_range = !d.out_of_range && !extent.out_of_range;
@@ -234,13 +237,14 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
         report(run.console, "%s skipped: coordinates out of range\n", d.path);
         return DesignOutcome::merged;
     }
-    const bool made_up = has_made_up_colours(d);
-    const OwnColours own = made_up ? made_up_moved(run.made_up, *run.storage, run.chart, d,
-                                                   design_shape(extent, d.palette_count))
+    const DesignColours &colours = extent.colours;
+    const bool made_up = has_made_up_colours(colours);
+    const OwnColours own = made_up ? made_up_moved(run.made_up, *run.storage, run.chart, d.path,
+                                                   colours, design_shape(extent, colours.count))
                                    : OwnColours{};
-    DesignPalette palette{made_up ? own.entries.data() : d.palette,
-                          made_up ? own.threads.data() : d.threads,
-                          d.palette_count,
+    DesignPalette palette{made_up ? own.entries.data() : colours.entries,
+                          made_up ? own.threads.data() : colours.threads,
+                          colours.count,
                           nullptr,
                           {},
                           0};
@@ -296,9 +300,9 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     }
     merged.mirrored = turn.mirror;
     merged.quarters = turn.quarters;
-    merged.colours_made_up = d.threads != nullptr && d.palette_count > 0;
-    for (int i = 0; i < d.palette_count && merged.colours_made_up; ++i) {
-        merged.colours_made_up = d.threads[i].made_up;
+    merged.colours_made_up = colours.threads != nullptr && colours.count > 0;
+    for (int i = 0; i < colours.count && merged.colours_made_up; ++i) {
+        merged.colours_made_up = colours.threads[i].made_up;
     }
     if (merged.end_record > merged.first_record) {
         run.writer.add_design(merged);
@@ -308,46 +312,18 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
 
 } // namespace
 
-void report_bad_record(Report &console, const StitchRecord &r) {
+void report_bad_record(Report &console, const Record &r) {
     report(console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
-           static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.command)));
+           static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.code)));
 }
 
-const unsigned char *scan_extent(Report &console, const Turn &turn, FirstPass &scan,
-                                 const unsigned char *p, const unsigned char *end,
-                                 std::uint32_t stitches) {
-    BoundingBox &box = scan.box;
-    for (; p != end && scan.counted < stitches; p += pcs::record_size) {
-        if (p[pcs::record_command_offset] == pcs::command_colour_change) {
-            continue;
-        }
-        StitchRecord r = decode_record(p);
-        ++scan.counted;
-        if (!pcs::is_stitch_command(r.command)) {
-            report_bad_record(console, r);
-            continue;
-        }
-        if (turn.active() && !turn_point(turn, r.x, r.y)) {
-            scan.out_of_range = true;
-            continue;
-        }
-        if (scan.stitch_records++ == 0) {
-            scan.first = r;
-        }
-        if (r.x < box.min_x) {
-            box.min_x = r.x;
-        }
-        if (r.y < box.min_y) {
-            box.min_y = r.y;
-        }
-        if (r.x > box.max_x) {
-            box.max_x = r.x;
-        }
-        if (r.y > box.max_y) {
-            box.max_y = r.y;
-        }
-    }
-    return p;
+FirstPass first_pass(DesignFile &d, DesignReader &reader, const Turn &turn, bool whole) {
+    FirstPass result;
+    Extent extent{result, whole};
+    result.counted = walk_records(d, reader, turn, -1, extent);
+    d.past_limit = result.stitch_records > pcs::stitch_limit;
+    result.colours = reader.report_first_pass(d, result.counted);
+    return result;
 }
 
 bool with_measured_design(Storage &storage, unsigned char *block, const char *path,
@@ -367,8 +343,7 @@ bool with_measured_design(Storage &storage, unsigned char *block, const char *pa
     const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
     bool ok = reader != nullptr && reader->read_header(d);
     if (ok) {
-        const FirstPass extent = measure(quiet, turn, d, *reader);
-        reader->report_first_pass(d, extent.counted);
+        const FirstPass extent = first_pass(d, *reader, turn);
         ok = use(d, *reader, extent,
                  extent.stitch_records > 0 && extent.stitch_records <= pcs::stitch_limit &&
                      !d.out_of_range && !extent.out_of_range);
@@ -386,15 +361,16 @@ bool measure_design(Storage &storage, unsigned char *block, const char *path, co
                     MeasuredDesign &out, SmallDesigns *held) {
     return with_measured_design(
         storage, block, path, turn,
-        [&](DesignFile &d, DesignReader &, const FirstPass &extent, bool whole) {
+        [&](DesignFile &, DesignReader &, const FirstPass &extent, bool whole) {
+            const DesignColours &c = extent.colours;
             out.box = extent.box;
             out.stitch_records = extent.stitch_records;
-            for (int i = 0; d.threads != nullptr && i < d.palette_count; ++i) {
-                out.made_up += d.threads[i].made_up;
+            for (int i = 0; c.threads != nullptr && i < c.count; ++i) {
+                out.made_up += c.threads[i].made_up;
             }
-            out.shape = design_shape(extent, d.palette_count);
-            for (int i = 0; i < d.palette_count; ++i) {
-                out.colours.push_back(rgb_key(d.palette[i]));
+            out.shape = design_shape(extent, c.count);
+            for (int i = 0; i < c.count; ++i) {
+                out.colours.push_back(rgb_key(c.entries[i]));
             }
             return whole;
         },

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "design/design_reader.h"
 #include "design/input_stream.h"
 #include "design/pcs_format.h"
 #include "design/report.h"
@@ -163,23 +164,23 @@ void begin_next_file(Run &run);
 // Finishes the open file, sewn colour by colour where it is staged, and
 // begins the next hoop's; false when the finished file could not be written.
 bool next_hoop(Run &run, const Options &options);
-// "Bad pcs command": a record whose command places no needle.
-void report_bad_record(Report &console, const StitchRecord &r);
-
 // What a design's first pass finds.
 struct FirstPass {
     BoundingBox box;                  // after turning
     bool out_of_range = false;        // a turned point no record can hold
-    std::uint32_t counted = 0;        // stitch and bad-command records
-    std::uint32_t stitch_records = 0; // commands 0, 2 and 4
-    StitchRecord first{0, 0, 0};      // the first of them
+    std::uint32_t counted = 0;        // records but colour changes and trims
+    std::uint32_t stitch_records = 0; // stitches and jumps
+    Record first{};                   // the first of them
+    std::uint32_t trims = 0;
+    // The design's palette, which holds from here on.
+    DesignColours colours;
 };
 
-// Scans whole records from p up to end, until `stitches` records are counted,
-// turned by `turn`; returns where it stopped.
-const unsigned char *scan_extent(Report &console, const Turn &turn, FirstPass &scan,
-                                 const unsigned char *p, const unsigned char *end,
-                                 std::uint32_t stitches);
+// The first pass over a design whose header is read: its extent as `turn`
+// turns it, its reader's report of it, and its palette. Past the most
+// stitches a file holds the rest is not read, unless `whole` (a design to
+// be sewn in parts).
+FirstPass first_pass(DesignFile &d, DesignReader &reader, const Turn &turn, bool whole = false);
 
 // What an arrangement needs of a design, found without a word in the
 // report: its box as `turn` turns it, its stitch records and its colours.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "merge/design_walk.h"
 #include "plan/centre.h"
 #include "plan/file_breaks.h"
 #include "plan/split.h"
@@ -101,40 +102,30 @@ bool fresh_file(Run &run, const Options &options) {
 
 } // namespace
 
-bool read_records(Report &console, DesignFile &d, DesignReader &reader, const Turn &turn,
-                  std::vector<StitchRecord> &out, BoundingBox &box) {
-    std::uint32_t counted = 0;
+namespace {
+
+// A design's records in memory, as the split plans them.
+struct Held {
+    std::vector<StitchRecord> &out;
+    BoundingBox &box;
     bool any = false;
-    const unsigned char *p, *end;
-    while (counted < d.stitches && reader.next_records(d, &p, &end)) {
-        for (; p != end && counted < d.stitches; p += pcs::record_size) {
-            StitchRecord r = decode_record(p);
-            if (r.command == pcs::command_colour_change) {
-                const int i = p[pcs::record_x_offset]; // the low byte of x
-                if (i < d.palette_count) {
-                    out.push_back(StitchRecord{i, 0, pcs::command_colour_change});
-                } else {
-                    report(console, "Color index is out of range: %d\n", i);
-                }
-                continue;
-            }
-            if (++counted > most_split_stitches) {
-                return false;
-            }
-            if (!pcs::is_stitch_command(r.command)) {
-                report_bad_record(console, r);
-                continue;
-            }
-            // The first pass found every turned point in range.
-            if (turn.active()) {
-                turn_point(turn, r.x, r.y);
-            }
-            out.push_back(r);
-            hold(box, any, r.x, r.y);
-        }
-        reader.used_up_to(d, p);
+    bool more() const { return true; }
+    void colour(int i) { out.push_back(StitchRecord{i, 0, pcs::command_colour_change}); }
+    void trim(const Record &) {} // PCS cannot cut: the report said so
+    void out_of_range() {}       // the first pass found every turned point in range
+    bool needle(const Record &r) {
+        out.push_back(StitchRecord{r.x, r.y, pcs::command_of(r)});
+        hold(box, any, r.x, r.y);
+        return out.size() <= most_split_stitches;
     }
-    return true;
+};
+
+} // namespace
+
+bool read_records(DesignFile &d, DesignReader &reader, const Turn &turn, int colours,
+                  std::vector<StitchRecord> &out, BoundingBox &box) {
+    Held held{out, box};
+    return walk_records(d, reader, turn, colours, held) <= most_split_stitches;
 }
 
 std::size_t split_hoopings(Storage &storage, const char *path, const Options &options) {
@@ -151,7 +142,8 @@ std::size_t split_hoopings(Storage &storage, const char *path, const Options &op
     if (reader != nullptr && reader->read_header(d)) {
         std::vector<StitchRecord> records;
         BoundingBox box;
-        if (read_records(quiet, d, *reader, turn_in_force(options), records, box)) {
+        // Read before any first pass: the palette is not known yet.
+        if (read_records(d, *reader, turn_in_force(options), -1, records, box)) {
             hoopings = plan_for(records, box, options, true).parts.size();
         }
     }
@@ -164,7 +156,7 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
                            bool too_large) {
     std::vector<StitchRecord> records;
     BoundingBox box;
-    if (reader.restart(d) && !read_records(*d.console, d, reader, turn, records, box)) {
+    if (reader.restart(d) && !read_records(d, reader, turn, palette.count, records, box)) {
         report(run.console, "%s skipped: more than %u stitches to sew in parts\n", d.path,
                static_cast<unsigned>(most_split_stitches));
         return DesignOutcome::merged;

@@ -19,10 +19,10 @@ constexpr const char *marks_thread_name =
 constexpr std::uint32_t most_split_stitches = 4000000;
 
 // Reads the rest of a design's records, from where the reader stands, into
-// memory as it sews them: turned, with its colour changes to entries it
-// has. Faults go to `console` as the copy reports them. The box is theirs.
-// False, having stopped, past the most stitches a split takes.
-bool read_records(Report &console, DesignFile &d, DesignReader &reader, const Turn &turn,
+// memory as it sews them: turned, with its colour changes to entries of the
+// `colours` it has (any, where -1). The box is theirs. False, having
+// stopped, past the most stitches a split takes.
+bool read_records(DesignFile &d, DesignReader &reader, const Turn &turn, int colours,
                   std::vector<StitchRecord> &out, BoundingBox &box);
 
 // How many hoopings the design at `path` takes sewn in parts in the hoop

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "design/memory_storage.h"
 #include "design/thread_colours.h"
+#include "merge/design_walk.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
 #include "tools/format_writers.h"
@@ -788,3 +790,69 @@ TEST(Formats, ConvertedDesignsMeetTheLimitsOfPcsDesigns) {
 }
 
 } // namespace
+
+namespace {
+
+// Every record a reader yields in one walk, by kind: C a colour change, S a
+// stitch, J a jump, T a trim.
+std::string walked_kinds(const char *path, const std::string &bytes) {
+    MemoryStorage storage;
+    storage.files[path] = bytes;
+    std::vector<unsigned char> block(io_block_size);
+    Report quiet{nullptr, true};
+    int handle = -1;
+    EXPECT_TRUE(storage.open_input(path, &handle));
+    DesignFile d{path, &quiet, InputStream{&storage, handle, block.data()}};
+    fill_to(d.in, design_head_size);
+    const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
+    if (reader == nullptr || !reader->read_header(d)) {
+        return "unread";
+    }
+    struct Kinds {
+        std::string seen;
+        bool more() const { return true; }
+        void colour(int) { seen += 'C'; }
+        void trim(const Record &) { seen += 'T'; }
+        void out_of_range() { seen += '!'; }
+        bool needle(const Record &r) {
+            seen += r.kind == RecordKind::jump ? 'J' : 'S';
+            return true;
+        }
+    } kinds;
+    walk_records(d, *reader, Turn{}, -1, kinds);
+    return kinds.seen;
+}
+
+} // namespace
+
+// A trim is a record of its own, where the format cuts, in the walk every
+// pass makes; a PCS file, which cannot cut, leaves it out and says so.
+TEST(Formats, TrimsAreKeptAsRecordsWhereTheFormatCuts) {
+    const std::string dst_trim = dst_header() + writers::dst_record(10, 0, 0) +
+                                 writers::dst_record(0, 0, 0x80) + writers::dst_record(0, 0, 0x80) +
+                                 writers::dst_record(50, 0, 0x80) + writers::dst_record(5, 5, 0) +
+                                 hex("0000f3");
+    // A trim right after a change is cut before it, so that a second change
+    // still takes the first one's place.
+    const std::string exp_trim_after_change =
+        hex("00 00 80 01 00 00 80 80 00 00 80 01 00 00 05 05");
+    const struct {
+        const char *name, *path;
+        std::string bytes;
+        const char *kinds;
+    } cases[] = {
+        {"EXP: the trim code, its bytes no move", "demo.exp", exp_example, "CSSTJSSCJS"},
+        {"JEF: a long move is cut before it", "demo.jef", jef_example, "CSSTJSSCJS"},
+        {"DST: the third jump of a run is a trim", "trim.dst", dst_trim, "CSJJTJS"},
+        {"EXP: a trim between two changes", "two.exp", exp_trim_after_change, "CSTCS"},
+        {"PCS: no trims", "demo.pcs",
+         design({red_ed171f}, {color(0), stitch(0, 0), stitch(3, 3, 4), stitch(4, 4)}).bytes(),
+         "CSJS"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(walked_kinds(c.path, c.bytes), c.kinds) << c.name;
+    }
+    const Merged m = merge_alone("trim.dst", dst_trim);
+    EXPECT_NE(m.report.find("1 trim left out: PCS cannot cut the thread\n"), std::string::npos)
+        << m.report;
+}
