@@ -114,8 +114,13 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     std::vector<PackItem> items;
     std::vector<const Shapes *> shapes_of;
     std::vector<ArrangedDesign> left_out; // merged as usual, which says why
-    const Options &first_options = group.front().options;
-    const PackHoop hoop = pack_hoop(first_options);
+    // Each design keeps the space given before it from every other: the
+    // group is kept apart by the largest of them.
+    Options group_options = group.front().options;
+    for (const ArrangedDesign &g : group) {
+        group_options.design_space = std::max(group_options.design_space, g.options.design_space);
+    }
+    const PackHoop hoop = pack_hoop(group_options);
     const shape::ShapeHoop shape_hoop{hoop.width, hoop.height, hoop.stitch_limit};
     const std::int64_t space = std::max<std::int64_t>(hoop.gap, least_shape_space);
     // Copies count as the designs they are, a fill as one.

@@ -551,3 +551,37 @@ TEST(ArrangedByShape, FootprintsCoverTheirStitchesAndHoles) {
 }
 
 } // namespace
+
+namespace {
+
+// The space given before a design keeps it that far from every other
+// design of its arranged group, wherever in the group it is given.
+TEST(ArrangedByShape, EachDesignKeepsTheSpaceGivenBeforeIt) {
+    const std::map<std::string, std::string> files = {{"a.pcs", patch(20 * mm).bytes()},
+                                                      {"b.pcs", patch(20 * mm).bytes()},
+                                                      {"c.pcs", patch(20 * mm).bytes()}};
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        double least_mm;
+    } cases[] = {
+        {"a space after the first design",
+         {"--hoop=100x100", "--arrange", "a.pcs", "-s", "20", "b.pcs", "c.pcs"},
+         20},
+        {"the space ends before the last design",
+         {"--hoop=100x100", "-s", "15", "--arrange", "a.pcs", "b.pcs", "-s", "0", "c.pcs"},
+         15},
+        {"by boxes, past a million cells",
+         {"--hoop=600x600", "--arrange", "a.pcs", "-s", "30", "b.pcs"},
+         30},
+    };
+    for (const auto &c : cases) {
+        const RunResult r = run_tool(files, c.args);
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        EXPECT_GE(least_between_designs(r.file("pcsout.pcs")), c.least_mm * mm - 1)
+            << c.name << "\n"
+            << r.out;
+    }
+}
+
+} // namespace
