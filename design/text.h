@@ -1,6 +1,6 @@
 // Small text helpers the whole tool shares: ASCII case folding, where a
-// file's name or a user's spelling may differ in case, and numbers grouped
-// by thousands as people read them.
+// file's name or a user's spelling may differ in case, numbers grouped by
+// thousands as people read them, and lengths in millimetres.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +18,15 @@ bool ends_with_ignoring_case(std::string_view s, std::string_view lower_suffix);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 // "12,345".
 std::string grouped(std::uint64_t n);
+
+// How a length is rounded to the places it is written with.
+enum class Rounding {
+    nearest, // half to even, as printf writes it
+    up,      // a design's size: a hair too large never reads as its hoop's
+    down,    // a hoop's size
+};
+// A length of the tool's units in millimetres, to `decimals` places (0 or
+// 1): "12.5". A negative length has its minus sign, though it rounds to
+// nothing.
+std::string millimetres_text(std::int64_t units, int decimals,
+                             Rounding rounding = Rounding::nearest);

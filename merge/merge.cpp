@@ -9,6 +9,7 @@
 #include <string>
 
 #include "design/design_reader.h"
+#include "design/text.h"
 #include "design/thread_colours.h"
 #include "merge/design_palette.h"
 #include "merge/design_walk.h"
@@ -125,17 +126,6 @@ bool start_new_hoop(Run &run, const Options &options, const char *design) {
     return true;
 }
 
-// Tenths of a millimetre, rounded up for a design and down for a hoop, so that
-// a design a hair too large never reads as the hoop's own size.
-std::string millimetres_text(std::int64_t units, bool round_up) {
-    const std::int64_t per = pcs::units_per_mm;
-    const std::int64_t tenths = (units * 10 + (round_up ? per - 1 : 0)) / per;
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld.%lld", static_cast<long long>(tenths / 10),
-                  static_cast<long long>(tenths % 10));
-    return text;
-}
-
 // A design left out: its size and the hoop's, and whether a quarter turn
 // would make it fit.
 // `hoopings`: how many --split would take, 0 when it cannot.
@@ -151,9 +141,10 @@ void report_too_large(Report &console, const Options &o, const char *path, const
                                   ? "; --split sews it in " + std::to_string(hoopings) + " hoopings"
                                   : std::string();
     report(console, "%s is larger than the hoop: %s x %s mm in a %s x %s mm hoop%s%s%s\n", path,
-           millimetres_text(w, true).c_str(), millimetres_text(h, true).c_str(),
-           millimetres_text(o.hoop_width, false).c_str(),
-           millimetres_text(o.hoop_height, false).c_str(),
+           millimetres_text(w, 1, Rounding::up).c_str(),
+           millimetres_text(h, 1, Rounding::up).c_str(),
+           millimetres_text(o.hoop_width, 1, Rounding::down).c_str(),
+           millimetres_text(o.hoop_height, 1, Rounding::down).c_str(),
            turned_fits ? "; it fits turned by 90 degrees (--rotate=90)" : "", split.c_str(),
            left_out.c_str());
 }
@@ -175,7 +166,7 @@ Turn turn_of(const Options &options, const DesignJob &job) {
 DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &job, DesignFile &d,
                            DesignReader &reader) {
     if (!reader.read_header(d)) {
-        return DesignOutcome::merged;
+        return DesignOutcome::skipped;
     }
     const Turn turn = turn_of(options, job);
     const FirstPass extent = first_pass(d, reader, turn, options.split);
@@ -197,7 +188,7 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     }
     if (too_long && !in_parts) {
         report(run.console, "%s skipped: more than 65535 stitches by itself\n", d.path);
-        return DesignOutcome::merged;
+        return DesignOutcome::skipped;
     }
     // A file holds designs of one hoop, and with a hoop height in force a
     // design that would take its file past the limit opens the next one.
@@ -231,11 +222,11 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     }
     if (over_limit()) {
         report(run.console, "%s skipped: more than 65535 stitches in all\n", d.path);
-        return DesignOutcome::merged;
+        return DesignOutcome::skipped;
     }
     if (!in_range) {
         report(run.console, "%s skipped: coordinates out of range\n", d.path);
-        return DesignOutcome::merged;
+        return DesignOutcome::skipped;
     }
     const DesignColours &colours = extent.colours;
     const bool made_up = has_made_up_colours(colours);
@@ -251,7 +242,7 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     if (!reset_for_file(palette)) {
         report(run.console, "Cannot allocate %d bytesof memory for color array\n",
                palette.count * static_cast<int>(pcs::palette_entry_size));
-        return DesignOutcome::merged;
+        return DesignOutcome::skipped;
     }
     if (in_parts) {
         const DesignOutcome outcome =
@@ -264,10 +255,10 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     if (placed) {
         if (!at.in_range) {
             report(run.console, "%s skipped: coordinates out of range\n", d.path);
-            return DesignOutcome::merged;
+            return DesignOutcome::skipped;
         }
         if (new_hoop && !start_new_hoop(run, options, d.path)) {
-            return DesignOutcome::merged;
+            return DesignOutcome::output_failed;
         }
         run.hoop_changed = false;
         if (!new_hoop && run.writer.designs().empty() && run.writer.number() > 1) {
@@ -279,7 +270,7 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
         run.writer.fix_hoop();
         // A second design in the file is what sorting can gain by.
         if (!run.writer.designs().empty() && !run.writer.sort_from_here()) {
-            return DesignOutcome::merged;
+            return DesignOutcome::output_failed;
         }
         run.layout = at.after;
     }
@@ -403,7 +394,7 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     int handle = -1;
     if (!in_memory && !run.storage->open_input(path, &handle)) {
         report(run.console, "Cannot open %s\n", path);
-        return DesignOutcome::merged;
+        return DesignOutcome::skipped;
     }
     InputStream in{run.storage, handle, run.input_buffer.get()};
     if (held) {
@@ -429,7 +420,7 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     if (reader == nullptr) {
         report(run.console, "%s is not an embroidery design\n", path);
         done_reading();
-        return DesignOutcome::merged;
+        return DesignOutcome::skipped;
     }
     ++run.files_opened;
     if (run.designs.names.count(path) == 0) {

@@ -87,9 +87,10 @@ struct DesignJob {
     std::uint32_t copies_left = 1;
 };
 
-// What became of a design: merged (or left out for a fault the report
-// names), or left out as larger than the hoop, as its copies would be.
-enum class DesignOutcome { merged, too_large };
+// What became of a design: merged; left out for a fault the report names;
+// not all written, as the hoop file could not be (the run ends); or left
+// out as larger than the hoop, as its copies would be.
+enum class DesignOutcome { merged, skipped, output_failed, too_large };
 
 // An arranged group: the hoops it took and the fewest any arrangement could take.
 struct ArrangedCount {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "design/text.h"
 #include "merge/design_walk.h"
 #include "plan/centre.h"
 #include "plan/file_breaks.h"
@@ -80,12 +81,6 @@ PaletteEntry contrasting(const DesignPalette &palette) {
     return best;
 }
 
-std::string millimetres(std::int64_t units) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(units) / pcs::units_per_mm);
-    return text;
-}
-
 std::string shown(const DesignJob &job) {
     return job.copy > 0 ? std::string(job.path) + " (" + std::to_string(job.copy) + ")"
                         : std::string(job.path);
@@ -159,7 +154,7 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
     if (reader.restart(d) && !read_records(d, reader, turn, palette.count, records, box)) {
         report(run.console, "%s skipped: more than %u stitches to sew in parts\n", d.path,
                static_cast<unsigned>(most_split_stitches));
-        return DesignOutcome::merged;
+        return DesignOutcome::skipped;
     }
     const SplitPlan plan = plan_for(records, box, options, too_large);
     if (plan.parts.empty()) {
@@ -182,7 +177,7 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
         int first_of_hooping = 0;
         for (const std::vector<StitchRecord> &file : files) {
             if (!fresh_file(run, options) || !reset_for_file(palette)) {
-                return DesignOutcome::merged;
+                return DesignOutcome::output_failed;
             }
             run.writer.offer(options.output_name, options.hoop_width, options.hoop_height);
             run.writer.fix_hoop();
@@ -195,11 +190,12 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
             } else if (parts > 1) {
                 report(run.console, "Hoop %d: %s holds part %d of %d of %s, shifted by %s, %s mm\n",
                        number, name.c_str(), k + 1, parts, shown(job).c_str(),
-                       millimetres(shift.dx).c_str(), millimetres(shift.dy).c_str());
+                       millimetres_text(shift.dx, 1).c_str(),
+                       millimetres_text(shift.dy, 1).c_str());
             } else {
                 report(run.console, "Hoop %d: %s holds %s, shifted by %s, %s mm\n", number,
-                       name.c_str(), shown(job).c_str(), millimetres(shift.dx).c_str(),
-                       millimetres(shift.dy).c_str());
+                       name.c_str(), shown(job).c_str(), millimetres_text(shift.dx, 1).c_str(),
+                       millimetres_text(shift.dy, 1).c_str());
             }
             MergedDesign merged{
                 d.path,      true, shifted(extent_of(file), shift), run.writer.records(), 0,
@@ -224,7 +220,7 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
                 last_y = static_cast<std::int32_t>(r.y + shift.dy);
                 run.writer.write_stitch_fast(last_x, last_y, r.command);
                 if (run.writer.failed()) {
-                    return DesignOutcome::merged;
+                    return DesignOutcome::output_failed;
                 }
             }
             run.writer.set_needle(last_x, last_y);
@@ -236,7 +232,7 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
             merged.parts = parts > 1 ? parts : 0;
             run.writer.add_design(merged);
             if (!sort_open_hoop(run) || !finish_hoop(run, false)) {
-                return DesignOutcome::merged;
+                return DesignOutcome::output_failed;
             }
             HoopPart &part = run.hoops.back().part;
             part = HoopPart{design, k + 1, parts, shift, first_of_hooping};

@@ -1,5 +1,7 @@
 #include "preview/svg_text.h"
 
+#include "design/text.h"
+
 #include <limits>
 
 namespace preview {
@@ -175,44 +177,12 @@ bool is_pale(const PaletteEntry &e) {
     return l > pale_luminance;
 }
 
-namespace {
-
-// Millimetres to `decimals` places (0 or 1), as printf writes the length:
-// the exact value rounded to the nearest, half to even, and a minus sign on
-// any negative length, though it rounds to nothing.
-std::string fixed_millimetres(std::int64_t units, int decimals) {
-    const std::uint64_t size =
-        units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-    const std::uint64_t scale = decimals == 0 ? 1 : 10;
-    const auto per_mm = static_cast<std::uint64_t>(mm);
-    if (size > std::numeric_limits<std::uint64_t>::max() / scale) {
-        char text[64];
-        std::snprintf(text, sizeof text, decimals == 0 ? "%.0f" : "%.1f",
-                      static_cast<double>(units) / mm);
-        return text;
-    }
-    std::uint64_t q = size * scale / per_mm;
-    const std::uint64_t r = size * scale % per_mm;
-    if (2 * r > per_mm || (2 * r == per_mm && (q & 1) != 0)) {
-        ++q;
-    }
-    std::string text = units < 0 ? "-" : "";
-    text += std::to_string(q / scale);
-    if (decimals != 0) {
-        text += '.';
-        text += static_cast<char>('0' + q % scale);
-    }
-    return text;
-}
-
-} // namespace
-
 std::string millimetres(std::int64_t units) {
-    return fixed_millimetres(units, 1);
+    return millimetres_text(units, 1);
 }
 
 std::string plain_millimetres(std::int64_t units) {
-    return fixed_millimetres(units, units % mm == 0 ? 0 : 1);
+    return millimetres_text(units, units % mm == 0 ? 0 : 1);
 }
 
 std::string size_text(const BoundingBox &b) {

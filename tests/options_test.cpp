@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/options.h"
+#include "design/text.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
 
@@ -12,6 +13,28 @@ struct LengthCase {
     const char *text;
     std::int32_t units;
 };
+
+// A design a hair larger than its hoop never reads as the hoop's size: its
+// size rounds up and the hoop's down; elsewhere a length rounds to the
+// nearest, as printf writes it.
+TEST(MillimetresText, RoundsAsTheLengthIsMeant) {
+    constexpr std::int64_t mm = pcs::units_per_mm;
+    const struct {
+        std::int64_t units;
+        int decimals;
+        Rounding rounding;
+        const char *text;
+    } cases[] = {
+        {100 * mm, 1, Rounding::up, "100.0"},       {100 * mm + 1, 1, Rounding::up, "100.1"},
+        {100 * mm + 1, 1, Rounding::down, "100.0"}, {100 * mm - 1, 1, Rounding::down, "99.9"},
+        {100 * mm - 1, 1, Rounding::up, "100.0"},   {100 * mm - 1, 1, Rounding::nearest, "100.0"},
+        {mm / 4, 1, Rounding::nearest, "0.2"},      {-mm / 2, 0, Rounding::nearest, "-0"},
+        {-3 * mm / 2, 1, Rounding::up, "-1.5"},     {0, 1, Rounding::up, "0.0"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(millimetres_text(c.units, c.decimals, c.rounding), c.text) << c.units;
+    }
+}
 
 TEST(ParseLength, GivesTheWorkedValues) {
     const LengthCase cases[] = {
