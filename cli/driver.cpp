@@ -40,7 +40,7 @@ void hint_hoop_units(Report &console, const char *value) {
 
 // Options that begin with "--" and act on the designs after them; false
 // after a usage fault's message.
-bool apply_long_option(Options &o, Report &console, const char *arg) {
+bool apply_long_option(DesignSettings &o, Report &console, const char *arg) {
     if (const char *value = long_value(arg, "--hoop=")) {
         const HoopSize size = parse_hoop(value, &o.hoop_width, &o.hoop_height);
         if (size != HoopSize::ok) {
@@ -273,15 +273,16 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
         print_usage(run.console);
         return 1;
     }
-    Options options;
     // The merged files take the name of the last -o, wherever it stands: the
     // hoop files, the pictures and the report all agree with it.
     if (long_options.output != nullptr) {
-        options.output_name = long_options.output;
+        run.settings.output_name = long_options.output;
     }
-    options.center = long_options.center;
-    options.color_sort = long_options.color_sort;
+    run.settings.center = long_options.center;
     run.writer.stage_every_file(long_options.color_sort);
+    DesignSettings design;
+    // Only echoed in the summary.
+    signed char format_char = 't';
     guard_designs(run.designs, *run.storage, argc, argv);
     if (long_options.threads != nullptr) {
         // The user's own file: no output may take its place.
@@ -306,23 +307,22 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
             continue;
         }
         if (options_ended || arg[0] != '-') {
-            if (copies.fill && !options.arrange) {
+            if (copies.fill && !design.arrange) {
                 report(run.console, "--copies=fill needs --arrange\n");
                 return usage_fault(run);
             }
-            if (options.arrange && options.hoop_height == 0) {
+            if (design.arrange && design.hoop_height == 0) {
                 report(run.console, "--arrange needs --hoop=WxH\n");
                 return usage_fault(run);
             }
             for (std::uint32_t k = 1; k <= copies.count; ++k) {
                 const std::uint32_t copy = copies.count > 1 ? k : 0;
-                if (options.arrange) {
-                    group.push_back(ArrangedDesign{arg, options, copy, copies.fill, ordinal});
+                if (design.arrange) {
+                    group.push_back(ArrangedDesign{arg, design, copy, copies.fill, ordinal});
                     continue;
                 }
                 const DesignOutcome outcome = process_design(
-                    run, options,
-                    DesignJob{arg, copy, ordinal, std::nullopt, copies.count - k + 1});
+                    run, design, DesignJob{arg, copy, ordinal, std::nullopt, copies.count - k + 1});
                 if (run.writer.failed()) {
                     return failed_output();
                 }
@@ -348,11 +348,11 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
             if (!group.empty() && hoop && !merge_arranged(run, group)) {
                 return failed_output();
             }
-            if (!apply_long_option(options, run.console, arg)) {
+            if (!apply_long_option(design, run.console, arg)) {
                 return usage_fault(run);
             }
             if (hoop) {
-                note_hoop_given(run, options);
+                note_hoop_given(run, design);
             }
             continue;
         }
@@ -360,7 +360,7 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
             return failed_output();
         }
         if (letter == 'f') {
-            options.format_char = static_cast<signed char>(arg[2]);
+            format_char = static_cast<signed char>(arg[2]);
             continue;
         }
         if (!takes_value(letter)) {
@@ -382,7 +382,7 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
             report(run.console, "Length out of range: %s\n", value);
             return usage_fault(run);
         }
-        (letter == 'w' ? options.hoop_width : options.design_space) = length;
+        (letter == 'w' ? design.hoop_width : design.design_space) = length;
     }
     if (!merge_arranged(run, group) || !sort_open_hoop(run)) {
         return failed_output();
@@ -397,13 +397,13 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
                    c.kept_plain);
         }
     }
-    report(run.console, "o=%s, w=%ld, s=%ld f=%c\n", options.output_name,
-           static_cast<long>(options.hoop_width), static_cast<long>(options.design_space),
-           static_cast<int>(options.format_char));
+    report(run.console, "o=%s, w=%ld, s=%ld f=%c\n", run.settings.output_name,
+           static_cast<long>(design.hoop_width), static_cast<long>(design.design_space),
+           static_cast<int>(format_char));
     if (run.files_opened == 0) {
         return usage_fault(run);
     }
-    if (!finish_hoop(run, options.center)) {
+    if (!finish_hoop(run, run.settings.center)) {
         return failed_output();
     }
     if (run.hoops.empty()) {

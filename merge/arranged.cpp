@@ -29,12 +29,12 @@ constexpr std::uint64_t fill_steps = 40000000;
 // Stretches weighed in finding designs that can share no hoop.
 constexpr std::uint64_t bound_steps = 20000000;
 
-PackHoop pack_hoop(const Options &o) {
+PackHoop pack_hoop(const DesignSettings &o) {
     return PackHoop{o.hoop_width, o.hoop_height, std::max<std::int64_t>(o.design_space, 0),
                     pcs::stitch_limit};
 }
 
-PackItem item_of(const MeasuredDesign &m, const Options &o) {
+PackItem item_of(const MeasuredDesign &m, const DesignSettings &o) {
     PackItem it;
     it.width = std::int64_t{m.box.max_x} - m.box.min_x;
     it.height = std::int64_t{m.box.max_y} - m.box.min_y;
@@ -116,11 +116,11 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     std::vector<ArrangedDesign> left_out; // merged as usual, which says why
     // Each design keeps the space given before it from every other: the
     // group is kept apart by the largest of them.
-    Options group_options = group.front().options;
+    DesignSettings group_settings = group.front().design;
     for (const ArrangedDesign &g : group) {
-        group_options.design_space = std::max(group_options.design_space, g.options.design_space);
+        group_settings.design_space = std::max(group_settings.design_space, g.design.design_space);
     }
-    const PackHoop hoop = pack_hoop(group_options);
+    const PackHoop hoop = pack_hoop(group_settings);
     const shape::ShapeHoop shape_hoop{hoop.width, hoop.height, hoop.stitch_limit};
     const std::int64_t space = std::max<std::int64_t>(hoop.gap, least_shape_space);
     // Copies count as the designs they are, a fill as one.
@@ -152,11 +152,11 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     for (const ArrangedDesign &g : group) {
         MeasuredDesign m;
         PackItem it;
-        const Turn turn = turn_in_force(g.options);
+        const Turn turn = turn_in_force(g.design);
         bool fits = measure_design(*run.storage, run.block_for_other_reading(), g.path, turn, m,
                                    &run.small_designs);
         if (fits) {
-            it = item_of(m, g.options);
+            it = item_of(m, g.design);
             fits = fits_upright(it, hoop) || fits_turned(it, hoop);
         }
         if (!fits) {
@@ -225,7 +225,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         }
         const ArrangedDesign &g = left_out[k];
         const DesignOutcome outcome = process_design(
-            run, g.options,
+            run, g.design,
             DesignJob{g.path, g.copy, g.ordinal, std::nullopt, static_cast<std::uint32_t>(same)});
         if (run.writer.failed()) {
             return false;
@@ -308,9 +308,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     }
     const bool holds_designs = !run.writer.designs().empty();
     const int first = run.writer.number() + (holds_designs ? 1 : 0);
-    const char *next_output = !filled.empty()   ? filled.front().design.options.output_name
-                              : designs.empty() ? ""
-                                                : designs.front().options.output_name;
+    const char *next_output = run.settings.output_name;
     const char *base = !run.hoops.empty()  ? run.hoops.front().name
                        : run.writer.open() ? run.writer.name()
                                            : next_output;
@@ -347,7 +345,7 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
             place.label_x = f.label_x;
             place.label_y = f.label_y;
         }
-        process_design(run, d.options, DesignJob{d.path, copy, d.ordinal, place});
+        process_design(run, d.design, DesignJob{d.path, copy, d.ordinal, place});
         return !run.writer.failed();
     };
     for (const Filled &f : filled) {

@@ -9,7 +9,7 @@
 
 struct ArrangedDesign {
     const char *path;
-    Options options;           // in force where it was named
+    DesignSettings design;     // in force where it was named
     std::uint32_t copy;        // from 1 among copies; 0 for a design given once
     bool fill = false;         // as many copies as one hoop holds
     std::uint32_t ordinal = 0; // its place among the design arguments

@@ -117,8 +117,8 @@ void report_left_out(Report &console, const FirstPass &extent) {
 // Finishes the merged file and starts the next hoop's, which the design
 // about to be placed opens; false when the finished file could not be
 // written.
-bool start_new_hoop(Run &run, const Options &options, const char *design) {
-    if (!next_hoop(run, options)) {
+bool start_new_hoop(Run &run, const char *design) {
+    if (!next_hoop(run)) {
         return false;
     }
     report(run.console, "Hoop %d: %s begins with %s\n", run.writer.number(), run.writer.name(),
@@ -129,8 +129,8 @@ bool start_new_hoop(Run &run, const Options &options, const char *design) {
 // A design left out: its size and the hoop's, and whether a quarter turn
 // would make it fit.
 // `hoopings`: how many --split would take, 0 when it cannot.
-void report_too_large(Report &console, const Options &o, const char *path, const BoundingBox &box,
-                      std::uint32_t copies, std::size_t hoopings) {
+void report_too_large(Report &console, const DesignSettings &o, const char *path,
+                      const BoundingBox &box, std::uint32_t copies, std::size_t hoopings) {
     const std::int64_t w = box_width(box);
     const std::int64_t h = box_height(box);
     const bool turned_fits = h <= o.hoop_width && w <= o.hoop_height;
@@ -149,12 +149,12 @@ void report_too_large(Report &console, const Options &o, const char *path, const
            left_out.c_str());
 }
 
-RowHoop row_hoop(const Options &o) {
+RowHoop row_hoop(const DesignSettings &o) {
     return RowHoop{o.hoop_width, o.hoop_height, o.design_space};
 }
 
-Turn turn_of(const Options &options, const DesignJob &job) {
-    const Turn turn = turn_in_force(options);
+Turn turn_of(const DesignSettings &design, const DesignJob &job) {
+    const Turn turn = turn_in_force(design);
     Turn turned = turn;
     for (int q = 0; job.place && q < job.place->quarters; ++q) {
         turned = quarter_more(turned);
@@ -163,27 +163,27 @@ Turn turn_of(const Options &options, const DesignJob &job) {
 }
 
 // Reads, checks, places and copies one opened design.
-DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &job, DesignFile &d,
-                           DesignReader &reader) {
+DesignOutcome merge_design(Run &run, const DesignSettings &design, const DesignJob &job,
+                           DesignFile &d, DesignReader &reader) {
     if (!reader.read_header(d)) {
         return DesignOutcome::skipped;
     }
-    const Turn turn = turn_of(options, job);
-    const FirstPass extent = first_pass(d, reader, turn, options.split);
+    const Turn turn = turn_of(design, job);
+    const FirstPass extent = first_pass(d, reader, turn, design.split);
     report_left_out(run.console, extent);
     // A design without stitch records has no box and does not move the layout.
     const bool placed = extent.stitch_records > 0;
     const bool in_range = !d.out_of_range && !extent.out_of_range;
     const bool holds_designs = !run.writer.designs().empty();
-    const RowHoop rows = row_hoop(options);
+    const RowHoop rows = row_hoop(design);
     const HoopFit fit = placed && in_range && !job.place
                             ? hoop_fit(run.layout, rows, extent.box, holds_designs)
                             : HoopFit::here;
     const bool too_long = extent.stitch_records > pcs::stitch_limit;
-    const bool in_parts = options.split && in_range && (fit == HoopFit::too_large || too_long);
+    const bool in_parts = design.split && in_range && (fit == HoopFit::too_large || too_long);
     if (fit == HoopFit::too_large && !in_parts) {
-        report_too_large(run.console, options, d.path, extent.box, job.copies_left,
-                         in_range ? split_hoopings(*run.storage, d.path, options) : 0);
+        report_too_large(run.console, design, d.path, extent.box, job.copies_left,
+                         in_range ? split_hoopings(*run.storage, d.path, design) : 0);
         return DesignOutcome::too_large;
     }
     if (too_long && !in_parts) {
@@ -215,7 +215,7 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
         const std::uint64_t before = new_hoop ? 0 : run.writer.stitch_count();
         return before + extent.stitch_records + (entry.needed ? 1 : 0) > pcs::stitch_limit;
     };
-    if (over_limit() && placed && holds_designs && options.hoop_height > 0) {
+    if (over_limit() && placed && holds_designs && design.hoop_height > 0) {
         new_hoop = true;
         at = place_for(true);
         entry = EntryJump{};
@@ -246,9 +246,9 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
     }
     if (in_parts) {
         const DesignOutcome outcome =
-            sew_in_parts(run, options, job, d, reader, turn, palette, fit == HoopFit::too_large);
+            sew_in_parts(run, design, job, d, reader, turn, palette, fit == HoopFit::too_large);
         if (outcome == DesignOutcome::too_large) {
-            report_too_large(run.console, options, d.path, extent.box, job.copies_left, 0);
+            report_too_large(run.console, design, d.path, extent.box, job.copies_left, 0);
         }
         return outcome;
     }
@@ -257,7 +257,7 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
             report(run.console, "%s skipped: coordinates out of range\n", d.path);
             return DesignOutcome::skipped;
         }
-        if (new_hoop && !start_new_hoop(run, options, d.path)) {
+        if (new_hoop && !start_new_hoop(run, d.path)) {
             return DesignOutcome::output_failed;
         }
         run.hoop_changed = false;
@@ -266,7 +266,7 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
             report(run.console, "Hoop %d: %s begins with %s\n", run.writer.number(),
                    run.writer.name(), d.path);
         }
-        run.writer.offer(options.output_name, options.hoop_width, options.hoop_height);
+        run.writer.offer(run.settings.output_name, design.hoop_width, design.hoop_height);
         run.writer.fix_hoop();
         // A second design in the file is what sorting can gain by.
         if (!run.writer.designs().empty() && !run.writer.sort_from_here()) {
@@ -376,7 +376,7 @@ std::string design_shape(const FirstPass &extent, int colours) {
            std::to_string(colours);
 }
 
-DesignOutcome process_design(Run &run, const Options &options, const DesignJob &job) {
+DesignOutcome process_design(Run &run, const DesignSettings &design, const DesignJob &job) {
     const char *path = job.path;
     if (run.progress != nullptr) {
         run.progress(run.progress_context, job.ordinal + 1, path);
@@ -426,15 +426,15 @@ DesignOutcome process_design(Run &run, const Options &options, const DesignJob &
     if (run.designs.names.count(path) == 0) {
         guard_name(run.designs, *run.storage, path);
     }
-    const DesignOutcome outcome = merge_design(run, options, job, d, *reader);
+    const DesignOutcome outcome = merge_design(run, design, job, d, *reader);
     done_reading();
     return outcome;
 }
 
-void note_hoop_given(Run &run, const Options &options) {
+void note_hoop_given(Run &run, const DesignSettings &design) {
     const HoopWriter &w = run.writer;
-    run.hoop_changed = w.hoop_fixed() && (options.hoop_width != w.hoop_width() ||
-                                          options.hoop_height != w.hoop_height());
+    run.hoop_changed = w.hoop_fixed() && (design.hoop_width != w.hoop_width() ||
+                                          design.hoop_height != w.hoop_height());
 }
 
 bool sort_open_hoop(Run &run) {
@@ -449,8 +449,8 @@ bool sort_open_hoop(Run &run) {
     return true;
 }
 
-bool next_hoop(Run &run, const Options &options) {
-    if (!sort_open_hoop(run) || !finish_hoop(run, options.center)) {
+bool next_hoop(Run &run) {
+    if (!sort_open_hoop(run) || !finish_hoop(run, run.settings.center)) {
         return false;
     }
     begin_next_file(run);

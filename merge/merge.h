@@ -26,24 +26,28 @@
 #include "plan/row_layout.h"
 #include "plan/turn.h"
 
-// The run's options, as the command line sets them.
-struct Options {
+// What holds for the whole run, as the command line sets it once, before
+// the first design.
+struct RunSettings {
     // Points into the argument it was taken from; arguments live for the run.
     const char *output_name = "pcsout.pcs";
+    // Each merged file is shifted so that the middle of its extent is the
+    // middle of its hoop.
+    bool center = false;
+};
+
+// What holds for the designs after it on the command line, until an option
+// changes it.
+struct DesignSettings {
     std::int32_t hoop_width = 258048; // 168 mm
     // The hoop's sewing field height; 0 while none is given, and the hoop
     // is a width only.
     std::int32_t hoop_height = 0;
     std::int32_t design_space = 0;
-    signed char format_char = 't';
     // How the designs that follow are turned: mirrored left to right first,
     // then turned this many quarters clockwise as seen on the hoop.
     bool mirror = false;
     int quarter_turns = 0;
-    // Each merged file is shifted so that the middle of its extent is 0, 0.
-    bool center = false;
-    // Each merged file's colour blocks are sewn colour by colour.
-    bool color_sort = false;
     // The designs that follow are arranged into the fewest hoops, and may
     // be turned a quarter for it.
     bool arrange = false;
@@ -53,8 +57,8 @@ struct Options {
     bool split = false;
 };
 
-inline Turn turn_in_force(const Options &options) {
-    return Turn{options.mirror, options.quarter_turns};
+inline Turn turn_in_force(const DesignSettings &design) {
+    return Turn{design.mirror, design.quarter_turns};
 }
 
 // Where the arrangement put a design: the lower left corner of its box in
@@ -107,6 +111,7 @@ struct Run {
 
     Storage *storage;
     Report console;
+    RunSettings settings;
     // Every design the command line names, and every merged file written:
     // nothing the user named is ever written over by a merged file or a
     // picture, nor a merged file by a picture.
@@ -149,10 +154,10 @@ struct Run {
     void *progress_context = nullptr;
 };
 
-DesignOutcome process_design(Run &run, const Options &options, const DesignJob &job);
+DesignOutcome process_design(Run &run, const DesignSettings &design, const DesignJob &job);
 // A hoop was given (--hoop): one other than the open file's starts a new
 // file at the next design placed.
-void note_hoop_given(Run &run, const Options &options);
+void note_hoop_given(Run &run, const DesignSettings &design);
 // Sews the open file colour by colour where it is staged; false when it
 // could not be written.
 bool sort_open_hoop(Run &run);
@@ -164,7 +169,7 @@ bool finish_hoop(Run &run, bool center);
 void begin_next_file(Run &run);
 // Finishes the open file, sewn colour by colour where it is staged, and
 // begins the next hoop's; false when the finished file could not be written.
-bool next_hoop(Run &run, const Options &options);
+bool next_hoop(Run &run);
 // What a design's first pass finds.
 struct FirstPass {
     BoundingBox box;                  // after turning

@@ -50,7 +50,7 @@ constexpr std::int64_t shift_grid = pcs::units_per_mm / 2;
 
 // Parts are cut a hair smaller than the hoop: room for a move on the grid.
 SplitPlan plan_for(const std::vector<StitchRecord> &records, const BoundingBox &box,
-                   const Options &o, bool too_large) {
+                   const DesignSettings &o, bool too_large) {
     return too_large ? plan_split(records, box,
                                   SplitHoop{o.hoop_width - shift_grid, o.hoop_height - shift_grid})
                      : whole(box);
@@ -88,11 +88,11 @@ std::string shown(const DesignJob &job) {
 
 // Makes the writer's file a new one for the part: the open file, holding
 // other designs, is finished first.
-bool fresh_file(Run &run, const Options &options) {
+bool fresh_file(Run &run) {
     if (run.writer.designs().empty() && !run.writer.open()) {
         return true;
     }
-    return next_hoop(run, options);
+    return next_hoop(run);
 }
 
 } // namespace
@@ -123,7 +123,7 @@ bool read_records(DesignFile &d, DesignReader &reader, const Turn &turn, int col
     return walk_records(d, reader, turn, colours, held) <= most_split_stitches;
 }
 
-std::size_t split_hoopings(Storage &storage, const char *path, const Options &options) {
+std::size_t split_hoopings(Storage &storage, const char *path, const DesignSettings &design) {
     int handle = -1;
     if (!storage.open_input(path, &handle)) {
         return 0;
@@ -138,17 +138,17 @@ std::size_t split_hoopings(Storage &storage, const char *path, const Options &op
         std::vector<StitchRecord> records;
         BoundingBox box;
         // Read before any first pass: the palette is not known yet.
-        if (read_records(d, *reader, turn_in_force(options), -1, records, box)) {
-            hoopings = plan_for(records, box, options, true).parts.size();
+        if (read_records(d, *reader, turn_in_force(design), -1, records, box)) {
+            hoopings = plan_for(records, box, design, true).parts.size();
         }
     }
     storage.close_input(handle);
     return hoopings;
 }
 
-DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &job, DesignFile &d,
-                           DesignReader &reader, const Turn &turn, DesignPalette &palette,
-                           bool too_large) {
+DesignOutcome sew_in_parts(Run &run, const DesignSettings &design, const DesignJob &job,
+                           DesignFile &d, DesignReader &reader, const Turn &turn,
+                           DesignPalette &palette, bool too_large) {
     std::vector<StitchRecord> records;
     BoundingBox box;
     if (reader.restart(d) && !read_records(d, reader, turn, palette.count, records, box)) {
@@ -156,11 +156,11 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
                static_cast<unsigned>(most_split_stitches));
         return DesignOutcome::skipped;
     }
-    const SplitPlan plan = plan_for(records, box, options, too_large);
+    const SplitPlan plan = plan_for(records, box, design, too_large);
     if (plan.parts.empty()) {
         return DesignOutcome::too_large;
     }
-    const std::uint32_t design = ++run.split_designs;
+    const std::uint32_t split_number = ++run.split_designs;
     const PaletteEntry marks_colour = contrasting(palette);
     const DesignThread marks_thread = named_thread(ThreadName{"", "", marks_thread_name});
     const int parts = static_cast<int>(plan.parts.size());
@@ -171,19 +171,19 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
         // Each hooping's files centred in the hoop as one, by a move the
         // report gives exactly in tenths of a millimetre.
         const Offsets shift =
-            centre_on_grid(extent, options.hoop_width, options.hoop_height, shift_grid);
+            centre_on_grid(extent, design.hoop_width, design.hoop_height, shift_grid);
         const std::vector<std::vector<StitchRecord>> files =
             break_into_files(sewn, pcs::stitch_limit);
         int first_of_hooping = 0;
         for (const std::vector<StitchRecord> &file : files) {
-            if (!fresh_file(run, options) || !reset_for_file(palette)) {
+            if (!fresh_file(run) || !reset_for_file(palette)) {
                 return DesignOutcome::output_failed;
             }
-            run.writer.offer(options.output_name, options.hoop_width, options.hoop_height);
+            run.writer.offer(run.settings.output_name, design.hoop_width, design.hoop_height);
             run.writer.fix_hoop();
             const int number = run.writer.number();
             const std::string name =
-                run.writer.name() != nullptr ? run.writer.name() : options.output_name;
+                run.writer.name() != nullptr ? run.writer.name() : run.settings.output_name;
             if (first_of_hooping > 0) {
                 report(run.console, "Hoop %d: %s goes on in the same hooping as %s\n", number,
                        name.c_str(), run.hoops.back().name);
@@ -231,11 +231,12 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
             merged.part = parts > 1 ? k + 1 : 0;
             merged.parts = parts > 1 ? parts : 0;
             run.writer.add_design(merged);
+            // Each part is centred on its grid already.
             if (!sort_open_hoop(run) || !finish_hoop(run, false)) {
                 return DesignOutcome::output_failed;
             }
             HoopPart &part = run.hoops.back().part;
-            part = HoopPart{design, k + 1, parts, shift, first_of_hooping};
+            part = HoopPart{split_number, k + 1, parts, shift, first_of_hooping};
             first_of_hooping = first_of_hooping > 0 ? first_of_hooping : number;
             part.goes_on_from = part.goes_on_from > 0 ? number - 1 : 0;
             begin_next_file(run);

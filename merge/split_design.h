@@ -27,12 +27,12 @@ bool read_records(DesignFile &d, DesignReader &reader, const Turn &turn, int col
 
 // How many hoopings the design at `path` takes sewn in parts in the hoop
 // in force; 0 when the hoop is too small for parts. Read without a word.
-std::size_t split_hoopings(Storage &storage, const char *path, const Options &options);
+std::size_t split_hoopings(Storage &storage, const char *path, const DesignSettings &design);
 
 // Sews the design, turned by `turn`, whose first pass is done, in parts,
 // each in files of its own that no other design shares; `too_large`: it is
 // cut into a grid, else it fits and is only broken into files. Returns
 // too_large, having written nothing, where the hoop is too small for parts.
-DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &job, DesignFile &d,
-                           DesignReader &reader, const Turn &turn, DesignPalette &palette,
-                           bool too_large);
+DesignOutcome sew_in_parts(Run &run, const DesignSettings &design, const DesignJob &job,
+                           DesignFile &d, DesignReader &reader, const Turn &turn,
+                           DesignPalette &palette, bool too_large);
