@@ -103,120 +103,147 @@ struct Filled {
     const Shapes *shapes;
 };
 
-} // namespace
+// The hoop a group is packed into, and by what: shapes, or boxes and why.
+struct GroupHoop {
+    PackHoop hoop;
+    shape::ShapeHoop shape_hoop;
+    std::int64_t space; // between footprints
+    std::string by_boxes;
+    bool by_shape() const { return by_boxes.empty(); }
+};
 
-bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
-    if (group.empty()) {
-        return true;
-    }
-    // Measured as each design's own options turn it.
-    std::vector<ArrangedDesign> designs;
-    std::vector<PackItem> items;
-    std::vector<const Shapes *> shapes_of;
-    std::vector<ArrangedDesign> left_out; // merged as usual, which says why
+GroupHoop group_hoop(const std::vector<ArrangedDesign> &group) {
     // Each design keeps the space given before it from every other: the
     // group is kept apart by the largest of them.
-    DesignSettings group_settings = group.front().design;
+    DesignSettings settings = group.front().design;
     for (const ArrangedDesign &g : group) {
-        group_settings.design_space = std::max(group_settings.design_space, g.design.design_space);
+        settings.design_space = std::max(settings.design_space, g.design.design_space);
     }
-    const PackHoop hoop = pack_hoop(group_settings);
-    const shape::ShapeHoop shape_hoop{hoop.width, hoop.height, hoop.stitch_limit};
-    const std::int64_t space = std::max<std::int64_t>(hoop.gap, least_shape_space);
+    GroupHoop h;
+    h.hoop = pack_hoop(settings);
+    const PackHoop &hoop = h.hoop;
+    h.shape_hoop = shape::ShapeHoop{hoop.width, hoop.height, hoop.stitch_limit};
+    h.space = std::max<std::int64_t>(hoop.gap, least_shape_space);
     // Copies count as the designs they are, a fill as one.
     const std::size_t shape_designs = group.size();
     // Each hoop by shape is a grid of its cells: so many of them in all.
     const std::int64_t hoop_cells = (hoop.width / shape_cell + 1) * (hoop.height / shape_cell + 1);
     const std::int64_t most_here = most_shape_grid / std::max<std::int64_t>(hoop_cells, 1);
-    std::string by_boxes;
     if (hoop_cells > most_shape_cells) {
-        by_boxes = "a hoop of more than a million cells";
+        h.by_boxes = "a hoop of more than a million cells";
     } else if (shape_designs > most_shape_designs) {
-        by_boxes = "more than 200 designs";
+        h.by_boxes = "more than 200 designs";
     } else if (static_cast<std::int64_t>(shape_designs) > most_here) {
-        by_boxes = "more than " + std::to_string(most_here) + " designs in a hoop this large";
-    } else if (space * space > hoop.width * hoop.width + hoop.height * hoop.height) {
+        h.by_boxes = "more than " + std::to_string(most_here) + " designs in a hoop this large";
+    } else if (h.space * h.space > hoop.width * hoop.width + hoop.height * hoop.height) {
         // No two designs that far apart share a hoop, so shapes gain
         // nothing; and each footprint would be grown by the space.
-        by_boxes = "a space wider than the hoop";
+        h.by_boxes = "a space wider than the hoop";
     }
-    const bool by_shape = by_boxes.empty();
-    if (!by_shape) {
-        report(run.console, "Arranged by the designs' boxes: %s\n", by_boxes.c_str());
-    }
+    return h;
+}
+
+// A group as measured: the designs packed one by one, those whose copies
+// fill a hoop each, and those left out, merged as usual, which says why.
+struct MeasuredGroup {
+    std::vector<ArrangedDesign> designs;
+    std::vector<PackItem> items;
+    std::vector<const Shapes *> shapes_of;
+    std::vector<Filled> filled;
+    std::vector<ArrangedDesign> left_out;
     // Designs alike in what the packing sees fill a hoop alike: their block
     // is found once; a design's footprints are read once for all copies.
     std::unordered_map<std::string, std::vector<Placed>> blocks;
     std::unordered_map<std::string, Shapes> footprints;
-    std::vector<Filled> filled;
+};
+
+// A design's footprints in each turn it may take, read once for the run's
+// copies of it; null when one cannot be read.
+const Shapes *footprints_of(Run &run, MeasuredGroup &m, const GroupHoop &h, const ArrangedDesign &g,
+                            const Turn &turn, bool may_turn) {
+    const std::string name = std::string(g.path) + "\n" + std::to_string(turn.mirror) +
+                             std::to_string(turn.quarters) + std::to_string(may_turn);
+    auto [known, added] = m.footprints.try_emplace(name);
+    if (added) {
+        Turn t = turn;
+        known->second.read = true;
+        for (int q = 0; q < 4 && known->second.read; ++q, t = quarter_more(t)) {
+            known->second.read =
+                read_footprint(*run.storage, run.block_for_other_reading(), g.path, t, shape_cell,
+                               h.space, h.hoop.gap, known->second.turns[q], &run.small_designs);
+        }
+    }
+    return known->second.read ? &known->second : nullptr;
+}
+
+// The copies of a design given with `fill` that one hoop holds: by box, or
+// by shape where that holds more.
+const std::vector<Placed> &fill_block(Run &run, MeasuredGroup &m, const GroupHoop &h,
+                                      const ArrangedDesign &g, const PackItem &it,
+                                      const Shapes *shapes) {
+    const std::string key = std::to_string(it.width) + " " + std::to_string(it.height) + " " +
+                            std::to_string(it.stitches) + " " + std::to_string(it.may_turn) +
+                            (shapes ? std::string(" ") + g.path : std::string());
+    auto [known, added] = m.blocks.try_emplace(key);
+    if (added) {
+        known->second = placed_by_boxes(fill_one_hoop(it, h.hoop, most_copies));
+        if (shapes != nullptr) {
+            shape::ShapeItem one;
+            one.stitches = it.stitches;
+            for (int q = 0; q < 4; ++q) {
+                one.turns[q] = q == 0 || it.may_turn ? &shapes->turns[q] : nullptr;
+            }
+            const shape::ShapeArrangement more =
+                shape::fill_by_shape(one, h.shape_hoop, most_copies, fill_steps);
+            if (more.done && more.places.size() > known->second.size()) {
+                known->second = placed_by_shape(more);
+            }
+        }
+    }
+    if (known->second.size() == most_copies) {
+        report(run.console, "fill: %u copies, the most one run makes\n",
+               static_cast<unsigned>(most_copies));
+    }
+    return known->second;
+}
+
+// Measures each design as its own settings turn it, without a word.
+void measure_group(Run &run, const std::vector<ArrangedDesign> &group, const GroupHoop &h,
+                   MeasuredGroup &m) {
     for (const ArrangedDesign &g : group) {
-        MeasuredDesign m;
+        MeasuredDesign measured;
         PackItem it;
         const Turn turn = turn_in_force(g.design);
-        bool fits = measure_design(*run.storage, run.block_for_other_reading(), g.path, turn, m,
-                                   &run.small_designs);
+        bool fits = measure_design(*run.storage, run.block_for_other_reading(), g.path, turn,
+                                   measured, &run.small_designs);
         if (fits) {
-            it = item_of(m, g.design);
-            fits = fits_upright(it, hoop) || fits_turned(it, hoop);
+            it = item_of(measured, g.design);
+            fits = fits_upright(it, h.hoop) || fits_turned(it, h.hoop);
         }
         if (!fits) {
-            left_out.push_back(g);
+            m.left_out.push_back(g);
             continue;
         }
-        if (m.made_up > 0) {
-            made_up_start(run.made_up, *run.storage, g.path, m.shape, m.made_up);
+        if (measured.made_up > 0) {
+            made_up_start(run.made_up, *run.storage, g.path, measured.shape, measured.made_up);
         }
-        const Shapes *shapes = nullptr;
-        if (by_shape) {
-            const std::string name = std::string(g.path) + "\n" + std::to_string(turn.mirror) +
-                                     std::to_string(turn.quarters) + std::to_string(it.may_turn);
-            auto [known, added] = footprints.try_emplace(name);
-            if (added) {
-                Turn t = turn;
-                known->second.read = true;
-                for (int q = 0; q < 4 && known->second.read; ++q, t = quarter_more(t)) {
-                    known->second.read = read_footprint(*run.storage, run.block_for_other_reading(),
-                                                        g.path, t, shape_cell, space, hoop.gap,
-                                                        known->second.turns[q], &run.small_designs);
-                }
-            }
-            shapes = known->second.read ? &known->second : nullptr;
-        }
+        const Shapes *shapes =
+            h.by_shape() ? footprints_of(run, m, h, g, turn, it.may_turn) : nullptr;
         if (!g.fill) {
-            designs.push_back(g);
-            items.push_back(it);
-            shapes_of.push_back(shapes);
+            m.designs.push_back(g);
+            m.items.push_back(it);
+            m.shapes_of.push_back(shapes);
             continue;
-        }
-        const std::string key = std::to_string(it.width) + " " + std::to_string(it.height) + " " +
-                                std::to_string(it.stitches) + " " + std::to_string(it.may_turn) +
-                                (shapes ? std::string(" ") + g.path : std::string());
-        auto [known, added] = blocks.try_emplace(key);
-        if (added) {
-            known->second = placed_by_boxes(fill_one_hoop(it, hoop, most_copies));
-            if (shapes != nullptr) {
-                shape::ShapeItem one;
-                one.stitches = it.stitches;
-                for (int q = 0; q < 4; ++q) {
-                    one.turns[q] = q == 0 || it.may_turn ? &shapes->turns[q] : nullptr;
-                }
-                const shape::ShapeArrangement more =
-                    shape::fill_by_shape(one, shape_hoop, most_copies, fill_steps);
-                if (more.done && more.places.size() > known->second.size()) {
-                    known->second = placed_by_shape(more);
-                }
-            }
-        }
-        const std::vector<Placed> &block = known->second;
-        if (block.size() == most_copies) {
-            report(run.console, "fill: %u copies, the most one run makes\n",
-                   static_cast<unsigned>(most_copies));
         }
         ArrangedDesign d = g;
         d.fill = false;
-        filled.push_back(Filled{d, it, &block, shapes});
+        m.filled.push_back(Filled{d, it, &fill_block(run, m, h, g, it, shapes), shapes});
     }
-    group.clear();
+}
+
+// Merges the designs left out of the packing as usual, which says why;
+// false when a file could not be written.
+bool merge_left_out(Run &run, const std::vector<ArrangedDesign> &left_out) {
     for (std::size_t k = 0; k < left_out.size();) {
         // Copies of one design given together are left out together.
         std::size_t same = 1;
@@ -232,135 +259,188 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
         }
         k += outcome == DesignOutcome::too_large ? same : 1;
     }
-    if (items.empty() && filled.empty()) {
-        return true; // nothing to arrange, and nothing to say of it
+    return true;
+}
+
+// Where the packing puts the designs packed one by one: by box, or by shape
+// where that takes fewer hoops, or as many loading fewer threads; and what
+// any placement needs at least. Pure: no file, no console.
+struct GroupPlan {
+    std::vector<Placed> places; // one a design
+    std::size_t hoops = 0, bound = 0;
+    bool all_shapes = false;   // the bound holds for shapes, not only boxes
+    bool out_of_steps = false; // the search by shape stopped short
+};
+
+GroupPlan plan_group(const MeasuredGroup &m, const GroupHoop &h) {
+    const Arrangement a = m.items.empty() ? Arrangement{} : arrange(m.items, h.hoop);
+    GroupPlan plan{placed_by_boxes(a), a.hoops, a.lower_bound};
+    plan.all_shapes = h.by_shape() && std::all_of(m.shapes_of.begin(), m.shapes_of.end(),
+                                                  [](const Shapes *s) { return s != nullptr; });
+    if (!plan.all_shapes || m.items.empty()) {
+        return plan;
     }
-    // The hoops each design's copies fill, in the order given, then the
-    // others as the packing puts them: by box, or by shape where that takes
-    // fewer hoops, or as many loading fewer threads.
-    const Arrangement a = items.empty() ? Arrangement{} : arrange(items, hoop);
-    std::vector<Placed> places = placed_by_boxes(a);
-    std::size_t packed = a.hoops;
-    std::size_t packed_bound = a.lower_bound;
-    const bool all_shapes = by_shape && std::all_of(shapes_of.begin(), shapes_of.end(),
-                                                    [](const Shapes *s) { return s != nullptr; });
-    if (all_shapes && !items.empty()) {
-        std::vector<shape::ShapeItem> shaped(items.size());
-        std::vector<std::vector<std::uint32_t>> colours;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            shaped[i].stitches = items[i].stitches;
-            for (int q = 0; q < 4; ++q) {
-                shaped[i].turns[q] =
-                    q == 0 || items[i].may_turn ? &shapes_of[i]->turns[q] : nullptr;
-            }
-            colours.push_back(items[i].colours);
+    std::vector<shape::ShapeItem> shaped(m.items.size());
+    std::vector<std::vector<std::uint32_t>> colours;
+    for (std::size_t i = 0; i < m.items.size(); ++i) {
+        shaped[i].stitches = m.items[i].stitches;
+        for (int q = 0; q < 4; ++q) {
+            shaped[i].turns[q] =
+                q == 0 || m.items[i].may_turn ? &m.shapes_of[i]->turns[q] : nullptr;
         }
-        const shape::ShapeArrangement s = shape::nest(shaped, shape_hoop, shape_steps);
-        std::vector<std::size_t> box_hoops, shape_hoops;
-        for (const PackPlace &p : a.places) {
-            box_hoops.push_back(p.hoop);
-        }
-        for (const shape::ShapePlace &p : s.places) {
-            shape_hoops.push_back(p.hoop);
-        }
-        if (s.out_of_steps) {
-            report(run.console, "Arranged by the designs' boxes: the search by shape ran out of "
-                                "its steps\n");
-        }
-        if (s.done && (s.hoops < a.hoops ||
-                       (s.hoops == a.hoops && shape::threads_loaded(colours, shape_hoops) <
-                                                  shape::threads_loaded(colours, box_hoops)))) {
-            places = placed_by_shape(s);
-            packed = s.hoops;
-        }
-        // What holds for any placement, not only for boxes.
-        packed_bound = shape::shape_bound(shaped, shape_hoop, hoop.gap, bound_steps);
+        colours.push_back(m.items[i].colours);
     }
-    const std::size_t hoops = filled.size() + packed;
-    const std::size_t bound = filled.size() + packed_bound;
+    const shape::ShapeArrangement s = shape::nest(shaped, h.shape_hoop, shape_steps);
+    std::vector<std::size_t> box_hoops, shape_hoops;
+    for (const PackPlace &p : a.places) {
+        box_hoops.push_back(p.hoop);
+    }
+    for (const shape::ShapePlace &p : s.places) {
+        shape_hoops.push_back(p.hoop);
+    }
+    plan.out_of_steps = s.out_of_steps;
+    if (s.done && (s.hoops < a.hoops ||
+                   (s.hoops == a.hoops && shape::threads_loaded(colours, shape_hoops) <
+                                              shape::threads_loaded(colours, box_hoops)))) {
+        plan.places = placed_by_shape(s);
+        plan.hoops = s.hoops;
+    }
+    // What holds for any placement, not only for boxes.
+    plan.bound = shape::shape_bound(shaped, h.shape_hoop, h.hoop.gap, bound_steps);
+    return plan;
+}
+
+// Each packed hoop's designs in the order given: by_hoop[start[h]] up to
+// by_hoop[start[h + 1]].
+struct HoopOrder {
+    std::vector<std::size_t> start, by_hoop;
+};
+
+HoopOrder hoop_order(const std::vector<Placed> &places, std::size_t hoops) {
+    HoopOrder o{std::vector<std::size_t>(hoops + 1, 0), std::vector<std::size_t>(places.size())};
+    for (const Placed &p : places) {
+        ++o.start[p.hoop + 1];
+    }
+    for (std::size_t h = 0; h < hoops; ++h) {
+        o.start[h + 1] += o.start[h];
+    }
+    std::vector<std::size_t> at(o.start.begin(), o.start.end() - 1);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        o.by_hoop[at[places[i].hoop]++] = i;
+    }
+    return o;
+}
+
+// "Arranged: ..." and a line for each hoop: its file and its designs.
+void report_group(Run &run, const MeasuredGroup &m, const GroupHoop &h, const GroupPlan &plan,
+                  const HoopOrder &order) {
+    const std::size_t hoops = m.filled.size() + plan.hoops;
+    const std::size_t bound = m.filled.size() + plan.bound;
     // What the arrangement saves: the same designs in rows, in the order given.
     std::vector<std::pair<const PackItem *, std::size_t>> in_order;
-    for (const Filled &f : filled) {
+    for (const Filled &f : m.filled) {
         in_order.emplace_back(&f.item, f.block->size());
     }
-    for (const PackItem &it : items) {
+    for (const PackItem &it : m.items) {
         in_order.emplace_back(&it, 1);
     }
-    run.arranged.push_back(ArrangedCount{hoops, bound, hoops_in_rows(in_order, hoop)});
+    run.arranged.push_back(ArrangedCount{hoops, bound, hoops_in_rows(in_order, h.hoop)});
     report(run.console, "Arranged: %d %s (at least %d %s)\n", static_cast<int>(hoops),
            hoops == 1 ? "hoop" : "hoops", static_cast<int>(bound),
-           !all_shapes  ? "as boxes"
-           : bound == 1 ? "is needed"
-                        : "are needed");
-    // Each hoop's designs in the order given, found by hoop once.
-    std::vector<std::size_t> start(packed + 1, 0), by_hoop(designs.size());
-    for (const Placed &p : places) {
-        ++start[p.hoop + 1];
-    }
-    for (std::size_t h = 0; h < packed; ++h) {
-        start[h + 1] += start[h];
-    }
-    {
-        std::vector<std::size_t> at(start.begin(), start.end() - 1);
-        for (std::size_t i = 0; i < designs.size(); ++i) {
-            by_hoop[at[places[i].hoop]++] = i;
-        }
-    }
+           !plan.all_shapes ? "as boxes"
+           : bound == 1     ? "is needed"
+                            : "are needed");
     const bool holds_designs = !run.writer.designs().empty();
     const int first = run.writer.number() + (holds_designs ? 1 : 0);
-    const char *next_output = run.settings.output_name;
     const char *base = !run.hoops.empty()  ? run.hoops.front().name
                        : run.writer.open() ? run.writer.name()
-                                           : next_output;
-    for (std::size_t h = 0; h < hoops; ++h) {
-        const int number = first + static_cast<int>(h);
+                                           : run.settings.output_name;
+    for (std::size_t k = 0; k < hoops; ++k) {
+        const int number = first + static_cast<int>(k);
         std::string line = "Hoop " + std::to_string(number) + ": " +
                            (number == 1 ? std::string(base) : hoop_file_name(base, number)) + ":";
-        if (h < filled.size()) {
-            const Filled &f = filled[h];
+        const auto add = [&](bool first_of_hoop, const ArrangedDesign &d, int quarters,
+                             const PackItem &it) {
+            line += std::string(first_of_hoop ? " " : ", ") + shown(d) +
+                    turned_words(quarters, fits_upright(it, h.hoop));
+        };
+        if (k < m.filled.size()) {
+            const Filled &f = m.filled[k];
             const std::size_t copies = f.block->size();
-            for (std::size_t k = 0; k < copies; ++k) {
+            for (std::size_t c = 0; c < copies; ++c) {
                 ArrangedDesign d = f.design;
-                d.copy = copies > 1 ? static_cast<std::uint32_t>(k + 1) : 0;
-                line += std::string(k > 0 ? ", " : " ") + shown(d) +
-                        turned_words((*f.block)[k].quarters, fits_upright(f.item, hoop));
+                d.copy = copies > 1 ? static_cast<std::uint32_t>(c + 1) : 0;
+                add(c == 0, d, (*f.block)[c].quarters, f.item);
             }
         } else {
-            const std::size_t in = h - filled.size();
-            for (std::size_t k = start[in]; k < start[in + 1]; ++k) {
-                const std::size_t i = by_hoop[k];
-                line += std::string(k > start[in] ? ", " : " ") + shown(designs[i]) +
-                        turned_words(places[i].quarters, fits_upright(items[i], hoop));
+            const std::size_t in = k - m.filled.size();
+            for (std::size_t j = order.start[in]; j < order.start[in + 1]; ++j) {
+                const std::size_t i = order.by_hoop[j];
+                add(j == order.start[in], m.designs[i], plan.places[i].quarters, m.items[i]);
             }
         }
         report(run.console, "%s\n", line.c_str());
     }
-    const auto merge_one = [&](const ArrangedDesign &d, std::uint32_t copy, const Placed &p,
-                               const Shapes *shapes, bool first_of_hoop) {
-        ArrangedPlace place{first_of_hoop, p.quarters, static_cast<std::int32_t>(p.x),
-                            static_cast<std::int32_t>(p.y)};
-        if (shapes != nullptr) {
-            const shape::Footprint &f = shapes->turns[p.quarters];
-            place.labelled = true;
-            place.label_x = f.label_x;
-            place.label_y = f.label_y;
-        }
-        process_design(run, d.design, DesignJob{d.path, copy, d.ordinal, place});
-        return !run.writer.failed();
-    };
-    for (const Filled &f : filled) {
+}
+
+// Merges one design where the packing put it; false when a file could not
+// be written.
+bool merge_placed(Run &run, const ArrangedDesign &d, std::uint32_t copy, const Placed &p,
+                  const Shapes *shapes, bool first_of_hoop) {
+    ArrangedPlace place{first_of_hoop, p.quarters, static_cast<std::int32_t>(p.x),
+                        static_cast<std::int32_t>(p.y)};
+    if (shapes != nullptr) {
+        const shape::Footprint &f = shapes->turns[p.quarters];
+        place.labelled = true;
+        place.label_x = f.label_x;
+        place.label_y = f.label_y;
+    }
+    process_design(run, d.design, DesignJob{d.path, copy, d.ordinal, place});
+    return !run.writer.failed();
+}
+
+} // namespace
+
+bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
+    if (group.empty()) {
+        return true;
+    }
+    const GroupHoop h = group_hoop(group);
+    if (!h.by_shape()) {
+        report(run.console, "Arranged by the designs' boxes: %s\n", h.by_boxes.c_str());
+    }
+    MeasuredGroup m;
+    measure_group(run, group, h, m);
+    group.clear();
+    if (!merge_left_out(run, m.left_out)) {
+        return false;
+    }
+    if (m.items.empty() && m.filled.empty()) {
+        return true; // nothing to arrange, and nothing to say of it
+    }
+    const GroupPlan plan = plan_group(m, h);
+    if (plan.out_of_steps) {
+        report(run.console, "Arranged by the designs' boxes: the search by shape ran out of "
+                            "its steps\n");
+    }
+    const HoopOrder order = hoop_order(plan.places, plan.hoops);
+    report_group(run, m, h, plan, order);
+    // The hoops each design's copies fill, in the order given, then the
+    // others as the packing puts them.
+    for (const Filled &f : m.filled) {
         const std::size_t copies = f.block->size();
         for (std::size_t k = 0; k < copies; ++k) {
             const auto copy = copies > 1 ? static_cast<std::uint32_t>(k + 1) : 0;
-            if (!merge_one(f.design, copy, (*f.block)[k], f.shapes, k == 0)) {
+            if (!merge_placed(run, f.design, copy, (*f.block)[k], f.shapes, k == 0)) {
                 return false;
             }
         }
     }
-    for (std::size_t h = 0; h < packed; ++h) {
-        for (std::size_t k = start[h]; k < start[h + 1]; ++k) {
-            const std::size_t i = by_hoop[k];
-            if (!merge_one(designs[i], designs[i].copy, places[i], shapes_of[i], k == start[h])) {
+    for (std::size_t k = 0; k < plan.hoops; ++k) {
+        for (std::size_t j = order.start[k]; j < order.start[k + 1]; ++j) {
+            const std::size_t i = order.by_hoop[j];
+            if (!merge_placed(run, m.designs[i], m.designs[i].copy, plan.places[i], m.shapes_of[i],
+                              j == order.start[k])) {
                 return false;
             }
         }
