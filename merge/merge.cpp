@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "design/design_reader.h"
@@ -162,39 +163,46 @@ Turn turn_of(const DesignSettings &design, const DesignJob &job) {
     return turned;
 }
 
-// Reads, checks, places and copies one opened design.
-DesignOutcome merge_design(Run &run, const DesignSettings &design, const DesignJob &job,
-                           DesignFile &d, DesignReader &reader) {
-    if (!reader.read_header(d)) {
-        return DesignOutcome::skipped;
+// Where a design goes, and how it is sewn: whole in the open file, at the
+// start of the next one, or in parts.
+struct Placement {
+    bool placed = false; // it has stitches, and so a box
+    bool in_range = false;
+    HoopFit fit = HoopFit::here;
+    bool too_long = false; // more stitches than one file holds
+    bool in_parts = false;
+    bool new_hoop = false;
+    RowPlace at{};
+    EntryJump entry{};
+};
+
+// More stitches than the file holds with the design in it.
+bool past_the_limit(const Run &run, const Placement &p, const FirstPass &extent) {
+    if (p.in_parts) {
+        return false; // each part's files are kept within the limit
     }
-    const Turn turn = turn_of(design, job);
-    const FirstPass extent = first_pass(d, reader, turn, design.split);
-    report_left_out(run.console, extent);
+    const std::uint64_t before = p.new_hoop ? 0 : run.writer.stitch_count();
+    return before + extent.stitch_records + (p.entry.needed ? 1 : 0) > pcs::stitch_limit;
+}
+
+Placement place_design(const Run &run, const DesignSettings &design, const DesignJob &job,
+                       const DesignFile &d, const FirstPass &extent) {
+    Placement p;
     // A design without stitch records has no box and does not move the layout.
-    const bool placed = extent.stitch_records > 0;
-    const bool in_range = !d.out_of_range && !extent.out_of_range;
+    p.placed = extent.stitch_records > 0;
+    p.in_range = !d.out_of_range && !extent.out_of_range;
     const bool holds_designs = !run.writer.designs().empty();
     const RowHoop rows = row_hoop(design);
-    const HoopFit fit = placed && in_range && !job.place
-                            ? hoop_fit(run.layout, rows, extent.box, holds_designs)
-                            : HoopFit::here;
-    const bool too_long = extent.stitch_records > pcs::stitch_limit;
-    const bool in_parts = design.split && in_range && (fit == HoopFit::too_large || too_long);
-    if (fit == HoopFit::too_large && !in_parts) {
-        report_too_large(run.console, design, d.path, extent.box, job.copies_left,
-                         in_range ? split_hoopings(*run.storage, d.path, design) : 0);
-        return DesignOutcome::too_large;
-    }
-    if (too_long && !in_parts) {
-        report(run.console, "%s skipped: more than 65535 stitches by itself\n", d.path);
-        return DesignOutcome::skipped;
-    }
+    p.fit = p.placed && p.in_range && !job.place
+                ? hoop_fit(run.layout, rows, extent.box, holds_designs)
+                : HoopFit::here;
+    p.too_long = extent.stitch_records > pcs::stitch_limit;
+    p.in_parts = design.split && p.in_range && (p.fit == HoopFit::too_large || p.too_long);
     // A file holds designs of one hoop, and with a hoop height in force a
     // design that would take its file past the limit opens the next one.
-    bool new_hoop = job.place
-                        ? job.place->new_hoop && holds_designs
-                        : fit == HoopFit::new_hoop || (placed && holds_designs && run.hoop_changed);
+    p.new_hoop =
+        job.place ? job.place->new_hoop && holds_designs
+                  : p.fit == HoopFit::new_hoop || (p.placed && holds_designs && run.hoop_changed);
     // Where the box goes: where the arrangement put it (inside the hoop,
     // whose corner is at 0, 0), or next in the rows.
     const auto place_for = [&](bool in_new_hoop) {
@@ -205,92 +213,109 @@ DesignOutcome merge_design(Run &run, const DesignSettings &design, const DesignJ
         }
         return place_in_rows(in_new_hoop ? RowLayout{} : run.layout, rows, extent.box);
     };
-    RowPlace at = placed ? place_for(new_hoop) : RowPlace{{}, run.layout, true};
-    EntryJump entry =
-        placed && !new_hoop ? entry_jump(run.writer, extent, at.offsets) : EntryJump{};
-    const auto over_limit = [&] {
-        if (in_parts) {
-            return false; // each part's files are kept within the limit
-        }
-        const std::uint64_t before = new_hoop ? 0 : run.writer.stitch_count();
-        return before + extent.stitch_records + (entry.needed ? 1 : 0) > pcs::stitch_limit;
-    };
-    if (over_limit() && placed && holds_designs && design.hoop_height > 0) {
-        new_hoop = true;
-        at = place_for(true);
-        entry = EntryJump{};
+    p.at = p.placed ? place_for(p.new_hoop) : RowPlace{{}, run.layout, true};
+    p.entry = p.placed && !p.new_hoop ? entry_jump(run.writer, extent, p.at.offsets) : EntryJump{};
+    if (past_the_limit(run, p, extent) && p.placed && holds_designs && design.hoop_height > 0) {
+        p.new_hoop = true;
+        p.at = place_for(true);
+        p.entry = EntryJump{};
     }
-    if (over_limit()) {
-        report(run.console, "%s skipped: more than 65535 stitches in all\n", d.path);
+    return p;
+}
+
+// Why the design cannot be merged, said as the report says it; none when
+// it can.
+std::optional<DesignOutcome> refusal(Run &run, const DesignSettings &design, const DesignJob &job,
+                                     const DesignFile &d, const FirstPass &extent,
+                                     const Placement &p) {
+    if (p.fit == HoopFit::too_large && !p.in_parts) {
+        report_too_large(run.console, design, d.path, extent.box, job.copies_left,
+                         p.in_range ? split_hoopings(*run.storage, d.path, design) : 0);
+        return DesignOutcome::too_large;
+    }
+    const char *why = p.too_long && !p.in_parts        ? "more than 65535 stitches by itself"
+                      : past_the_limit(run, p, extent) ? "more than 65535 stitches in all"
+                      : !p.in_range                    ? "coordinates out of range"
+                                                       : nullptr;
+    if (why != nullptr) {
+        report(run.console, "%s skipped: %s\n", d.path, why);
         return DesignOutcome::skipped;
     }
-    if (!in_range) {
-        report(run.console, "%s skipped: coordinates out of range\n", d.path);
-        return DesignOutcome::skipped;
-    }
+    return std::nullopt;
+}
+
+// The design's palette as it goes into the files: its made-up colours
+// moved on to those the run has not given yet. False, having said so, when
+// there is no memory for it.
+bool map_palette(Run &run, const DesignFile &d, const FirstPass &extent, OwnColours &own,
+                 DesignPalette &palette) {
     const DesignColours &colours = extent.colours;
     const bool made_up = has_made_up_colours(colours);
-    const OwnColours own = made_up ? made_up_moved(run.made_up, *run.storage, run.chart, d.path,
-                                                   colours, design_shape(extent, colours.count))
-                                   : OwnColours{};
-    DesignPalette palette{made_up ? own.entries.data() : colours.entries,
-                          made_up ? own.threads.data() : colours.threads,
-                          colours.count,
-                          nullptr,
-                          {},
-                          0};
+    if (made_up) {
+        own = made_up_moved(run.made_up, *run.storage, run.chart, d.path, colours,
+                            design_shape(extent, colours.count));
+    }
+    palette.entries = made_up ? own.entries.data() : colours.entries;
+    palette.threads = made_up ? own.threads.data() : colours.threads;
+    palette.count = colours.count;
     if (!reset_for_file(palette)) {
         report(run.console, "Cannot allocate %d bytesof memory for color array\n",
                palette.count * static_cast<int>(pcs::palette_entry_size));
+        return false;
+    }
+    return true;
+}
+
+// Makes the file the design goes into ready for it: the next hoop's where
+// it opens one. None when it is ready.
+std::optional<DesignOutcome> open_for(Run &run, const DesignSettings &design, const Placement &p,
+                                      const char *path) {
+    if (!p.at.in_range) {
+        report(run.console, "%s skipped: coordinates out of range\n", path);
         return DesignOutcome::skipped;
     }
-    if (in_parts) {
-        const DesignOutcome outcome =
-            sew_in_parts(run, design, job, d, reader, turn, palette, fit == HoopFit::too_large);
-        if (outcome == DesignOutcome::too_large) {
-            report_too_large(run.console, design, d.path, extent.box, job.copies_left, 0);
-        }
-        return outcome;
+    if (p.new_hoop && !start_new_hoop(run, path)) {
+        return DesignOutcome::output_failed;
     }
-    if (placed) {
-        if (!at.in_range) {
-            report(run.console, "%s skipped: coordinates out of range\n", d.path);
-            return DesignOutcome::skipped;
-        }
-        if (new_hoop && !start_new_hoop(run, d.path)) {
-            return DesignOutcome::output_failed;
-        }
-        run.hoop_changed = false;
-        if (!new_hoop && run.writer.designs().empty() && run.writer.number() > 1) {
-            // The file a design sewn in parts left for the next.
-            report(run.console, "Hoop %d: %s begins with %s\n", run.writer.number(),
-                   run.writer.name(), d.path);
-        }
-        run.writer.offer(run.settings.output_name, design.hoop_width, design.hoop_height);
-        run.writer.fix_hoop();
-        // A second design in the file is what sorting can gain by.
-        if (!run.writer.designs().empty() && !run.writer.sort_from_here()) {
-            return DesignOutcome::output_failed;
-        }
-        run.layout = at.after;
+    run.hoop_changed = false;
+    if (!p.new_hoop && run.writer.designs().empty() && run.writer.number() > 1) {
+        // The file a design sewn in parts left for the next.
+        report(run.console, "Hoop %d: %s begins with %s\n", run.writer.number(), run.writer.name(),
+               path);
     }
-    MergedDesign merged{d.path, placed, {}, run.writer.records(), 0, job.ordinal, 0};
-    if (placed) {
-        merged.box = shifted(extent.box, at.offsets);
+    run.writer.offer(run.settings.output_name, design.hoop_width, design.hoop_height);
+    run.writer.fix_hoop();
+    // A second design in the file is what sorting can gain by.
+    if (!run.writer.designs().empty() && !run.writer.sort_from_here()) {
+        return DesignOutcome::output_failed;
+    }
+    run.layout = p.at.after;
+    return std::nullopt;
+}
+
+// Copies the design's records into the open file where it is placed, and
+// keeps what the pictures show of it.
+void copy_design(Run &run, const DesignJob &job, DesignFile &d, DesignReader &reader,
+                 const Turn &turn, DesignPalette &palette, const Placement &p,
+                 const FirstPass &extent) {
+    MergedDesign merged{d.path, p.placed, {}, run.writer.records(), 0, job.ordinal, 0};
+    if (p.placed) {
+        merged.box = shifted(extent.box, p.at.offsets);
     }
     if (reader.restart(d)) {
-        copy_records(run.writer, turn, d, reader, palette, at.offsets, entry);
+        copy_records(run.writer, turn, d, reader, palette, p.at.offsets, p.entry);
     }
     merged.end_record = run.writer.records();
     merged.colours = palette.colours;
     merged.turned = job.place && job.place->quarters != 0;
-    if (job.place && job.place->labelled && placed) {
+    if (job.place && job.place->labelled && p.placed) {
         merged.labelled = true;
         merged.label_x = static_cast<std::int32_t>(merged.box.min_x + job.place->label_x);
         merged.label_y = static_cast<std::int32_t>(merged.box.min_y + job.place->label_y);
     }
     merged.mirrored = turn.mirror;
     merged.quarters = turn.quarters;
+    const DesignColours &colours = extent.colours;
     merged.colours_made_up = colours.threads != nullptr && colours.count > 0;
     for (int i = 0; i < colours.count && merged.colours_made_up; ++i) {
         merged.colours_made_up = colours.threads[i].made_up;
@@ -298,6 +323,40 @@ DesignOutcome merge_design(Run &run, const DesignSettings &design, const DesignJ
     if (merged.end_record > merged.first_record) {
         run.writer.add_design(merged);
     }
+}
+
+// Reads, places, checks, maps the palette of and copies one opened design.
+DesignOutcome merge_design(Run &run, const DesignSettings &design, const DesignJob &job,
+                           DesignFile &d, DesignReader &reader) {
+    if (!reader.read_header(d)) {
+        return DesignOutcome::skipped;
+    }
+    const Turn turn = turn_of(design, job);
+    const FirstPass extent = first_pass(d, reader, turn, design.split);
+    report_left_out(run.console, extent);
+    const Placement p = place_design(run, design, job, d, extent);
+    if (const auto refused = refusal(run, design, job, d, extent, p)) {
+        return *refused;
+    }
+    OwnColours own;
+    DesignPalette palette;
+    if (!map_palette(run, d, extent, own, palette)) {
+        return DesignOutcome::skipped;
+    }
+    if (p.in_parts) {
+        const DesignOutcome outcome =
+            sew_in_parts(run, design, job, d, reader, turn, palette, p.fit == HoopFit::too_large);
+        if (outcome == DesignOutcome::too_large) {
+            report_too_large(run.console, design, d.path, extent.box, job.copies_left, 0);
+        }
+        return outcome;
+    }
+    if (p.placed) {
+        if (const auto not_open = open_for(run, design, p, d.path)) {
+            return *not_open;
+        }
+    }
+    copy_design(run, job, d, reader, turn, palette, p, extent);
     return DesignOutcome::merged;
 }
 
