@@ -146,6 +146,66 @@ std::size_t split_hoopings(Storage &storage, const char *path, const DesignSetti
     return hoopings;
 }
 
+namespace {
+
+// The thread of the alignment crosses, once it has an entry in the file.
+struct Marks {
+    PaletteEntry colour;
+    DesignThread thread;
+    int index = -1;
+};
+
+// Writes one file's records, moved by `shift`; false when the file could not
+// be written.
+bool write_part_file(HoopWriter &writer, const std::vector<StitchRecord> &file,
+                     DesignPalette &palette, Marks &marks, Offsets shift) {
+    bool first = true;
+    std::int32_t last_x = 0, last_y = 0;
+    for (const StitchRecord &r : file) {
+        if (r.command == pcs::command_colour_change) {
+            const Change change = first ? Change::when_new : Change::always;
+            first = false;
+            if (r.x != mark_thread) {
+                select_design_color(writer, palette, r.x, change);
+            } else if (marks.index >= 0) {
+                writer.use_color_fast(marks.index, change);
+            } else {
+                marks.index = writer.select_color(marks.colour, change, marks.thread);
+            }
+            continue;
+        }
+        last_x = static_cast<std::int32_t>(r.x + shift.dx);
+        last_y = static_cast<std::int32_t>(r.y + shift.dy);
+        writer.write_stitch_fast(last_x, last_y, r.command);
+        if (writer.failed()) {
+            return false;
+        }
+    }
+    writer.set_needle(last_x, last_y);
+    return true;
+}
+
+// "Hoop N: NAME holds part K of M of PATH, shifted by ..." or its like.
+void report_part_file(Run &run, const DesignJob &job, int part, int parts, bool goes_on,
+                      Offsets shift) {
+    const int number = run.writer.number();
+    const std::string name =
+        run.writer.name() != nullptr ? run.writer.name() : run.settings.output_name;
+    const std::string dx = millimetres_text(shift.dx, 1), dy = millimetres_text(shift.dy, 1);
+    if (goes_on) {
+        report(run.console, "Hoop %d: %s goes on in the same hooping as %s\n", number, name.c_str(),
+               run.hoops.back().name);
+    } else if (parts > 1) {
+        report(run.console, "Hoop %d: %s holds part %d of %d of %s, shifted by %s, %s mm\n", number,
+               name.c_str(), part, parts, shown(job).c_str(), dx.c_str(), dy.c_str());
+    } else {
+        report(run.console, "Hoop %d: %s holds %s, shifted by %s, %s mm\n", number, name.c_str(),
+               shown(job).c_str(), dx.c_str(), dy.c_str());
+    }
+}
+
+} // namespace
+
 DesignOutcome sew_in_parts(Run &run, const DesignSettings &design, const DesignJob &job,
                            DesignFile &d, DesignReader &reader, const Turn &turn,
                            DesignPalette &palette, bool too_large) {
@@ -161,69 +221,31 @@ DesignOutcome sew_in_parts(Run &run, const DesignSettings &design, const DesignJ
         return DesignOutcome::too_large;
     }
     const std::uint32_t split_number = ++run.split_designs;
-    const PaletteEntry marks_colour = contrasting(palette);
-    const DesignThread marks_thread = named_thread(ThreadName{"", "", marks_thread_name});
+    Marks marks{contrasting(palette), named_thread(ThreadName{"", "", marks_thread_name})};
     const int parts = static_cast<int>(plan.parts.size());
     for (int k = 0; k < parts; ++k) {
         const std::vector<StitchRecord> sewn =
             part_records(records, plan, static_cast<std::size_t>(k));
-        const BoundingBox extent = extent_of(sewn);
         // Each hooping's files centred in the hoop as one, by a move the
         // report gives exactly in tenths of a millimetre.
         const Offsets shift =
-            centre_on_grid(extent, design.hoop_width, design.hoop_height, shift_grid);
-        const std::vector<std::vector<StitchRecord>> files =
-            break_into_files(sewn, pcs::stitch_limit);
+            centre_on_grid(extent_of(sewn), design.hoop_width, design.hoop_height, shift_grid);
         int first_of_hooping = 0;
-        for (const std::vector<StitchRecord> &file : files) {
+        for (const std::vector<StitchRecord> &file : break_into_files(sewn, pcs::stitch_limit)) {
             if (!fresh_file(run) || !reset_for_file(palette)) {
                 return DesignOutcome::output_failed;
             }
+            marks.index = -1;
             run.writer.offer(run.settings.output_name, design.hoop_width, design.hoop_height);
             run.writer.fix_hoop();
             const int number = run.writer.number();
-            const std::string name =
-                run.writer.name() != nullptr ? run.writer.name() : run.settings.output_name;
-            if (first_of_hooping > 0) {
-                report(run.console, "Hoop %d: %s goes on in the same hooping as %s\n", number,
-                       name.c_str(), run.hoops.back().name);
-            } else if (parts > 1) {
-                report(run.console, "Hoop %d: %s holds part %d of %d of %s, shifted by %s, %s mm\n",
-                       number, name.c_str(), k + 1, parts, shown(job).c_str(),
-                       millimetres_text(shift.dx, 1).c_str(),
-                       millimetres_text(shift.dy, 1).c_str());
-            } else {
-                report(run.console, "Hoop %d: %s holds %s, shifted by %s, %s mm\n", number,
-                       name.c_str(), shown(job).c_str(), millimetres_text(shift.dx, 1).c_str(),
-                       millimetres_text(shift.dy, 1).c_str());
-            }
+            report_part_file(run, job, k + 1, parts, first_of_hooping > 0, shift);
             MergedDesign merged{
                 d.path,      true, shifted(extent_of(file), shift), run.writer.records(), 0,
                 job.ordinal, 0};
-            bool first = true;
-            int marks_index = -1;
-            std::int32_t last_x = 0, last_y = 0;
-            for (const StitchRecord &r : file) {
-                if (r.command == pcs::command_colour_change) {
-                    const Change change = first ? Change::when_new : Change::always;
-                    first = false;
-                    if (r.x != mark_thread) {
-                        select_design_color(run.writer, palette, r.x, change);
-                    } else if (marks_index >= 0) {
-                        run.writer.use_color_fast(marks_index, change);
-                    } else {
-                        marks_index = run.writer.select_color(marks_colour, change, marks_thread);
-                    }
-                    continue;
-                }
-                last_x = static_cast<std::int32_t>(r.x + shift.dx);
-                last_y = static_cast<std::int32_t>(r.y + shift.dy);
-                run.writer.write_stitch_fast(last_x, last_y, r.command);
-                if (run.writer.failed()) {
-                    return DesignOutcome::output_failed;
-                }
+            if (!write_part_file(run.writer, file, palette, marks, shift)) {
+                return DesignOutcome::output_failed;
             }
-            run.writer.set_needle(last_x, last_y);
             merged.end_record = run.writer.records();
             merged.colours = palette.colours;
             merged.mirrored = turn.mirror;
