@@ -81,13 +81,14 @@ bool apply_long_option(DesignSettings &o, Report &console, const char *arg) {
 
 // A file's whole text, read while it is no larger than `largest` (a longer
 // one gives a text past it); false after "Cannot open PATH".
-bool read_text(Storage &storage, Report &console, unsigned char *block, const char *path,
+bool read_text(Storage &storage, Report &console, InputBlock &input, const char *path,
                std::size_t largest, std::string &text) {
     int handle = -1;
     if (!storage.open_input(path, &handle)) {
         report(console, "Cannot open %s\n", path);
         return false;
     }
+    unsigned char *block = input.borrow();
     std::size_t got = 0;
     while (text.size() <= largest && (got = storage.read_input(handle, block, io_block_size)) > 0) {
         text.append(reinterpret_cast<const char *>(block), got);
@@ -98,7 +99,7 @@ bool read_text(Storage &storage, Report &console, unsigned char *block, const ch
 
 // Reads the user's thread chart; false after a line that says what is wrong
 // with it.
-bool read_thread_chart(Storage &storage, Report &console, unsigned char *block, const char *path,
+bool read_thread_chart(Storage &storage, Report &console, InputBlock &input, const char *path,
                        ThreadChart &chart) {
     constexpr std::size_t largest = 16u << 20;
     ChartKind kind;
@@ -107,7 +108,7 @@ bool read_thread_chart(Storage &storage, Report &console, unsigned char *block, 
         return false;
     }
     std::string text;
-    if (!read_text(storage, console, block, path, largest, text)) {
+    if (!read_text(storage, console, input, path, largest, text)) {
         return false;
     }
     std::string why;
@@ -197,7 +198,7 @@ bool write_pictures(Run &run, const char *preview) {
         return true;
     }
     const PictureFiles files{*run.storage, run.console, run.designs, run.outputs,
-                             run.block_for_other_reading()};
+                             run.input.borrow()};
     return write_previews(files, run.hoops, preview);
 }
 
@@ -223,8 +224,7 @@ bool expand_argument_files(Run &run, int argc, const char *const *argv,
         // Room for a million names, and no more: a stray file is no list.
         constexpr std::size_t largest = 256u << 20;
         std::string text;
-        if (!read_text(*run.storage, run.console, run.block_for_other_reading(), arg + 1, largest,
-                       text)) {
+        if (!read_text(*run.storage, run.console, run.input, arg + 1, largest, text)) {
             return false;
         }
         for (std::size_t at = 0; at <= text.size();) {
@@ -287,8 +287,8 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
     if (long_options.threads != nullptr) {
         // The user's own file: no output may take its place.
         guard_name(run.designs, *run.storage, long_options.threads);
-        if (!read_thread_chart(*run.storage, run.console, run.block_for_other_reading(),
-                               long_options.threads, run.chart)) {
+        if (!read_thread_chart(*run.storage, run.console, run.input, long_options.threads,
+                               run.chart)) {
             return 1;
         }
     }

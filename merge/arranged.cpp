@@ -169,8 +169,8 @@ const Shapes *footprints_of(Run &run, MeasuredGroup &m, const GroupHoop &h, cons
         known->second.read = true;
         for (int q = 0; q < 4 && known->second.read; ++q, t = quarter_more(t)) {
             known->second.read =
-                read_footprint(*run.storage, run.block_for_other_reading(), g.path, t, shape_cell,
-                               h.space, h.hoop.gap, known->second.turns[q], &run.small_designs);
+                read_footprint(*run.storage, run.input, g.path, t, shape_cell, h.space, h.hoop.gap,
+                               known->second.turns[q], &run.small_designs);
         }
     }
     return known->second.read ? &known->second : nullptr;
@@ -214,8 +214,8 @@ void measure_group(Run &run, const std::vector<ArrangedDesign> &group, const Gro
         MeasuredDesign measured;
         PackItem it;
         const Turn turn = turn_in_force(g.design);
-        bool fits = measure_design(*run.storage, run.block_for_other_reading(), g.path, turn,
-                                   measured, &run.small_designs);
+        bool fits =
+            measure_design(*run.storage, run.input, g.path, turn, measured, &run.small_designs);
         if (fits) {
             it = item_of(measured, g.design);
             fits = fits_upright(it, h.hoop) || fits_turned(it, h.hoop);

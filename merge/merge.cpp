@@ -376,8 +376,8 @@ FirstPass first_pass(DesignFile &d, DesignReader &reader, const Turn &turn, bool
     return result;
 }
 
-bool with_measured_design(Storage &storage, unsigned char *block, const char *path,
-                          const Turn &turn, const MeasuredUse &use, SmallDesigns *held) {
+bool with_measured_design(Storage &storage, InputBlock &input, const char *path, const Turn &turn,
+                          const MeasuredUse &use, SmallDesigns *held) {
     const std::string *bytes = held != nullptr ? held->find(path) : nullptr;
     int handle = -1;
     if (bytes == nullptr && !storage.open_input(path, &handle)) {
@@ -385,7 +385,7 @@ bool with_measured_design(Storage &storage, unsigned char *block, const char *pa
     }
     // Not a word: the design is read again, and reported, when it is merged.
     Report quiet{nullptr, true};
-    DesignFile d{path, &quiet, InputStream{&storage, handle, block}};
+    DesignFile d{path, &quiet, InputStream{&storage, handle, input.borrow()}};
     if (bytes != nullptr) {
         SmallDesigns::read_from(*bytes, d.in);
     }
@@ -407,10 +407,10 @@ bool with_measured_design(Storage &storage, unsigned char *block, const char *pa
     return ok;
 }
 
-bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
+bool measure_design(Storage &storage, InputBlock &input, const char *path, const Turn &turn,
                     MeasuredDesign &out, SmallDesigns *held) {
     return with_measured_design(
-        storage, block, path, turn,
+        storage, input, path, turn,
         [&](DesignFile &, DesignReader &, const FirstPass &extent, bool whole) {
             const DesignColours &c = extent.colours;
             out.box = extent.box;
@@ -445,8 +445,8 @@ DesignOutcome process_design(Run &run, const DesignSettings &design, const Desig
     } else {
         report(run.console, "Read file %s\n", path);
     }
-    const bool held = !run.held_design.empty() && run.held_design == path;
-    run.held_design.clear();
+    const std::size_t held_length = run.input.take_held(path);
+    const bool held = held_length > 0;
     const std::string *measured = held ? nullptr : run.small_designs.find(path);
     // Read from memory, with no file open.
     const bool in_memory = held || measured != nullptr;
@@ -455,9 +455,9 @@ DesignOutcome process_design(Run &run, const DesignSettings &design, const Desig
         report(run.console, "Cannot open %s\n", path);
         return DesignOutcome::skipped;
     }
-    InputStream in{run.storage, handle, run.input_buffer.get()};
+    InputStream in{run.storage, handle, run.input.for_design()};
     if (held) {
-        in.len = run.held_length;
+        in.len = held_length;
         in.at_end = true;
     } else if (measured != nullptr) {
         SmallDesigns::read_from(*measured, in);
@@ -472,8 +472,7 @@ DesignOutcome process_design(Run &run, const DesignSettings &design, const Desig
         }
         // A short first read held the whole file.
         if (d.in.buf_start == 0 && d.in.len > 0 && d.in.len < io_block_size) {
-            run.held_design = path;
-            run.held_length = d.in.len;
+            run.input.hold(path, d.in.len);
         }
     };
     if (reader == nullptr) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "design/design_reader.h"
+#include "design/input_block.h"
 #include "design/input_stream.h"
 #include "design/pcs_format.h"
 #include "design/report.h"
@@ -134,18 +135,9 @@ struct Run {
     std::deque<std::string> hoop_names;
     // With colour sorting, each file's colour changes.
     std::vector<SortCount> sort_counts;
-    std::unique_ptr<unsigned char[]> input_buffer{new unsigned char[io_block_size]};
-    // The design the input block holds whole, from its first byte: merged
-    // again next (a copy), it is read from the block, not from the disk.
-    std::string held_design;
-    std::size_t held_length = 0;
+    InputBlock input;
     // Designs measured before they are merged, held until then.
     SmallDesigns small_designs;
-    // The input block for any other reading: what it held is gone.
-    unsigned char *block_for_other_reading() {
-        held_design.clear();
-        return input_buffer.get();
-    }
     // Arguments read from "@FILE"; a deque keeps each in place for the run.
     std::deque<std::string> arguments;
     // Told of each design as it is met (its number from 1, and its path), for
@@ -203,7 +195,7 @@ struct MeasuredDesign {
 // the sides of its extent whichever way it is turned, and its colour count.
 std::string design_shape(const FirstPass &extent, int colours);
 
-bool measure_design(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
+bool measure_design(Storage &storage, InputBlock &input, const char *path, const Turn &turn,
                     MeasuredDesign &out, SmallDesigns *held = nullptr);
 // Opens the design at `path` without a word, reads it once as `turn` turns
 // it and calls `use` with what was measured, and whether the design can be
@@ -212,5 +204,5 @@ bool measure_design(Storage &storage, unsigned char *block, const char *path, co
 // a design held there is read from it, and one small enough is held.
 using MeasuredUse =
     std::function<bool(DesignFile &, DesignReader &, const FirstPass &, bool whole)>;
-bool with_measured_design(Storage &storage, unsigned char *block, const char *path,
-                          const Turn &turn, const MeasuredUse &use, SmallDesigns *held = nullptr);
+bool with_measured_design(Storage &storage, InputBlock &input, const char *path, const Turn &turn,
+                          const MeasuredUse &use, SmallDesigns *held = nullptr);

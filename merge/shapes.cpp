@@ -41,11 +41,11 @@ struct Outline {
 
 } // namespace
 
-bool read_footprint(Storage &storage, unsigned char *block, const char *path, const Turn &turn,
+bool read_footprint(Storage &storage, InputBlock &input, const char *path, const Turn &turn,
                     std::int64_t cell, std::int64_t space, std::int64_t apart,
                     shape::Footprint &out, SmallDesigns *held) {
     return with_measured_design(
-        storage, block, path, turn,
+        storage, input, path, turn,
         [&](DesignFile &d, DesignReader &reader, const FirstPass &extent, bool whole) {
             if (!whole || !reader.restart(d)) {
                 return false;

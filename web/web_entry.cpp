@@ -76,7 +76,7 @@ std::string describe(Run &run) {
         const std::string n = std::to_string(hoop.number);
         std::vector<StopRow> stops;
         JumpTally jumps;
-        list_stops(*run.storage, run.block_for_other_reading(), hoop, stops, jumps);
+        list_stops(*run.storage, run.input.borrow(), hoop, stops, jumps);
         line(out,
              {"hoop", n, hoop.name, std::to_string(hoop.stitches),
               std::to_string(hoop.palette_count), std::to_string(hoop.thread_changes),
