@@ -11,7 +11,7 @@ std::size_t slot_of(std::uint32_t key) {
 
 Decoder::Decoder(const char *name_, const char *extension_, int units_per_mm_, bool y_down_)
     : name(name_), extension(extension_), units_per_mm(units_per_mm_), y_down(y_down_),
-      block(std::make_unique_for_overwrite<Record[]>(block_records)) {}
+      block(new Record[block_records]) {}
 
 bool Decoder::read_header(DesignFile &d) {
     report(*d.console, "%s design\n", name);

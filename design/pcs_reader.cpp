@@ -11,7 +11,7 @@ struct PcsReader final : DesignReader {
     std::uint64_t first_record = 0;
     // Records of the input block, decoded.
     static constexpr std::size_t block_records = 4096;
-    std::unique_ptr<Record[]> block = std::make_unique_for_overwrite<Record[]>(block_records);
+    std::unique_ptr<Record[]> block{new Record[block_records]};
 
     bool invalid(DesignFile &d) {
         report(*d.console, "%s is not a valid .pcs file\n", d.path);

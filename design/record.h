@@ -13,7 +13,8 @@ enum class RecordKind : std::uint8_t {
     unknown,       // a record no format defines: reported, never sewn
 };
 
-// Plain data, so that a block of them is made without writing each.
+// Plain data, so that a block of them is made without writing each
+// (new Record[n] leaves them unset).
 struct Record {
     std::int32_t x, y;
     RecordKind kind;
