@@ -129,6 +129,7 @@ bool MemoryStorage::create_scratch(const char *final_name) {
 
 bool MemoryStorage::write_scratch(const unsigned char *data, std::size_t n) {
     if (!scratch_open || scratch.size() + n > write_limit) {
+        full = scratch_open; // last_failure tells it, as of the output
         return false;
     }
     scratch.append(reinterpret_cast<const char *>(data), n);

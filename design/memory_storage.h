@@ -21,7 +21,8 @@ struct MemoryStorage : Storage {
     std::map<std::string, std::string> kept;
     // A write past write_limit fails as on a full disk.
     bool full = false;
-    // The output fails once it would grow past this many bytes.
+    // The output, or the scratch file, fails once it would grow past this
+    // many bytes.
     std::size_t write_limit = static_cast<std::size_t>(-1);
     // Names that differ only in case are one file, as on a folder that
     // ignores case.
