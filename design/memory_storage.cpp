@@ -75,7 +75,8 @@ bool MemoryStorage::write_output(const unsigned char *data, std::size_t n) {
 
 bool MemoryStorage::write_output_at(std::uint64_t offset, const unsigned char *data,
                                     std::size_t n) {
-    if (!output_open || offset + n > output.size()) {
+    // Compared so that an offset near the end of the range cannot wrap.
+    if (!output_open || offset > output.size() || n > output.size() - offset) {
         return false;
     }
     std::memcpy(&output[static_cast<std::size_t>(offset)], data, n);
