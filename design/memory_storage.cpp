@@ -38,6 +38,9 @@ bool MemoryStorage::open_input(const char *path, int *handle) {
 
 std::size_t MemoryStorage::read_input(int handle, unsigned char *buf, std::size_t n) {
     OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
+    if (in.data == nullptr) {
+        return 0;
+    }
     std::size_t left = in.pos < in.data->size() ? in.data->size() - in.pos : 0;
     std::size_t part = n < left ? n : left;
     std::memcpy(buf, in.data->data() + in.pos, part);
@@ -46,12 +49,19 @@ std::size_t MemoryStorage::read_input(int handle, unsigned char *buf, std::size_
 }
 
 bool MemoryStorage::seek_input(int handle, std::uint64_t offset) {
-    inputs.at(static_cast<std::size_t>(handle)).pos = static_cast<std::size_t>(offset);
-    return true;
+    OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
+    in.pos = static_cast<std::size_t>(offset);
+    return in.data != nullptr;
 }
 
-void MemoryStorage::close_input(int) {
-    --open_inputs;
+// A handle closed twice counts once, so that it cannot make up for another
+// left open.
+void MemoryStorage::close_input(int handle) {
+    OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
+    if (in.data != nullptr) {
+        in.data = nullptr;
+        --open_inputs;
+    }
 }
 
 bool MemoryStorage::create_output(const char *final_name) {

@@ -29,9 +29,10 @@ struct MemoryStorage : Storage {
     bool ignores_case = false;
 
     struct OpenInput {
-        const std::string *data;
+        const std::string *data; // null once closed
         std::size_t pos;
     };
+    // Every input opened, in order, closed ones too.
     std::vector<OpenInput> inputs;
     int open_inputs = 0;
 

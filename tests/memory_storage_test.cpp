@@ -91,6 +91,29 @@ TEST(MemoryInputFiles, OpensOnlyWhatCanBeRead) {
     EXPECT_EQ(storage.open_inputs, 0);
 }
 
+// Each handle reads its own file from its own place, and a closed one reads
+// nothing; closing one twice does not pass for closing another, which would
+// hide a design left open.
+TEST(MemoryInputFiles, EachHandleIsItsOwn) {
+    MemoryStorage storage;
+    storage.files = {{"a.pcs", "aaaa"}, {"b.pcs", "bbbb"}};
+    InputFiles &files = storage;
+    int a = -1, b = -1;
+    ASSERT_TRUE(files.open_input("a.pcs", &a));
+    ASSERT_TRUE(files.open_input("b.pcs", &b));
+    EXPECT_EQ(read_input(files, a, 2), "aa");
+    EXPECT_EQ(read_input(files, b, 2), "bb");
+    EXPECT_EQ(storage.open_inputs, 2);
+    files.close_input(a);
+    EXPECT_EQ(read_input(files, a, 2), "");
+    EXPECT_FALSE(files.seek_input(a, 0));
+    files.close_input(a);
+    EXPECT_EQ(storage.open_inputs, 1);
+    EXPECT_EQ(read_input(files, b, 2), "bb");
+    files.close_input(b);
+    EXPECT_EQ(storage.open_inputs, 0);
+}
+
 TEST(MemoryOutputFiles, WritesInPlaceOnlyWithinWhatIsWritten) {
     struct Case {
         const char *name;
