@@ -195,7 +195,8 @@ std::string normal_name(const char *path) {
 FileIdentity MemoryStorage::identify(const char *path) {
     FileIdentity id;
     const std::string name = normal_name(path);
-    if (files.count(path) != 0) {
+    // "./a" and "x/../a" reach the file "a", as on a disk.
+    if (files.count(path) != 0 || files.count(name) != 0) {
         id.file = ignores_case ? ascii_lower(name) : name;
     } else if (ignores_case) {
         for (const auto &f : files) {

@@ -269,6 +269,7 @@ TEST(MemoryFileIdentities, TwoNamesOfOneFileAreOne) {
     };
     const Case cases[] = {
         {"one name", "d/a.pcs", "d/a.pcs", false, true, true, true},
+        {"through . and ..", "d/a.pcs", "./d/../d/a.pcs", false, true, true, true},
         {"another file", "d/a.pcs", "d/b.pcs", false, false, false, false},
         {"in a folder that keeps case", "d/a.pcs", "d/A.pcs", false, false, false, true},
         {"in a folder that ignores case", "d/a.pcs", "d/A.pcs", true, true, false, true},
