@@ -1,7 +1,7 @@
 // Where design files come from and where the merged output goes. The tool
 // uses the disk; tests and fuzz targets use files held in memory. Each side
-// of a run sees its own part: the readers the input files, the writer the
-// output files and the scratch file, the guards the files' identities.
+// of a run sees only what it uses: the readers the input files, the writer
+// the output files and the scratch file, the guards the files' identities.
 #pragma once
 
 #include <cstddef>
