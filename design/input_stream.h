@@ -1,4 +1,4 @@
-// Reading a file of the run's storage through the run's block buffer.
+// Reading one of the run's input files through the run's block buffer.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@ constexpr std::size_t io_block_size = 128 * 1024;
 // bytes it has read until it is full, so a design that fits in one block is
 // read from the file once and its second pass costs no I/O.
 struct InputStream {
-    Storage *storage;
+    InputFiles *storage;
     int handle;
     unsigned char *buf;
     std::uint64_t buf_start = 0; // file offset of buf[0]

@@ -38,6 +38,9 @@ bool MemoryStorage::open_input(const char *path, int *handle) {
 
 std::size_t MemoryStorage::read_input(int handle, unsigned char *buf, std::size_t n) {
     OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
+    if (in.data == nullptr) {
+        return 0;
+    }
     std::size_t left = in.pos < in.data->size() ? in.data->size() - in.pos : 0;
     std::size_t part = n < left ? n : left;
     std::memcpy(buf, in.data->data() + in.pos, part);
@@ -46,12 +49,19 @@ std::size_t MemoryStorage::read_input(int handle, unsigned char *buf, std::size_
 }
 
 bool MemoryStorage::seek_input(int handle, std::uint64_t offset) {
-    inputs.at(static_cast<std::size_t>(handle)).pos = static_cast<std::size_t>(offset);
-    return true;
+    OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
+    in.pos = static_cast<std::size_t>(offset);
+    return in.data != nullptr;
 }
 
-void MemoryStorage::close_input(int) {
-    --open_inputs;
+// A handle closed twice counts once, so that it cannot make up for another
+// left open.
+void MemoryStorage::close_input(int handle) {
+    OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
+    if (in.data != nullptr) {
+        in.data = nullptr;
+        --open_inputs;
+    }
 }
 
 bool MemoryStorage::create_output(const char *final_name) {
@@ -75,7 +85,8 @@ bool MemoryStorage::write_output(const unsigned char *data, std::size_t n) {
 
 bool MemoryStorage::write_output_at(std::uint64_t offset, const unsigned char *data,
                                     std::size_t n) {
-    if (!output_open || offset + n > output.size()) {
+    // Compared so that an offset near the end of the range cannot wrap.
+    if (!output_open || offset > output.size() || n > output.size() - offset) {
         return false;
     }
     std::memcpy(&output[static_cast<std::size_t>(offset)], data, n);
@@ -129,6 +140,7 @@ bool MemoryStorage::create_scratch(const char *final_name) {
 
 bool MemoryStorage::write_scratch(const unsigned char *data, std::size_t n) {
     if (!scratch_open || scratch.size() + n > write_limit) {
+        full = scratch_open; // last_failure tells it, as of the output
         return false;
     }
     scratch.append(reinterpret_cast<const char *>(data), n);
@@ -183,7 +195,8 @@ std::string normal_name(const char *path) {
 FileIdentity MemoryStorage::identify(const char *path) {
     FileIdentity id;
     const std::string name = normal_name(path);
-    if (files.count(path) != 0) {
+    // "./a" and "x/../a" reach the file "a", as on a disk.
+    if (files.count(path) != 0 || files.count(name) != 0) {
         id.file = ignores_case ? ascii_lower(name) : name;
     } else if (ignores_case) {
         for (const auto &f : files) {

@@ -21,16 +21,18 @@ struct MemoryStorage : Storage {
     std::map<std::string, std::string> kept;
     // A write past write_limit fails as on a full disk.
     bool full = false;
-    // The output fails once it would grow past this many bytes.
+    // The output, or the scratch file, fails once it would grow past this
+    // many bytes.
     std::size_t write_limit = static_cast<std::size_t>(-1);
     // Names that differ only in case are one file, as on a folder that
     // ignores case.
     bool ignores_case = false;
 
     struct OpenInput {
-        const std::string *data;
+        const std::string *data; // null once closed
         std::size_t pos;
     };
+    // Every input opened, in order, closed ones too.
     std::vector<OpenInput> inputs;
     int open_inputs = 0;
 

@@ -1,22 +1,16 @@
 // Where design files come from and where the merged output goes. The tool
-// uses the disk; tests and fuzz targets use files held in memory.
+// uses the disk; tests and fuzz targets use files held in memory. Each side
+// of a run sees only what it uses: the readers the input files, the writer
+// the output files and the scratch file, the guards the files' identities.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// What tells two names of one file apart from names of two files: keys to
-// compare, each empty where it cannot be known.
-struct FileIdentity {
-    std::string file;     // the existing file itself, however it is reached
-    std::string place;    // its folder and its name as spelt
-    std::string folded;   // its folder and its name with letters folded to lower case
-    bool special = false; // something is there that is not a regular file
-};
-
-struct Storage {
-    virtual ~Storage() = default;
+// The design files, the thread chart and the merged files read back.
+struct InputFiles {
+    virtual ~InputFiles() = default;
 
     // Opens a readable regular file. False when the path cannot be opened or
     // names something else (a directory, a device).
@@ -26,6 +20,11 @@ struct Storage {
     virtual std::size_t read_input(int handle, unsigned char *buf, std::size_t n) = 0;
     virtual bool seek_input(int handle, std::uint64_t offset) = 0;
     virtual void close_input(int handle) = 0;
+};
+
+// The run's hoop files and pictures, one open at a time.
+struct OutputFiles {
+    virtual ~OutputFiles() = default;
 
     // The run's one output is built aside and only takes the final name when
     // it is complete, so a failed run never leaves half a design behind.
@@ -48,20 +47,40 @@ struct Storage {
     virtual bool publish_outputs(std::string *failed) = 0;
     // Removes every file kept aside; the final names are untouched.
     virtual void discard_outputs() = 0;
-    // Why the last write of an output failed, in words where the system
-    // tells ("no space left on the device"); empty otherwise.
+    // Why the last write of an output or of the scratch file failed, in
+    // words where the system tells ("no space left on the device"); empty
+    // otherwise.
     virtual std::string last_failure() = 0;
     // Closes and removes the unfinished output; the final name is untouched.
     virtual void discard_output() = 0;
+};
 
-    // A scratch file beside the output, where records wait before they go
-    // out in another order; it has no name where the system allows it, and
-    // never outlives the run, however the run ends.
+// A scratch file beside the output, where records wait before they go out
+// in another order; it has no name where the system allows it, and never
+// outlives the run, however the run ends.
+struct ScratchFile {
+    virtual ~ScratchFile() = default;
+
     virtual bool create_scratch(const char *final_name) = 0;
     virtual bool write_scratch(const unsigned char *data, std::size_t n) = 0;
     virtual std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf,
                                         std::size_t n) = 0;
     virtual void discard_scratch() = 0;
+};
+
+// What tells two names of one file apart from names of two files: keys to
+// compare, each empty where it cannot be known.
+struct FileIdentity {
+    std::string file;     // the existing file itself, however it is reached
+    std::string place;    // its folder and its name as spelt
+    std::string folded;   // its folder and its name with letters folded to lower case
+    bool special = false; // something is there that is not a regular file
+};
+
+// Whether two names are one file, and what a name holds, so that no file of
+// the run replaces a design or a device.
+struct FileIdentities {
+    virtual ~FileIdentities() = default;
 
     virtual FileIdentity identify(const char *path) = 0;
     // True when the name exists and is not a regular file (a device, a FIFO,
@@ -72,6 +91,11 @@ struct Storage {
     // true when their folder takes both spellings as one file.
     virtual bool same_in_folder(const char *a, const char *b) = 0;
 };
+
+// All four over one file system, as a run is given it: the sides share what
+// they know (a file kept aside is read under its final name, a name found
+// empty need not be looked at again to be created).
+struct Storage : InputFiles, OutputFiles, ScratchFile, FileIdentities {};
 
 // The real file system of the machine the tool runs on.
 Storage &disk_storage();

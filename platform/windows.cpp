@@ -146,6 +146,7 @@ struct WindowsStorage final : Storage {
     std::wstring target;
     // The error of the last write that failed, for last_failure.
     DWORD failure = 0;
+    void note_failure() { failure = GetLastError(); }
     // The outputs kept aside until all are complete: each final name's
     // temporary file, the newest where a name was written twice.
     std::unordered_map<std::wstring, std::wstring> kept_by_target;
@@ -222,7 +223,7 @@ struct WindowsStorage final : Storage {
         if (out != INVALID_HANDLE_VALUE && write_all(out, data, n)) {
             return true;
         }
-        failure = GetLastError();
+        note_failure();
         return false;
     }
 
@@ -231,9 +232,13 @@ struct WindowsStorage final : Storage {
         to.QuadPart = static_cast<LONGLONG>(offset);
         end.QuadPart = 0;
         LARGE_INTEGER was;
-        return out != INVALID_HANDLE_VALUE && SetFilePointerEx(out, end, &was, FILE_CURRENT) &&
-               SetFilePointerEx(out, to, nullptr, FILE_BEGIN) && write_all(out, data, n) &&
-               SetFilePointerEx(out, was, nullptr, FILE_BEGIN);
+        if (out != INVALID_HANDLE_VALUE && SetFilePointerEx(out, end, &was, FILE_CURRENT) &&
+            SetFilePointerEx(out, to, nullptr, FILE_BEGIN) && write_all(out, data, n) &&
+            SetFilePointerEx(out, was, nullptr, FILE_BEGIN)) {
+            return true;
+        }
+        note_failure();
+        return false;
     }
 
     std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override {
@@ -253,7 +258,11 @@ struct WindowsStorage final : Storage {
     }
 
     bool write_scratch(const unsigned char *data, std::size_t n) override {
-        return scratch != INVALID_HANDLE_VALUE && write_all(scratch, data, n);
+        if (scratch != INVALID_HANDLE_VALUE && write_all(scratch, data, n)) {
+            return true;
+        }
+        note_failure();
+        return false;
     }
 
     std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override {
@@ -274,6 +283,7 @@ struct WindowsStorage final : Storage {
         HANDLE h = out;
         out = INVALID_HANDLE_VALUE;
         if (!CloseHandle(h)) {
+            note_failure();
             discard_output();
             return false;
         }

@@ -605,6 +605,7 @@ TEST(OutputFaults, FailedWriteLeavesNoOutputAndTheOldFileIntact) {
         std::string design;
         std::size_t limit;
         std::string expected_out;
+        std::vector<std::string> more = {};
     };
     const Case cases[] = {
         // A write past the limit fails as on a full disk, and says so.
@@ -613,11 +614,20 @@ TEST(OutputFaults, FailedWriteLeavesNoOutputAndTheOldFileIntact) {
         {"while finishing", small.bytes(), 100,
          read_lines("a.pcs", 2) + summary("out.pcs", 258048, 0) +
              "Cannot create file: out.pcs: no space left on the device\n"},
+        // The second design's records wait in the scratch file for the
+        // sorted order; the first fit in the output.
+        {"while staging",
+         big.bytes(),
+         250000,
+         read_lines("a.pcs", 20000) + read_lines("a.pcs", 20000) +
+             "Cannot create file: out.pcs: no space left on the device\n",
+         {"a.pcs", "--color-sort"}},
     };
     for (const Case &c : cases) {
-        RunResult r =
-            run_tool({{"a.pcs", c.design}, {"out.pcs", "old"}}, {"-o", "out.pcs", "a.pcs"},
-                     [&](MemoryStorage &s) { s.write_limit = c.limit; });
+        std::vector<std::string> args = {"-o", "out.pcs", "a.pcs"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        RunResult r = run_tool({{"a.pcs", c.design}, {"out.pcs", "old"}}, args,
+                               [&](MemoryStorage &s) { s.write_limit = c.limit; });
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.out, c.expected_out) << c.name;
         EXPECT_EQ(r.file("out.pcs"), "old") << c.name;
