@@ -205,7 +205,13 @@ TEST(Pinned, EveryRunWritesThePinnedBytes) {
     // Line by line, so that a failure names the run and the file.
     std::istringstream a(was.str()), b(now);
     std::string la, lb;
-    while (static_cast<bool>(std::getline(a, la)) | static_cast<bool>(std::getline(b, lb))) {
+    for (;;) {
+        // Both read each time, so that a line too many on either side shows.
+        const bool more_was = static_cast<bool>(std::getline(a, la));
+        const bool more_now = static_cast<bool>(std::getline(b, lb));
+        if (!more_was && !more_now) {
+            break;
+        }
         EXPECT_EQ(la, lb);
         la.clear();
         lb.clear();
