@@ -11,46 +11,6 @@ const PaletteEntry red = rgb(200, 0, 0);
 const std::string a_design = design({red}, {color(0), stitch(0, 0), stitch(10, 10)}).bytes();
 const std::string a_merged = merged({red}, {stitch(0, 0), stitch(10, 10)});
 const std::string a_lines = read_lines("a.pcs", 2);
-const std::string help_text =
-    std::string(usage_text) +
-    "Long options:\n"
-    "  --preview=FILE\n"
-    "    also write an SVG picture of the merged design to FILE\n"
-    "  --hoop=WxH\n"
-    "    the hoop's sewing field for the designs after it (100x100, "
-    "4x4in);\n"
-    "    designs that do not fit go into further files, one per "
-    "hooping\n"
-    "  --rotate=0|90|180|270\n"
-    "    turn the designs after it clockwise by that many degrees\n"
-    "  --mirror, --no-mirror\n"
-    "    mirror the designs after it left to right, or stop mirroring\n"
-    "  --center\n"
-    "    put the middle of each merged design at the centre of the "
-    "hoop\n"
-    "  --color-sort\n"
-    "    sew each hoop colour by colour, for the fewest thread changes\n"
-    "  --arrange\n"
-    "    place the designs after it in the fewest hoops (needs --hoop=WxH),\n"
-    "    by where their stitches lie, each turned where that helps\n"
-    "    (--no-turn: never)\n"
-    "  --split, --no-split\n"
-    "    sew each design after it that is larger than the hoop, or has more\n"
-    "    stitches than one file holds, in parts: one file per hooping, lined\n"
-    "    up by crosses sewn in the band two parts share; or stop\n"
-    "  --copies=N\n"
-    "    the design after it N times (1 to 1000); with --arrange, \"fill\":\n"
-    "    as many as one hoop holds\n"
-    "  --threads=FILE\n"
-    "    name each colour no design names by the nearest thread of FILE,\n"
-    "    a GIMP palette (.gpl) or a CSV file of brand,number,name,#rrggbb\n"
-    "  --help\n"
-    "    print this text and exit\n"
-    "  --version\n"
-    "    print the version and exit\n"
-    "  --\n"
-    "    every argument after it is a design file, even one that "
-    "begins with -\n";
 
 struct LongCase {
     const char *name;

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <initializer_list>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,19 +146,20 @@ inline std::string read_lines(const std::string &path, int stitches, bool small_
 // The line that ends a run in which no design was placed.
 inline const std::string nothing_placed = "No design was placed: no file written\n";
 
-inline const char usage_text[] = "This tool merges several pcs files into a single pcs file.\n"
-                                 "Usage:\n"
-                                 "  hoopjoin [options] files...\n"
-                                 "Options:\n"
-                                 "  -o filename\n"
-                                 "    specifies output file name, default is pcsout.pcs\n"
-                                 "  -w number[mm|cm|in]\n"
-                                 "    width of a hoop (in mm)\n"
-                                 "  -f character\n"
-                                 "    p for .ps output\n"
-                                 "    t for text output\n"
-                                 "    (currently ignored)\n"
-                                 "  -s number\n"
-                                 "    additional space between designs\n";
+// The text of --help, pinned once: tests/pinned/help.txt. The usage that
+// follows a fault on the command line is its part before the long options.
+inline std::string pinned_help() {
+    const std::string path = std::string(HOOPJOIN_SOURCE_DIR) + "/tests/pinned/help.txt";
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream text;
+    text << f.rdbuf();
+    if (!f || text.str().find("Long options:\n") == std::string::npos) {
+        std::fprintf(stderr, "%s is missing or holds no long options\n", path.c_str());
+        std::abort();
+    }
+    return text.str();
+}
+inline const std::string help_text = pinned_help();
+inline const std::string usage_text = help_text.substr(0, help_text.find("Long options:\n"));
 
 } // namespace fixture
