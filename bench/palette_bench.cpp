@@ -16,8 +16,8 @@
 #include "design/byte_order.h"
 #include "design/memory_storage.h"
 #include "design/thread_colours.h"
-#include "plan/colour_difference.h"
 #include "merge/merge.h"
+#include "plan/colour_difference.h"
 
 namespace {
 
@@ -121,15 +121,15 @@ std::vector<int> shown_by_tool(const std::vector<Colours> &designs) {
         argv.push_back(a.c_str());
     }
     std::string report;
-    Run run(storage);
-    run.console.capture = &report;
-    run_command_line(run, static_cast<int>(argv.size()), argv.data());
+    RunServices services(storage);
+    services.console.capture = &report;
+    const RunOutcome run = run_command_line(services, static_cast<int>(argv.size()), argv.data());
     std::vector<int> shown;
-    if (run.hoops.empty()) {
+    if (run.results.hoops.empty()) {
         return shown;
     }
     const std::string &file = storage.files["m.pcs"];
-    for (const WantedColour &w : run.hoops.front().wanted) {
+    for (const WantedColour &w : run.results.hoops.front().wanted) {
         const std::size_t at = pcs::merged_header_size + w.record * pcs::record_size;
         shown.push_back(decode_record(reinterpret_cast<const unsigned char *>(file.data()) + at).x);
     }

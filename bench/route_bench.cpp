@@ -16,8 +16,8 @@
 
 #include "cli/options.h"
 #include "design/memory_storage.h"
-#include "plan/jumps.h"
 #include "merge/merge.h"
+#include "plan/jumps.h"
 #include "plan/route.h"
 #include "tools/shortest_route.h"
 
@@ -40,10 +40,10 @@ double merged_jumps(const std::map<std::string, std::string> &files,
         argv.push_back(a.c_str());
     }
     std::string report;
-    Run run(storage);
-    run.console.capture = &report;
+    RunServices services(storage);
+    services.console.capture = &report;
     const auto start = std::chrono::steady_clock::now();
-    run_command_line(run, static_cast<int>(argv.size()), argv.data());
+    run_command_line(services, static_cast<int>(argv.size()), argv.data());
     if (ms != nullptr) {
         *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count();

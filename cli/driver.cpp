@@ -16,16 +16,16 @@ namespace {
 
 // Ends a run that stops on a usage fault or a failed output.
 // Nothing of the run takes its place: the earlier set of files stays.
-int fail(Run &run) {
-    run.writer.abandon();
-    run.storage->discard_outputs();
+int fail(RunServices &services, HoopSequence &hoops) {
+    hoops.writer.abandon();
+    services.storage.discard_outputs();
     return 1;
 }
 
 // A usage fault: the message, the usage text, status 1.
-int usage_fault(Run &run) {
-    print_usage(run.console);
-    return fail(run);
+int usage_fault(RunServices &services, HoopSequence &hoops) {
+    print_usage(services.console);
+    return fail(services, hoops);
 }
 
 // "5x7": the size as inches, and as the millimetres the same hoop has.
@@ -165,48 +165,49 @@ void guard_designs(GuardedNames &designs, Storage &storage, int argc, const char
 
 // Files named as this run's further hoops or pictures would be, beyond the
 // last one written: left from an earlier run, and easily taken for new.
-void report_left_over(Run &run, const char *preview) {
-    if (run.hoops.empty()) {
+void report_left_over(RunServices &services, const std::vector<HoopFile> &hoops,
+                      const char *preview) {
+    if (hoops.empty()) {
         return;
     }
     std::string names;
     const auto look = [&](const char *first, const char *extension) {
-        for (int n = static_cast<int>(run.hoops.size()) + 1;; ++n) {
+        for (int n = static_cast<int>(hoops.size()) + 1;; ++n) {
             const std::string name = numbered_name(first, n, extension);
-            if (run.storage->identify(name.c_str()).file.empty()) {
+            if (services.storage.identify(name.c_str()).file.empty()) {
                 return;
             }
-            if (!is_guarded(run.designs, *run.storage, name.c_str())) {
+            if (!is_guarded(services.designs, services.storage, name.c_str())) {
                 names += names.empty() ? "" : ", ";
                 names += name;
             }
         }
     };
-    look(run.hoops.front().name, ".pcs");
+    look(hoops.front().name, ".pcs");
     if (preview != nullptr) {
         look(preview, ".svg");
     }
     if (!names.empty()) {
-        report(run.console, "Left from an earlier run, not written by this one: %s\n",
+        report(services.console, "Left from an earlier run, not written by this one: %s\n",
                names.c_str());
     }
 }
 
 // The pictures of every hoop of a run that made all its files.
-bool write_pictures(Run &run, const char *preview) {
-    if (preview == nullptr || run.hoops.empty()) {
+bool write_pictures(RunServices &services, std::vector<HoopFile> &hoops, const char *preview) {
+    if (preview == nullptr || hoops.empty()) {
         return true;
     }
-    const PictureFiles files{*run.storage, run.console, run.designs, run.outputs,
-                             run.input.borrow()};
-    return write_previews(files, run.hoops, preview);
+    const PictureFiles files{services.storage, services.console, services.designs, services.outputs,
+                             services.input.borrow()};
+    return write_previews(files, hoops, preview);
 }
 
 // "@FILE" stands for the arguments in FILE, one a line (empty lines skipped),
 // so that a run of many designs needs no long command line. The arguments
 // are kept in the run, as options point into them. False, after "Cannot
 // open FILE", when a file cannot be read.
-bool expand_argument_files(Run &run, int argc, const char *const *argv,
+bool expand_argument_files(RunServices &services, int argc, const char *const *argv,
                            std::vector<const char *> &out) {
     out.assign(argv, argv + 1);
     bool options_ended = false;
@@ -224,7 +225,8 @@ bool expand_argument_files(Run &run, int argc, const char *const *argv,
         // Room for a million names, and no more: a stray file is no list.
         constexpr std::size_t largest = 256u << 20;
         std::string text;
-        if (!read_text(*run.storage, run.console, run.input, arg + 1, largest, text)) {
+        if (!read_text(services.storage, services.console, services.input, arg + 1, largest,
+                       text)) {
             return false;
         }
         for (std::size_t at = 0; at <= text.size();) {
@@ -235,8 +237,8 @@ bool expand_argument_files(Run &run, int argc, const char *const *argv,
                 line.pop_back();
             }
             if (!line.empty()) {
-                run.arguments.push_back(line);
-                out.push_back(run.arguments.back().c_str());
+                services.arguments.push_back(line);
+                out.push_back(services.arguments.back().c_str());
             }
             at = end + 1;
         }
@@ -246,57 +248,21 @@ bool expand_argument_files(Run &run, int argc, const char *const *argv,
 
 } // namespace
 
-int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
-    std::vector<const char *> expanded;
-    if (!expand_argument_files(run, given_argc, given_argv, expanded)) {
-        return 1;
-    }
-    const int argc = static_cast<int>(expanded.size());
-    const char *const *argv = expanded.data();
-    if (argc < 2) {
-        print_usage(run.console);
-        return 1;
-    }
-    const LongOptions long_options = find_long_options(argc, argv);
-    if (long_options.help) {
-        print_usage(run.console);
-        print_long_options(run.console);
-        return 0;
-    }
-    if (long_options.version) {
-        report(run.console, "hoopjoin %s\n", HOOPJOIN_VERSION);
-        return 0;
-    }
-    const std::string fault = long_option_fault(argc, argv);
-    if (!fault.empty()) {
-        report(run.console, "%s\n", fault.c_str());
-        print_usage(run.console);
-        return 1;
-    }
-    // The merged files take the name of the last -o, wherever it stands: the
-    // hoop files, the pictures and the report all agree with it.
-    if (long_options.output != nullptr) {
-        run.settings.output_name = long_options.output;
-    }
-    run.settings.center = long_options.center;
-    run.writer.stage_every_file(long_options.color_sort);
-    DesignSettings design;
-    // Only echoed in the summary.
-    signed char format_char = 't';
-    guard_designs(run.designs, *run.storage, argc, argv);
-    if (long_options.threads != nullptr) {
-        // The user's own file: no output may take its place.
-        guard_name(run.designs, *run.storage, long_options.threads);
-        if (!read_thread_chart(*run.storage, run.console, run.input, long_options.threads,
-                               run.chart)) {
-            return 1;
-        }
-    }
-    const char *preview = long_options.preview;
-    const auto failed_output = [&] { return fail(run); };
+namespace {
+
+// The merge of every argument after the command line's own checks, left to
+// right: options change what follows them, designs are merged as they are
+// met. Returns the exit status after a fault; -1 when the run goes on to its
+// end, `design` then the settings in force after the last argument.
+int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &results, int argc,
+                    const char *const *argv, DesignSettings &design, signed char &format_char) {
+    Report &console = services.console;
+    const auto failed_output = [&] { return fail(services, hoops); };
+    const auto usage = [&] { return usage_fault(services, hoops); };
     // The designs after --arrange wait until the group ends: at a change of
     // hoop, or after the last argument.
     std::vector<ArrangedDesign> group;
+    const auto arrange_group = [&] { return merge_arranged(services, hoops, results, group); };
     Copies copies;
     std::uint32_t ordinal = 0;
     bool options_ended = false;
@@ -308,12 +274,12 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
         }
         if (options_ended || arg[0] != '-') {
             if (copies.fill && !design.arrange) {
-                report(run.console, "--copies=fill needs --arrange\n");
-                return usage_fault(run);
+                report(console, "--copies=fill needs --arrange\n");
+                return usage();
             }
             if (design.arrange && design.hoop_height == 0) {
-                report(run.console, "--arrange needs --hoop=WxH\n");
-                return usage_fault(run);
+                report(console, "--arrange needs --hoop=WxH\n");
+                return usage();
             }
             for (std::uint32_t k = 1; k <= copies.count; ++k) {
                 const std::uint32_t copy = copies.count > 1 ? k : 0;
@@ -322,8 +288,9 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
                     continue;
                 }
                 const DesignOutcome outcome = process_design(
-                    run, design, DesignJob{arg, copy, ordinal, std::nullopt, copies.count - k + 1});
-                if (run.writer.failed()) {
+                    services, hoops, results, design,
+                    DesignJob{arg, copy, ordinal, std::nullopt, copies.count - k + 1});
+                if (hoops.writer.failed()) {
                     return failed_output();
                 }
                 if (outcome == DesignOutcome::too_large) {
@@ -338,25 +305,25 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
         if (letter == '-') {
             if (const char *n = long_value(arg, "--copies=")) {
                 if (!read_copies(n, copies)) {
-                    report(run.console, "Bad copies: %s\n", n);
-                    return usage_fault(run);
+                    report(console, "Bad copies: %s\n", n);
+                    return usage();
                 }
                 continue;
             }
             const bool hoop = long_value(arg, "--hoop=") != nullptr;
             // A group is arranged for one hoop.
-            if (!group.empty() && hoop && !merge_arranged(run, group)) {
+            if (!group.empty() && hoop && !arrange_group()) {
                 return failed_output();
             }
-            if (!apply_long_option(design, run.console, arg)) {
-                return usage_fault(run);
+            if (!apply_long_option(design, console, arg)) {
+                return usage();
             }
             if (hoop) {
-                note_hoop_given(run, design);
+                hoops.note_hoop_given(design.hoop_width, design.hoop_height);
             }
             continue;
         }
-        if (letter == 'w' && !group.empty() && !merge_arranged(run, group)) {
+        if (letter == 'w' && !group.empty() && !arrange_group()) {
             return failed_output();
         }
         if (letter == 'f') {
@@ -369,8 +336,8 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
         const char *value = same_argument_value(arg);
         if (*value == '\0') {
             if (i + 1 >= argc) {
-                report(run.console, "Missing value for -%c\n", letter);
-                return usage_fault(run);
+                report(console, "Missing value for -%c\n", letter);
+                return usage();
             }
             value = argv[++i];
         }
@@ -379,46 +346,120 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
         }
         std::int32_t length = 0;
         if (!parse_length(value, &length)) {
-            report(run.console, "Length out of range: %s\n", value);
-            return usage_fault(run);
+            report(console, "Length out of range: %s\n", value);
+            return usage();
         }
         (letter == 'w' ? design.hoop_width : design.design_space) = length;
     }
-    if (!merge_arranged(run, group) || !sort_open_hoop(run)) {
+    if (!arrange_group() || !hoops.sort_open()) {
         return failed_output();
     }
-    for (const SortCount &c : run.sort_counts) {
-        report(run.console,
-               "Color sort: %d color %s instead of %d, jumps %.1f m instead of %.1f m\n",
+    return -1;
+}
+
+// The run's end: what sorting saved, the summary, the last file, the
+// pictures, and every file put in place together.
+int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
+            const DesignSettings &design, signed char format_char, const char *preview) {
+    Report &console = services.console;
+    for (const SortCount &c : results.sort_counts) {
+        report(console, "Color sort: %d color %s instead of %d, jumps %.1f m instead of %.1f m\n",
                static_cast<int>(c.sorted), c.sorted == 1 ? "change" : "changes",
                static_cast<int>(c.plain), metres(c.sorted_jumps), metres(c.plain_jumps));
         if (c.kept_plain != nullptr) {
-            report(run.console, "Color sort: hoop %d is sewn in the order given: %s\n", c.hoop,
+            report(console, "Color sort: hoop %d is sewn in the order given: %s\n", c.hoop,
                    c.kept_plain);
         }
     }
-    report(run.console, "o=%s, w=%ld, s=%ld f=%c\n", run.settings.output_name,
+    report(console, "o=%s, w=%ld, s=%ld f=%c\n", hoops.settings().output_name,
            static_cast<long>(design.hoop_width), static_cast<long>(design.design_space),
            static_cast<int>(format_char));
-    if (run.files_opened == 0) {
-        return usage_fault(run);
+    if (results.files_opened == 0) {
+        return usage_fault(services, hoops);
     }
-    if (!finish_hoop(run, run.settings.center)) {
-        return failed_output();
+    if (!hoops.finish_open(hoops.settings().center)) {
+        return fail(services, hoops);
     }
-    if (run.hoops.empty()) {
-        report(run.console, "No design was placed: no file written\n");
+    if (results.hoops.empty()) {
+        report(console, "No design was placed: no file written\n");
         return 1;
     }
-    if (!write_pictures(run, preview)) {
-        return fail(run);
+    if (!write_pictures(services, results.hoops, preview)) {
+        return fail(services, hoops);
     }
     // Every file complete: all of them take their names together.
     std::string refused;
-    if (!run.storage->publish_outputs(&refused)) {
-        report(run.console, "Cannot create file: %s\n", refused.c_str());
-        return fail(run);
+    if (!services.storage.publish_outputs(&refused)) {
+        report(console, "Cannot create file: %s\n", refused.c_str());
+        return fail(services, hoops);
     }
-    report_left_over(run, preview);
+    report_left_over(services, results.hoops, preview);
     return 0;
+}
+
+// The whole command line: its own checks, then every argument merged, then
+// the run's end; returns the exit status.
+int read_command_line(RunServices &services, int given_argc, const char *const *given_argv,
+                      RunResults &results) {
+    Report &console = services.console;
+    std::vector<const char *> expanded;
+    if (!expand_argument_files(services, given_argc, given_argv, expanded)) {
+        return 1;
+    }
+    const int argc = static_cast<int>(expanded.size());
+    const char *const *argv = expanded.data();
+    if (argc < 2) {
+        print_usage(console);
+        return 1;
+    }
+    const LongOptions long_options = find_long_options(argc, argv);
+    if (long_options.help) {
+        print_usage(console);
+        print_long_options(console);
+        return 0;
+    }
+    if (long_options.version) {
+        report(console, "hoopjoin %s\n", HOOPJOIN_VERSION);
+        return 0;
+    }
+    const std::string fault = long_option_fault(argc, argv);
+    if (!fault.empty()) {
+        report(console, "%s\n", fault.c_str());
+        print_usage(console);
+        return 1;
+    }
+    RunSettings settings;
+    // The merged files take the name of the last -o, wherever it stands: the
+    // hoop files, the pictures and the report all agree with it.
+    if (long_options.output != nullptr) {
+        settings.output_name = long_options.output;
+    }
+    settings.center = long_options.center;
+    guard_designs(services.designs, services.storage, argc, argv);
+    if (long_options.threads != nullptr) {
+        // The user's own file: no output may take its place.
+        guard_name(services.designs, services.storage, long_options.threads);
+        if (!read_thread_chart(services.storage, console, services.input, long_options.threads,
+                               services.chart)) {
+            return 1;
+        }
+    }
+    HoopSequence hoops(services, settings, results);
+    hoops.writer.stage_every_file(long_options.color_sort);
+    DesignSettings design;
+    // Only echoed in the summary.
+    signed char format_char = 't';
+    const int status = merge_arguments(services, hoops, results, argc, argv, design, format_char);
+    results.layout = hoops.layout;
+    return status >= 0
+               ? status
+               : end_run(services, hoops, results, design, format_char, long_options.preview);
+}
+
+} // namespace
+
+RunOutcome run_command_line(RunServices &services, int argc, const char *const *argv) {
+    RunOutcome outcome;
+    outcome.status = read_command_line(services, argc, argv, outcome.results);
+    return outcome;
 }

@@ -11,8 +11,9 @@ int main(int argc, char **argv) {
     for (const std::string &arg : args) {
         arg_pointers.push_back(arg.c_str());
     }
-    Run run(disk_storage());
+    RunServices services(disk_storage());
     const int status =
-        run_command_line(run, static_cast<int>(arg_pointers.size()), arg_pointers.data());
+        run_command_line(services, static_cast<int>(arg_pointers.size()), arg_pointers.data())
+            .status;
     return std::fflush(stdout) == 0 ? status : 1;
 }

@@ -18,5 +18,11 @@ HoopSize parse_hoop(const char *text, std::int32_t *width, std::int32_t *height)
 
 void print_usage(Report &console);
 
-// Handles the whole command line; returns the exit status.
-int run_command_line(Run &run, int argc, const char *const *argv);
+// What a run of the whole command line gives back: its exit status and
+// what it found.
+struct RunOutcome {
+    int status = 1;
+    RunResults results;
+};
+// Handles the whole command line with the services given.
+RunOutcome run_command_line(RunServices &services, int argc, const char *const *argv);

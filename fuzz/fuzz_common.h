@@ -67,9 +67,9 @@ inline Outcome run_in_memory(MemoryStorage &storage, const std::vector<std::stri
         argv.push_back(a.c_str());
     }
     Outcome outcome;
-    Run run(storage);
-    run.console.capture = &outcome.report;
-    outcome.status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
+    RunServices services(storage);
+    services.console.capture = &outcome.report;
+    outcome.status = run_command_line(services, static_cast<int>(argv.size()), argv.data()).status;
     require(outcome.status == 0 || outcome.status == 1, "exit status");
     require(!storage.output_open, "output left open");
     require(storage.open_inputs == 0, "design left open");

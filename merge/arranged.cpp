@@ -159,8 +159,8 @@ struct MeasuredGroup {
 
 // A design's footprints in each turn it may take, read once for the run's
 // copies of it; null when one cannot be read.
-const Shapes *footprints_of(Run &run, MeasuredGroup &m, const GroupHoop &h, const ArrangedDesign &g,
-                            const Turn &turn, bool may_turn) {
+const Shapes *footprints_of(RunServices &services, MeasuredGroup &m, const GroupHoop &h,
+                            const ArrangedDesign &g, const Turn &turn, bool may_turn) {
     const std::string name = std::string(g.path) + "\n" + std::to_string(turn.mirror) +
                              std::to_string(turn.quarters) + std::to_string(may_turn);
     auto [known, added] = m.footprints.try_emplace(name);
@@ -169,8 +169,8 @@ const Shapes *footprints_of(Run &run, MeasuredGroup &m, const GroupHoop &h, cons
         known->second.read = true;
         for (int q = 0; q < 4 && known->second.read; ++q, t = quarter_more(t)) {
             known->second.read =
-                read_footprint(*run.storage, run.input, g.path, t, shape_cell, h.space, h.hoop.gap,
-                               known->second.turns[q], &run.small_designs);
+                read_footprint(services.storage, services.input, g.path, t, shape_cell, h.space,
+                               h.hoop.gap, known->second.turns[q], &services.small_designs);
         }
     }
     return known->second.read ? &known->second : nullptr;
@@ -178,7 +178,7 @@ const Shapes *footprints_of(Run &run, MeasuredGroup &m, const GroupHoop &h, cons
 
 // The copies of a design given with `fill` that one hoop holds: by box, or
 // by shape where that holds more.
-const std::vector<Placed> &fill_block(Run &run, MeasuredGroup &m, const GroupHoop &h,
+const std::vector<Placed> &fill_block(Report &console, MeasuredGroup &m, const GroupHoop &h,
                                       const ArrangedDesign &g, const PackItem &it,
                                       const Shapes *shapes) {
     const std::string key = std::to_string(it.width) + " " + std::to_string(it.height) + " " +
@@ -201,21 +201,21 @@ const std::vector<Placed> &fill_block(Run &run, MeasuredGroup &m, const GroupHoo
         }
     }
     if (known->second.size() == most_copies) {
-        report(run.console, "fill: %u copies, the most one run makes\n",
+        report(console, "fill: %u copies, the most one run makes\n",
                static_cast<unsigned>(most_copies));
     }
     return known->second;
 }
 
 // Measures each design as its own settings turn it, without a word.
-void measure_group(Run &run, const std::vector<ArrangedDesign> &group, const GroupHoop &h,
-                   MeasuredGroup &m) {
+void measure_group(RunServices &services, const std::vector<ArrangedDesign> &group,
+                   const GroupHoop &h, MeasuredGroup &m) {
     for (const ArrangedDesign &g : group) {
         MeasuredDesign measured;
         PackItem it;
         const Turn turn = turn_in_force(g.design);
-        bool fits =
-            measure_design(*run.storage, run.input, g.path, turn, measured, &run.small_designs);
+        bool fits = measure_design(services.storage, services.input, g.path, turn, measured,
+                                   &services.small_designs);
         if (fits) {
             it = item_of(measured, g.design);
             fits = fits_upright(it, h.hoop) || fits_turned(it, h.hoop);
@@ -225,10 +225,11 @@ void measure_group(Run &run, const std::vector<ArrangedDesign> &group, const Gro
             continue;
         }
         if (measured.made_up > 0) {
-            made_up_start(run.made_up, *run.storage, g.path, measured.shape, measured.made_up);
+            made_up_start(services.made_up, services.storage, g.path, measured.shape,
+                          measured.made_up);
         }
         const Shapes *shapes =
-            h.by_shape() ? footprints_of(run, m, h, g, turn, it.may_turn) : nullptr;
+            h.by_shape() ? footprints_of(services, m, h, g, turn, it.may_turn) : nullptr;
         if (!g.fill) {
             m.designs.push_back(g);
             m.items.push_back(it);
@@ -237,13 +238,15 @@ void measure_group(Run &run, const std::vector<ArrangedDesign> &group, const Gro
         }
         ArrangedDesign d = g;
         d.fill = false;
-        m.filled.push_back(Filled{d, it, &fill_block(run, m, h, g, it, shapes), shapes});
+        m.filled.push_back(
+            Filled{d, it, &fill_block(services.console, m, h, g, it, shapes), shapes});
     }
 }
 
 // Merges the designs left out of the packing as usual, which says why;
 // false when a file could not be written.
-bool merge_left_out(Run &run, const std::vector<ArrangedDesign> &left_out) {
+bool merge_left_out(RunServices &services, HoopSequence &hoops, RunResults &results,
+                    const std::vector<ArrangedDesign> &left_out) {
     for (std::size_t k = 0; k < left_out.size();) {
         // Copies of one design given together are left out together.
         std::size_t same = 1;
@@ -252,9 +255,9 @@ bool merge_left_out(Run &run, const std::vector<ArrangedDesign> &left_out) {
         }
         const ArrangedDesign &g = left_out[k];
         const DesignOutcome outcome = process_design(
-            run, g.design,
+            services, hoops, results, g.design,
             DesignJob{g.path, g.copy, g.ordinal, std::nullopt, static_cast<std::uint32_t>(same)});
-        if (run.writer.failed()) {
+        if (hoops.writer.failed()) {
             return false;
         }
         k += outcome == DesignOutcome::too_large ? same : 1;
@@ -332,7 +335,8 @@ HoopOrder hoop_order(const std::vector<Placed> &places, std::size_t hoops) {
 }
 
 // "Arranged: ..." and a line for each hoop: its file and its designs.
-void report_group(Run &run, const MeasuredGroup &m, const GroupHoop &h, const GroupPlan &plan,
+void report_group(Report &console, const HoopSequence &sequence, RunResults &results,
+                  const MeasuredGroup &m, const GroupHoop &h, const GroupPlan &plan,
                   const HoopOrder &order) {
     const std::size_t hoops = m.filled.size() + plan.hoops;
     const std::size_t bound = m.filled.size() + plan.bound;
@@ -344,17 +348,17 @@ void report_group(Run &run, const MeasuredGroup &m, const GroupHoop &h, const Gr
     for (const PackItem &it : m.items) {
         in_order.emplace_back(&it, 1);
     }
-    run.arranged.push_back(ArrangedCount{hoops, bound, hoops_in_rows(in_order, h.hoop)});
-    report(run.console, "Arranged: %d %s (at least %d %s)\n", static_cast<int>(hoops),
+    results.arranged.push_back(ArrangedCount{hoops, bound, hoops_in_rows(in_order, h.hoop)});
+    report(console, "Arranged: %d %s (at least %d %s)\n", static_cast<int>(hoops),
            hoops == 1 ? "hoop" : "hoops", static_cast<int>(bound),
            !plan.all_shapes ? "as boxes"
            : bound == 1     ? "is needed"
                             : "are needed");
-    const bool holds_designs = !run.writer.designs().empty();
-    const int first = run.writer.number() + (holds_designs ? 1 : 0);
-    const char *base = !run.hoops.empty()  ? run.hoops.front().name
-                       : run.writer.open() ? run.writer.name()
-                                           : run.settings.output_name;
+    const bool holds_designs = !sequence.writer.designs().empty();
+    const int first = sequence.writer.number() + (holds_designs ? 1 : 0);
+    const char *base = !results.hoops.empty()   ? results.hoops.front().name
+                       : sequence.writer.open() ? sequence.writer.name()
+                                                : sequence.settings().output_name;
     for (std::size_t k = 0; k < hoops; ++k) {
         const int number = first + static_cast<int>(k);
         std::string line = "Hoop " + std::to_string(number) + ": " +
@@ -379,13 +383,14 @@ void report_group(Run &run, const MeasuredGroup &m, const GroupHoop &h, const Gr
                 add(j == order.start[in], m.designs[i], plan.places[i].quarters, m.items[i]);
             }
         }
-        report(run.console, "%s\n", line.c_str());
+        report(console, "%s\n", line.c_str());
     }
 }
 
 // Merges one design where the packing put it; false when a file could not
 // be written.
-bool merge_placed(Run &run, const ArrangedDesign &d, std::uint32_t copy, const Placed &p,
+bool merge_placed(RunServices &services, HoopSequence &hoops, RunResults &results,
+                  const ArrangedDesign &d, std::uint32_t copy, const Placed &p,
                   const Shapes *shapes, bool first_of_hoop) {
     ArrangedPlace place{first_of_hoop, p.quarters, static_cast<std::int32_t>(p.x),
                         static_cast<std::int32_t>(p.y)};
@@ -395,24 +400,25 @@ bool merge_placed(Run &run, const ArrangedDesign &d, std::uint32_t copy, const P
         place.label_x = f.label_x;
         place.label_y = f.label_y;
     }
-    process_design(run, d.design, DesignJob{d.path, copy, d.ordinal, place});
-    return !run.writer.failed();
+    process_design(services, hoops, results, d.design, DesignJob{d.path, copy, d.ordinal, place});
+    return !hoops.writer.failed();
 }
 
 } // namespace
 
-bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
+bool merge_arranged(RunServices &services, HoopSequence &hoops, RunResults &results,
+                    std::vector<ArrangedDesign> &group) {
     if (group.empty()) {
         return true;
     }
     const GroupHoop h = group_hoop(group);
     if (!h.by_shape()) {
-        report(run.console, "Arranged by the designs' boxes: %s\n", h.by_boxes.c_str());
+        report(services.console, "Arranged by the designs' boxes: %s\n", h.by_boxes.c_str());
     }
     MeasuredGroup m;
-    measure_group(run, group, h, m);
+    measure_group(services, group, h, m);
     group.clear();
-    if (!merge_left_out(run, m.left_out)) {
+    if (!merge_left_out(services, hoops, results, m.left_out)) {
         return false;
     }
     if (m.items.empty() && m.filled.empty()) {
@@ -420,18 +426,19 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     }
     const GroupPlan plan = plan_group(m, h);
     if (plan.out_of_steps) {
-        report(run.console, "Arranged by the designs' boxes: the search by shape ran out of "
-                            "its steps\n");
+        report(services.console, "Arranged by the designs' boxes: the search by shape ran out of "
+                                 "its steps\n");
     }
     const HoopOrder order = hoop_order(plan.places, plan.hoops);
-    report_group(run, m, h, plan, order);
+    report_group(services.console, hoops, results, m, h, plan, order);
     // The hoops each design's copies fill, in the order given, then the
     // others as the packing puts them.
     for (const Filled &f : m.filled) {
         const std::size_t copies = f.block->size();
         for (std::size_t k = 0; k < copies; ++k) {
             const auto copy = copies > 1 ? static_cast<std::uint32_t>(k + 1) : 0;
-            if (!merge_placed(run, f.design, copy, (*f.block)[k], f.shapes, k == 0)) {
+            if (!merge_placed(services, hoops, results, f.design, copy, (*f.block)[k], f.shapes,
+                              k == 0)) {
                 return false;
             }
         }
@@ -439,8 +446,8 @@ bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group) {
     for (std::size_t k = 0; k < plan.hoops; ++k) {
         for (std::size_t j = order.start[k]; j < order.start[k + 1]; ++j) {
             const std::size_t i = order.by_hoop[j];
-            if (!merge_placed(run, m.designs[i], m.designs[i].copy, plan.places[i], m.shapes_of[i],
-                              j == order.start[k])) {
+            if (!merge_placed(services, hoops, results, m.designs[i], m.designs[i].copy,
+                              plan.places[i], m.shapes_of[i], j == order.start[k])) {
                 return false;
             }
         }

@@ -16,4 +16,5 @@ struct ArrangedDesign {
 };
 
 // Merges the group and empties it; false when a file could not be written.
-bool merge_arranged(Run &run, std::vector<ArrangedDesign> &group);
+bool merge_arranged(RunServices &services, HoopSequence &hoops, RunResults &results,
+                    std::vector<ArrangedDesign> &group);

@@ -115,18 +115,6 @@ void report_left_out(Report &console, const FirstPass &extent) {
     }
 }
 
-// Finishes the merged file and starts the next hoop's, which the design
-// about to be placed opens; false when the finished file could not be
-// written.
-bool start_new_hoop(Run &run, const char *design) {
-    if (!next_hoop(run)) {
-        return false;
-    }
-    report(run.console, "Hoop %d: %s begins with %s\n", run.writer.number(), run.writer.name(),
-           design);
-    return true;
-}
-
 // A design left out: its size and the hoop's, and whether a quarter turn
 // would make it fit.
 // `hoopings`: how many --split would take, 0 when it cannot.
@@ -177,24 +165,24 @@ struct Placement {
 };
 
 // More stitches than the file holds with the design in it.
-bool past_the_limit(const Run &run, const Placement &p, const FirstPass &extent) {
+bool past_the_limit(const HoopSequence &hoops, const Placement &p, const FirstPass &extent) {
     if (p.in_parts) {
         return false; // each part's files are kept within the limit
     }
-    const std::uint64_t before = p.new_hoop ? 0 : run.writer.stitch_count();
+    const std::uint64_t before = p.new_hoop ? 0 : hoops.writer.stitch_count();
     return before + extent.stitch_records + (p.entry.needed ? 1 : 0) > pcs::stitch_limit;
 }
 
-Placement place_design(const Run &run, const DesignSettings &design, const DesignJob &job,
-                       const DesignFile &d, const FirstPass &extent) {
+Placement place_design(const HoopSequence &hoops, const DesignSettings &design,
+                       const DesignJob &job, const DesignFile &d, const FirstPass &extent) {
     Placement p;
     // A design without stitch records has no box and does not move the layout.
     p.placed = extent.stitch_records > 0;
     p.in_range = !d.out_of_range && !extent.out_of_range;
-    const bool holds_designs = !run.writer.designs().empty();
+    const bool holds_designs = !hoops.writer.designs().empty();
     const RowHoop rows = row_hoop(design);
     p.fit = p.placed && p.in_range && !job.place
-                ? hoop_fit(run.layout, rows, extent.box, holds_designs)
+                ? hoop_fit(hoops.layout, rows, extent.box, holds_designs)
                 : HoopFit::here;
     p.too_long = extent.stitch_records > pcs::stitch_limit;
     p.in_parts = design.split && p.in_range && (p.fit == HoopFit::too_large || p.too_long);
@@ -202,20 +190,21 @@ Placement place_design(const Run &run, const DesignSettings &design, const Desig
     // design that would take its file past the limit opens the next one.
     p.new_hoop =
         job.place ? job.place->new_hoop && holds_designs
-                  : p.fit == HoopFit::new_hoop || (p.placed && holds_designs && run.hoop_changed);
+                  : p.fit == HoopFit::new_hoop || (p.placed && holds_designs && hoops.hoop_changed);
     // Where the box goes: where the arrangement put it (inside the hoop,
     // whose corner is at 0, 0), or next in the rows.
     const auto place_for = [&](bool in_new_hoop) {
         if (job.place) {
             return RowPlace{Offsets{std::int64_t{job.place->x} - extent.box.min_x,
                                     std::int64_t{job.place->y} - extent.box.min_y},
-                            run.layout, true};
+                            hoops.layout, true};
         }
-        return place_in_rows(in_new_hoop ? RowLayout{} : run.layout, rows, extent.box);
+        return place_in_rows(in_new_hoop ? RowLayout{} : hoops.layout, rows, extent.box);
     };
-    p.at = p.placed ? place_for(p.new_hoop) : RowPlace{{}, run.layout, true};
-    p.entry = p.placed && !p.new_hoop ? entry_jump(run.writer, extent, p.at.offsets) : EntryJump{};
-    if (past_the_limit(run, p, extent) && p.placed && holds_designs && design.hoop_height > 0) {
+    p.at = p.placed ? place_for(p.new_hoop) : RowPlace{{}, hoops.layout, true};
+    p.entry =
+        p.placed && !p.new_hoop ? entry_jump(hoops.writer, extent, p.at.offsets) : EntryJump{};
+    if (past_the_limit(hoops, p, extent) && p.placed && holds_designs && design.hoop_height > 0) {
         p.new_hoop = true;
         p.at = place_for(true);
         p.entry = EntryJump{};
@@ -225,20 +214,21 @@ Placement place_design(const Run &run, const DesignSettings &design, const Desig
 
 // Why the design cannot be merged, said as the report says it; none when
 // it can.
-std::optional<DesignOutcome> refusal(Run &run, const DesignSettings &design, const DesignJob &job,
+std::optional<DesignOutcome> refusal(RunServices &services, const HoopSequence &hoops,
+                                     const DesignSettings &design, const DesignJob &job,
                                      const DesignFile &d, const FirstPass &extent,
                                      const Placement &p) {
     if (p.fit == HoopFit::too_large && !p.in_parts) {
-        report_too_large(run.console, design, d.path, extent.box, job.copies_left,
-                         p.in_range ? split_hoopings(*run.storage, d.path, design) : 0);
+        report_too_large(services.console, design, d.path, extent.box, job.copies_left,
+                         p.in_range ? split_hoopings(services.storage, d.path, design) : 0);
         return DesignOutcome::too_large;
     }
-    const char *why = p.too_long && !p.in_parts        ? "more than 65535 stitches by itself"
-                      : past_the_limit(run, p, extent) ? "more than 65535 stitches in all"
-                      : !p.in_range                    ? "coordinates out of range"
-                                                       : nullptr;
+    const char *why = p.too_long && !p.in_parts          ? "more than 65535 stitches by itself"
+                      : past_the_limit(hoops, p, extent) ? "more than 65535 stitches in all"
+                      : !p.in_range                      ? "coordinates out of range"
+                                                         : nullptr;
     if (why != nullptr) {
-        report(run.console, "%s skipped: %s\n", d.path, why);
+        report(services.console, "%s skipped: %s\n", d.path, why);
         return DesignOutcome::skipped;
     }
     return std::nullopt;
@@ -247,19 +237,19 @@ std::optional<DesignOutcome> refusal(Run &run, const DesignSettings &design, con
 // The design's palette as it goes into the files: its made-up colours
 // moved on to those the run has not given yet. False, having said so, when
 // there is no memory for it.
-bool map_palette(Run &run, const DesignFile &d, const FirstPass &extent, OwnColours &own,
-                 DesignPalette &palette) {
+bool map_palette(RunServices &services, const DesignFile &d, const FirstPass &extent,
+                 OwnColours &own, DesignPalette &palette) {
     const DesignColours &colours = extent.colours;
     const bool made_up = has_made_up_colours(colours);
     if (made_up) {
-        own = made_up_moved(run.made_up, *run.storage, run.chart, d.path, colours,
+        own = made_up_moved(services.made_up, services.storage, services.chart, d.path, colours,
                             design_shape(extent, colours.count));
     }
     palette.entries = made_up ? own.entries.data() : colours.entries;
     palette.threads = made_up ? own.threads.data() : colours.threads;
     palette.count = colours.count;
     if (!reset_for_file(palette)) {
-        report(run.console, "Cannot allocate %d bytesof memory for color array\n",
+        report(services.console, "Cannot allocate %d bytesof memory for color array\n",
                palette.count * static_cast<int>(pcs::palette_entry_size));
         return false;
     }
@@ -268,44 +258,45 @@ bool map_palette(Run &run, const DesignFile &d, const FirstPass &extent, OwnColo
 
 // Makes the file the design goes into ready for it: the next hoop's where
 // it opens one. None when it is ready.
-std::optional<DesignOutcome> open_for(Run &run, const DesignSettings &design, const Placement &p,
+std::optional<DesignOutcome> open_for(RunServices &services, HoopSequence &hoops,
+                                      const DesignSettings &design, const Placement &p,
                                       const char *path) {
     if (!p.at.in_range) {
-        report(run.console, "%s skipped: coordinates out of range\n", path);
+        report(services.console, "%s skipped: coordinates out of range\n", path);
         return DesignOutcome::skipped;
     }
-    if (p.new_hoop && !start_new_hoop(run, path)) {
+    if (p.new_hoop && !hoops.start_new(path)) {
         return DesignOutcome::output_failed;
     }
-    run.hoop_changed = false;
-    if (!p.new_hoop && run.writer.designs().empty() && run.writer.number() > 1) {
+    hoops.hoop_changed = false;
+    if (!p.new_hoop && hoops.writer.designs().empty() && hoops.writer.number() > 1) {
         // The file a design sewn in parts left for the next.
-        report(run.console, "Hoop %d: %s begins with %s\n", run.writer.number(), run.writer.name(),
-               path);
+        report(services.console, "Hoop %d: %s begins with %s\n", hoops.writer.number(),
+               hoops.writer.name(), path);
     }
-    run.writer.offer(run.settings.output_name, design.hoop_width, design.hoop_height);
-    run.writer.fix_hoop();
+    hoops.writer.offer(hoops.settings().output_name, design.hoop_width, design.hoop_height);
+    hoops.writer.fix_hoop();
     // A second design in the file is what sorting can gain by.
-    if (!run.writer.designs().empty() && !run.writer.sort_from_here()) {
+    if (!hoops.writer.designs().empty() && !hoops.writer.sort_from_here()) {
         return DesignOutcome::output_failed;
     }
-    run.layout = p.at.after;
+    hoops.layout = p.at.after;
     return std::nullopt;
 }
 
 // Copies the design's records into the open file where it is placed, and
 // keeps what the pictures show of it.
-void copy_design(Run &run, const DesignJob &job, DesignFile &d, DesignReader &reader,
+void copy_design(HoopSequence &hoops, const DesignJob &job, DesignFile &d, DesignReader &reader,
                  const Turn &turn, DesignPalette &palette, const Placement &p,
                  const FirstPass &extent) {
-    MergedDesign merged{d.path, p.placed, {}, run.writer.records(), 0, job.ordinal, 0};
+    MergedDesign merged{d.path, p.placed, {}, hoops.writer.records(), 0, job.ordinal, 0};
     if (p.placed) {
         merged.box = shifted(extent.box, p.at.offsets);
     }
     if (reader.restart(d)) {
-        copy_records(run.writer, turn, d, reader, palette, p.at.offsets, p.entry);
+        copy_records(hoops.writer, turn, d, reader, palette, p.at.offsets, p.entry);
     }
-    merged.end_record = run.writer.records();
+    merged.end_record = hoops.writer.records();
     merged.colours = palette.colours;
     merged.turned = job.place && job.place->quarters != 0;
     if (job.place && job.place->labelled && p.placed) {
@@ -321,42 +312,42 @@ void copy_design(Run &run, const DesignJob &job, DesignFile &d, DesignReader &re
         merged.colours_made_up = colours.threads[i].made_up;
     }
     if (merged.end_record > merged.first_record) {
-        run.writer.add_design(merged);
+        hoops.writer.add_design(merged);
     }
 }
 
 // Reads, places, checks, maps the palette of and copies one opened design.
-DesignOutcome merge_design(Run &run, const DesignSettings &design, const DesignJob &job,
-                           DesignFile &d, DesignReader &reader) {
+DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const DesignSettings &design,
+                           const DesignJob &job, DesignFile &d, DesignReader &reader) {
     if (!reader.read_header(d)) {
         return DesignOutcome::skipped;
     }
     const Turn turn = turn_of(design, job);
     const FirstPass extent = first_pass(d, reader, turn, design.split);
-    report_left_out(run.console, extent);
-    const Placement p = place_design(run, design, job, d, extent);
-    if (const auto refused = refusal(run, design, job, d, extent, p)) {
+    report_left_out(services.console, extent);
+    const Placement p = place_design(hoops, design, job, d, extent);
+    if (const auto refused = refusal(services, hoops, design, job, d, extent, p)) {
         return *refused;
     }
     OwnColours own;
     DesignPalette palette;
-    if (!map_palette(run, d, extent, own, palette)) {
+    if (!map_palette(services, d, extent, own, palette)) {
         return DesignOutcome::skipped;
     }
     if (p.in_parts) {
-        const DesignOutcome outcome =
-            sew_in_parts(run, design, job, d, reader, turn, palette, p.fit == HoopFit::too_large);
+        const DesignOutcome outcome = sew_in_parts(services.console, hoops, design, job, d, reader,
+                                                   turn, palette, p.fit == HoopFit::too_large);
         if (outcome == DesignOutcome::too_large) {
-            report_too_large(run.console, design, d.path, extent.box, job.copies_left, 0);
+            report_too_large(services.console, design, d.path, extent.box, job.copies_left, 0);
         }
         return outcome;
     }
     if (p.placed) {
-        if (const auto not_open = open_for(run, design, p, d.path)) {
+        if (const auto not_open = open_for(services, hoops, design, p, d.path)) {
             return *not_open;
         }
     }
-    copy_design(run, job, d, reader, turn, palette, p, extent);
+    copy_design(hoops, job, d, reader, turn, palette, p, extent);
     return DesignOutcome::merged;
 }
 
@@ -435,109 +426,57 @@ std::string design_shape(const FirstPass &extent, int colours) {
            std::to_string(colours);
 }
 
-DesignOutcome process_design(Run &run, const DesignSettings &design, const DesignJob &job) {
+DesignOutcome process_design(RunServices &services, HoopSequence &hoops, RunResults &results,
+                             const DesignSettings &design, const DesignJob &job) {
     const char *path = job.path;
-    if (run.progress != nullptr) {
-        run.progress(run.progress_context, job.ordinal + 1, path);
+    if (services.progress != nullptr) {
+        services.progress(services.progress_context, job.ordinal + 1, path);
     }
     if (job.copy > 0) {
-        report(run.console, "Read file %s (%u)\n", path, static_cast<unsigned>(job.copy));
+        report(services.console, "Read file %s (%u)\n", path, static_cast<unsigned>(job.copy));
     } else {
-        report(run.console, "Read file %s\n", path);
+        report(services.console, "Read file %s\n", path);
     }
-    const std::size_t held_length = run.input.take_held(path);
+    const std::size_t held_length = services.input.take_held(path);
     const bool held = held_length > 0;
-    const std::string *measured = held ? nullptr : run.small_designs.find(path);
+    const std::string *measured = held ? nullptr : services.small_designs.find(path);
     // Read from memory, with no file open.
     const bool in_memory = held || measured != nullptr;
     int handle = -1;
-    if (!in_memory && !run.storage->open_input(path, &handle)) {
-        report(run.console, "Cannot open %s\n", path);
+    if (!in_memory && !services.storage.open_input(path, &handle)) {
+        report(services.console, "Cannot open %s\n", path);
         return DesignOutcome::skipped;
     }
-    InputStream in{run.storage, handle, run.input.for_design()};
+    InputStream in{&services.storage, handle, services.input.for_design()};
     if (held) {
         in.len = held_length;
         in.at_end = true;
     } else if (measured != nullptr) {
         SmallDesigns::read_from(*measured, in);
-        run.small_designs.drop(path);
+        services.small_designs.drop(path);
     }
-    DesignFile d{path, &run.console, in};
+    DesignFile d{path, &services.console, in};
     fill_to(d.in, design_head_size);
     const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
     const auto done_reading = [&] {
         if (!in_memory) {
-            run.storage->close_input(handle);
+            services.storage.close_input(handle);
         }
         // A short first read held the whole file.
         if (d.in.buf_start == 0 && d.in.len > 0 && d.in.len < io_block_size) {
-            run.input.hold(path, d.in.len);
+            services.input.hold(path, d.in.len);
         }
     };
     if (reader == nullptr) {
-        report(run.console, "%s is not an embroidery design\n", path);
+        report(services.console, "%s is not an embroidery design\n", path);
         done_reading();
         return DesignOutcome::skipped;
     }
-    ++run.files_opened;
-    if (run.designs.names.count(path) == 0) {
-        guard_name(run.designs, *run.storage, path);
+    ++results.files_opened;
+    if (services.designs.names.count(path) == 0) {
+        guard_name(services.designs, services.storage, path);
     }
-    const DesignOutcome outcome = merge_design(run, design, job, d, *reader);
+    const DesignOutcome outcome = merge_design(services, hoops, design, job, d, *reader);
     done_reading();
     return outcome;
-}
-
-void note_hoop_given(Run &run, const DesignSettings &design) {
-    const HoopWriter &w = run.writer;
-    run.hoop_changed = w.hoop_fixed() && (design.hoop_width != w.hoop_width() ||
-                                          design.hoop_height != w.hoop_height());
-}
-
-bool sort_open_hoop(Run &run) {
-    SortCount count{};
-    bool sorted = false;
-    if (!sew_in_planned_order(run.writer, count, sorted)) {
-        return false;
-    }
-    if (sorted) {
-        run.sort_counts.push_back(count);
-    }
-    return true;
-}
-
-bool next_hoop(Run &run) {
-    if (!sort_open_hoop(run) || !finish_hoop(run, run.settings.center)) {
-        return false;
-    }
-    begin_next_file(run);
-    return true;
-}
-
-void begin_next_file(Run &run) {
-    const int number = run.writer.number() + 1;
-    run.hoop_names.push_back(hoop_file_name(run.hoops.front().name, number));
-    run.writer.begin_file(number, run.hoop_names.back().c_str());
-    run.layout = RowLayout{};
-}
-
-bool finish_hoop(Run &run, bool center) {
-    HoopFile done{};
-    bool finished = false;
-    if (!run.writer.finish(center, done, finished)) {
-        return false;
-    }
-    if (finished) {
-        guard_name(run.outputs, done.name, run.writer.checked_identity());
-        // Colours no design named, by the user's chart.
-        for (std::size_t k = 0; k < done.threads.size(); ++k) {
-            name_by_chart(run.chart, done.palette[k], done.threads[k]);
-        }
-        for (WantedColour &w : done.wanted) {
-            name_by_chart(run.chart, w.entry, w.thread);
-        }
-        run.hoops.push_back(std::move(done));
-    }
-    return true;
 }

@@ -19,6 +19,7 @@
 #include "design/storage.h"
 #include "merge/guarded_names.h"
 #include "merge/made_up_colours.h"
+#include "merge/run.h"
 #include "merge/small_designs.h"
 #include "merge/sorted_writing.h"
 #include "merge/thread_chart.h"
@@ -26,16 +27,6 @@
 #include "plan/box.h"
 #include "plan/row_layout.h"
 #include "plan/turn.h"
-
-// What holds for the whole run, as the command line sets it once, before
-// the first design.
-struct RunSettings {
-    // Points into the argument it was taken from; arguments live for the run.
-    const char *output_name = "pcsout.pcs";
-    // Each merged file is shifted so that the middle of its extent is the
-    // middle of its hoop.
-    bool center = false;
-};
 
 // What holds for the designs after it on the command line, until an option
 // changes it.
@@ -97,71 +88,11 @@ struct DesignJob {
 // out as larger than the hoop, as its copies would be.
 enum class DesignOutcome { merged, skipped, output_failed, too_large };
 
-// An arranged group: the hoops it took and the fewest any arrangement could take.
-struct ArrangedCount {
-    std::size_t hoops, bound;
-    std::size_t rows; // the hoops the same designs take in rows, in the order given
-};
+// Reads one design argument and merges it as its settings say: in rows,
+// where an arrangement put it, or in parts.
+DesignOutcome process_design(RunServices &services, HoopSequence &hoops, RunResults &results,
+                             const DesignSettings &design, const DesignJob &job);
 
-// What one run of the tool keeps from the first argument to the exit: what
-// it found, the open hoop file's writer, and what guards the user's files.
-struct Run {
-    explicit Run(Storage &s) : storage(&s), writer(s, console, designs) {}
-    Run(const Run &) = delete;
-    Run &operator=(const Run &) = delete;
-
-    Storage *storage;
-    Report console;
-    RunSettings settings;
-    // Every design the command line names, and every merged file written:
-    // nothing the user named is ever written over by a merged file or a
-    // picture, nor a merged file by a picture.
-    GuardedNames designs, outputs;
-    // The user's thread chart, empty when none was given.
-    ThreadChart chart;
-    HoopWriter writer;
-    RowLayout layout;
-    // A hoop other than the file's was given while the file held designs:
-    // the next design placed starts a new file.
-    bool hoop_changed = false;
-    std::int32_t files_opened = 0;
-    MadeUpColours made_up;
-    std::vector<ArrangedCount> arranged;
-    // The designs sewn in parts so far.
-    std::uint32_t split_designs = 0;
-    // The finished files, in hoop order.
-    std::vector<HoopFile> hoops;
-    // The names of the hoops after the first; a deque keeps them in place.
-    std::deque<std::string> hoop_names;
-    // With colour sorting, each file's colour changes.
-    std::vector<SortCount> sort_counts;
-    InputBlock input;
-    // Designs measured before they are merged, held until then.
-    SmallDesigns small_designs;
-    // Arguments read from "@FILE"; a deque keeps each in place for the run.
-    std::deque<std::string> arguments;
-    // Told of each design as it is met (its number from 1, and its path), for
-    // a caller that shows how far a long run has come.
-    void (*progress)(void *context, std::uint32_t number, const char *path) = nullptr;
-    void *progress_context = nullptr;
-};
-
-DesignOutcome process_design(Run &run, const DesignSettings &design, const DesignJob &job);
-// A hoop was given (--hoop): one other than the open file's starts a new
-// file at the next design placed.
-void note_hoop_given(Run &run, const DesignSettings &design);
-// Sews the open file colour by colour where it is staged; false when it
-// could not be written.
-bool sort_open_hoop(Run &run);
-// Completes the open file and adds it to the run's hoops; false when it
-// could not be written or moved into place.
-bool finish_hoop(Run &run, bool center);
-// Makes the writer's file the next hoop's, new and empty, once the one
-// before is finished.
-void begin_next_file(Run &run);
-// Finishes the open file, sewn colour by colour where it is staged, and
-// begins the next hoop's; false when the finished file could not be written.
-bool next_hoop(Run &run);
 // What a design's first pass finds.
 struct FirstPass {
     BoundingBox box;                  // after turning

@@ -86,15 +86,6 @@ std::string shown(const DesignJob &job) {
                         : std::string(job.path);
 }
 
-// Makes the writer's file a new one for the part: the open file, holding
-// other designs, is finished first.
-bool fresh_file(Run &run) {
-    if (run.writer.designs().empty() && !run.writer.open()) {
-        return true;
-    }
-    return next_hoop(run);
-}
-
 } // namespace
 
 namespace {
@@ -186,33 +177,33 @@ bool write_part_file(HoopWriter &writer, const std::vector<StitchRecord> &file,
 }
 
 // "Hoop N: NAME holds part K of M of PATH, shifted by ..." or its like.
-void report_part_file(Run &run, const DesignJob &job, int part, int parts, bool goes_on,
-                      Offsets shift) {
-    const int number = run.writer.number();
+void report_part_file(Report &console, const HoopSequence &hoops, const DesignJob &job, int part,
+                      int parts, bool goes_on, Offsets shift) {
+    const int number = hoops.writer.number();
     const std::string name =
-        run.writer.name() != nullptr ? run.writer.name() : run.settings.output_name;
+        hoops.writer.name() != nullptr ? hoops.writer.name() : hoops.settings().output_name;
     const std::string dx = millimetres_text(shift.dx, 1), dy = millimetres_text(shift.dy, 1);
     if (goes_on) {
-        report(run.console, "Hoop %d: %s goes on in the same hooping as %s\n", number, name.c_str(),
-               run.hoops.back().name);
+        report(console, "Hoop %d: %s goes on in the same hooping as %s\n", number, name.c_str(),
+               hoops.finished().back().name);
     } else if (parts > 1) {
-        report(run.console, "Hoop %d: %s holds part %d of %d of %s, shifted by %s, %s mm\n", number,
+        report(console, "Hoop %d: %s holds part %d of %d of %s, shifted by %s, %s mm\n", number,
                name.c_str(), part, parts, shown(job).c_str(), dx.c_str(), dy.c_str());
     } else {
-        report(run.console, "Hoop %d: %s holds %s, shifted by %s, %s mm\n", number, name.c_str(),
+        report(console, "Hoop %d: %s holds %s, shifted by %s, %s mm\n", number, name.c_str(),
                shown(job).c_str(), dx.c_str(), dy.c_str());
     }
 }
 
 } // namespace
 
-DesignOutcome sew_in_parts(Run &run, const DesignSettings &design, const DesignJob &job,
-                           DesignFile &d, DesignReader &reader, const Turn &turn,
-                           DesignPalette &palette, bool too_large) {
+DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSettings &design,
+                           const DesignJob &job, DesignFile &d, DesignReader &reader,
+                           const Turn &turn, DesignPalette &palette, bool too_large) {
     std::vector<StitchRecord> records;
     BoundingBox box;
     if (reader.restart(d) && !read_records(d, reader, turn, palette.count, records, box)) {
-        report(run.console, "%s skipped: more than %u stitches to sew in parts\n", d.path,
+        report(console, "%s skipped: more than %u stitches to sew in parts\n", d.path,
                static_cast<unsigned>(most_split_stitches));
         return DesignOutcome::skipped;
     }
@@ -220,7 +211,7 @@ DesignOutcome sew_in_parts(Run &run, const DesignSettings &design, const DesignJ
     if (plan.parts.empty()) {
         return DesignOutcome::too_large;
     }
-    const std::uint32_t split_number = ++run.split_designs;
+    const std::uint32_t split_number = ++hoops.split_designs;
     Marks marks{contrasting(palette), named_thread(ThreadName{"", "", marks_thread_name})};
     const int parts = static_cast<int>(plan.parts.size());
     for (int k = 0; k < parts; ++k) {
@@ -232,38 +223,38 @@ DesignOutcome sew_in_parts(Run &run, const DesignSettings &design, const DesignJ
             centre_on_grid(extent_of(sewn), design.hoop_width, design.hoop_height, shift_grid);
         int first_of_hooping = 0;
         for (const std::vector<StitchRecord> &file : break_into_files(sewn, pcs::stitch_limit)) {
-            if (!fresh_file(run) || !reset_for_file(palette)) {
+            if (!hoops.fresh() || !reset_for_file(palette)) {
                 return DesignOutcome::output_failed;
             }
             marks.index = -1;
-            run.writer.offer(run.settings.output_name, design.hoop_width, design.hoop_height);
-            run.writer.fix_hoop();
-            const int number = run.writer.number();
-            report_part_file(run, job, k + 1, parts, first_of_hooping > 0, shift);
+            hoops.writer.offer(hoops.settings().output_name, design.hoop_width, design.hoop_height);
+            hoops.writer.fix_hoop();
+            const int number = hoops.writer.number();
+            report_part_file(console, hoops, job, k + 1, parts, first_of_hooping > 0, shift);
             MergedDesign merged{
-                d.path,      true, shifted(extent_of(file), shift), run.writer.records(), 0,
+                d.path,      true, shifted(extent_of(file), shift), hoops.writer.records(), 0,
                 job.ordinal, 0};
-            if (!write_part_file(run.writer, file, palette, marks, shift)) {
+            if (!write_part_file(hoops.writer, file, palette, marks, shift)) {
                 return DesignOutcome::output_failed;
             }
-            merged.end_record = run.writer.records();
+            merged.end_record = hoops.writer.records();
             merged.colours = palette.colours;
             merged.mirrored = turn.mirror;
             merged.quarters = turn.quarters;
             merged.part = parts > 1 ? k + 1 : 0;
             merged.parts = parts > 1 ? parts : 0;
-            run.writer.add_design(merged);
+            hoops.writer.add_design(merged);
+            // The file before goes on in the same hooping, where it is not the first.
+            const HoopPart part{split_number, k + 1, parts, shift,
+                                first_of_hooping > 0 ? number - 1 : 0};
             // Each part is centred on its grid already.
-            if (!sort_open_hoop(run) || !finish_hoop(run, false)) {
+            if (!hoops.sort_open() || !hoops.finish_open(false, part)) {
                 return DesignOutcome::output_failed;
             }
-            HoopPart &part = run.hoops.back().part;
-            part = HoopPart{split_number, k + 1, parts, shift, first_of_hooping};
             first_of_hooping = first_of_hooping > 0 ? first_of_hooping : number;
-            part.goes_on_from = part.goes_on_from > 0 ? number - 1 : 0;
-            begin_next_file(run);
+            hoops.begin_next();
         }
     }
-    run.layout = RowLayout{};
+    hoops.layout = RowLayout{};
     return DesignOutcome::merged;
 }

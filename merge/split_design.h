@@ -33,6 +33,6 @@ std::size_t split_hoopings(Storage &storage, const char *path, const DesignSetti
 // each in files of its own that no other design shares; `too_large`: it is
 // cut into a grid, else it fits and is only broken into files. Returns
 // too_large, having written nothing, where the hoop is too small for parts.
-DesignOutcome sew_in_parts(Run &run, const DesignSettings &design, const DesignJob &job,
-                           DesignFile &d, DesignReader &reader, const Turn &turn,
-                           DesignPalette &palette, bool too_large);
+DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSettings &design,
+                           const DesignJob &job, DesignFile &d, DesignReader &reader,
+                           const Turn &turn, DesignPalette &palette, bool too_large);

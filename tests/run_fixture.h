@@ -40,16 +40,17 @@ RunResult run_tool(const std::map<std::string, std::string> &files,
     for (const std::string &a : args) {
         argv.push_back(a.c_str());
     }
-    Run run(result.storage);
-    run.console.capture = &result.out;
-    result.status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
-    result.layout = run.layout;
-    for (const HoopFile &hoop : run.hoops) {
+    RunServices services(result.storage);
+    services.console.capture = &result.out;
+    const RunOutcome run = run_command_line(services, static_cast<int>(argv.size()), argv.data());
+    result.status = run.status;
+    result.layout = run.results.layout;
+    for (const HoopFile &hoop : run.results.hoops) {
         result.screen_labels.push_back(::screen_labels(hoop));
     }
-    if (!run.hoops.empty()) {
-        result.hoop_width = run.hoops.front().hoop_width;
-        result.hoop_height = run.hoops.front().hoop_height;
+    if (!run.results.hoops.empty()) {
+        result.hoop_width = run.results.hoops.front().hoop_width;
+        result.hoop_height = run.results.hoops.front().hoop_height;
     }
     return result;
 }

@@ -69,14 +69,14 @@ void line(std::string &out, std::initializer_list<std::string> fields) {
 // What the page shows besides the files: every merged file with its size
 // and counts, every design placed with the hoop it went to, every stop of
 // every file, and the colour sort's counts. One tab-separated line each.
-std::string describe(Run &run) {
+std::string describe(RunServices &services, const RunResults &run) {
     std::string out;
     for (const HoopFile &hoop : run.hoops) {
         const LayoutExtent e = layout_extent(hoop.designs);
         const std::string n = std::to_string(hoop.number);
         std::vector<StopRow> stops;
         JumpTally jumps;
-        list_stops(*run.storage, run.input.borrow(), hoop, stops, jumps);
+        list_stops(services.storage, services.input.borrow(), hoop, stops, jumps);
         line(out,
              {"hoop", n, hoop.name, std::to_string(hoop.stitches),
               std::to_string(hoop.palette_count), std::to_string(hoop.thread_changes),
@@ -158,16 +158,16 @@ EMSCRIPTEN_KEEPALIVE int hj_run(const char *packed, int count) {
         packed += std::strlen(packed) + 1;
     }
     report_text.clear();
-    Run run(*files());
-    run.console.capture = &report_text;
-    run.progress = on_design;
-    const int status = run_command_line(run, static_cast<int>(argv.size()), argv.data());
-    result_text = describe(run);
+    RunServices services(*files());
+    services.console.capture = &report_text;
+    services.progress = on_design;
+    const RunOutcome run = run_command_line(services, static_cast<int>(argv.size()), argv.data());
+    result_text = describe(services, run.results);
     drawn_hoops.clear();
-    for (const HoopFile &hoop : run.hoops) {
+    for (const HoopFile &hoop : run.results.hoops) {
         drawn_hoops.push_back(DrawnHoop{hoop.name, screen_field(hoop), screen_labels(hoop)});
     }
-    return status;
+    return run.status;
 }
 
 EMSCRIPTEN_KEEPALIVE const char *hj_report() {

@@ -1,0 +1,74 @@
+#include "merge/run.h"
+
+HoopSequence::HoopSequence(RunServices &services, const RunSettings &settings, RunResults &results)
+    : writer(services.storage, services.console, services.designs), services_(services),
+      settings_(settings), results_(results) {}
+
+void HoopSequence::note_hoop_given(std::int32_t width, std::int32_t height) {
+    hoop_changed =
+        writer.hoop_fixed() && (width != writer.hoop_width() || height != writer.hoop_height());
+}
+
+bool HoopSequence::sort_open() {
+    SortCount count{};
+    bool sorted = false;
+    if (!sew_in_planned_order(writer, count, sorted)) {
+        return false;
+    }
+    if (sorted) {
+        results_.sort_counts.push_back(count);
+    }
+    return true;
+}
+
+bool HoopSequence::finish_open(bool center, const HoopPart &part) {
+    HoopFile done{};
+    bool finished = false;
+    if (!writer.finish(center, done, finished)) {
+        return false;
+    }
+    if (finished) {
+        guard_name(services_.outputs, done.name, writer.checked_identity());
+        // Colours no design named, by the user's chart.
+        for (std::size_t k = 0; k < done.threads.size(); ++k) {
+            name_by_chart(services_.chart, done.palette[k], done.threads[k]);
+        }
+        for (WantedColour &w : done.wanted) {
+            name_by_chart(services_.chart, w.entry, w.thread);
+        }
+        done.part = part;
+        results_.hoops.push_back(std::move(done));
+    }
+    return true;
+}
+
+void HoopSequence::begin_next() {
+    const int number = writer.number() + 1;
+    names_.push_back(hoop_file_name(results_.hoops.front().name, number));
+    writer.begin_file(number, names_.back().c_str());
+    layout = RowLayout{};
+}
+
+bool HoopSequence::next() {
+    if (!sort_open() || !finish_open(settings_.center)) {
+        return false;
+    }
+    begin_next();
+    return true;
+}
+
+bool HoopSequence::start_new(const char *design) {
+    if (!next()) {
+        return false;
+    }
+    report(services_.console, "Hoop %d: %s begins with %s\n", writer.number(), writer.name(),
+           design);
+    return true;
+}
+
+bool HoopSequence::fresh() {
+    if (writer.designs().empty() && !writer.open()) {
+        return true;
+    }
+    return next();
+}
