@@ -1,0 +1,16 @@
+// The hoop every planner places designs in: its sewing field, and the few
+// questions each of them asks of it.
+#pragma once
+
+#include <cstdint>
+
+// The sewing field's width and height in design units; height 0 where the
+// hoop is a width only. Wider than a coordinate, as the planners work: a
+// side of 32 bits with a space or a gap added does not overflow.
+struct Hoop {
+    std::int64_t width = 0, height = 0;
+
+    // Whether a w by h box lies within the field; reaching its edge still does.
+    // Turned a quarter, the box asks holds(h, w).
+    bool holds(std::int64_t w, std::int64_t h) const { return w <= width && h <= height; }
+};
