@@ -249,9 +249,9 @@ int main() {
             shaped.push_back(it);
             set.push_back(&d);
         }
-        const PackHoop hoop{s.hoop_w, s.hoop_h, space, 65535};
+        const Hoop hoop{s.hoop_w, s.hoop_h};
         const shape::ShapeHoop shape_hoop{s.hoop_w, s.hoop_h, 65535};
-        const Arrangement by_box = arrange(boxes, hoop);
+        const Arrangement by_box = arrange(boxes, hoop, PackLimits{space, 65535});
         const shape::ShapeArrangement by_shape = shape::nest(shaped, shape_hoop, 200000000);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
