@@ -106,7 +106,6 @@ struct Filled {
 struct GroupHoop {
     Hoop hoop;
     PackLimits limits;
-    shape::ShapeHoop shape_hoop;
     std::int64_t space; // between footprints
     std::string by_boxes;
     bool by_shape() const { return by_boxes.empty(); }
@@ -123,7 +122,6 @@ GroupHoop group_hoop(const std::vector<ArrangedDesign> &group) {
     h.hoop = Hoop{settings.hoop_width, settings.hoop_height};
     h.limits = pack_limits(settings);
     const Hoop &hoop = h.hoop;
-    h.shape_hoop = shape::ShapeHoop{hoop.width, hoop.height, h.limits.stitch_limit};
     h.space = std::max<std::int64_t>(h.limits.gap, least_shape_space);
     // Copies count as the designs they are, a fill as one.
     const std::size_t shape_designs = group.size();
@@ -195,7 +193,7 @@ const std::vector<Placed> &fill_block(Run &run, MeasuredGroup &m, const GroupHoo
                 one.turns[q] = q == 0 || it.may_turn ? &shapes->turns[q] : nullptr;
             }
             const shape::ShapeArrangement more =
-                shape::fill_by_shape(one, h.shape_hoop, most_copies, fill_steps);
+                shape::fill_by_shape(one, h.hoop, h.limits.stitch_limit, most_copies, fill_steps);
             if (more.done && more.places.size() > known->second.size()) {
                 known->second = placed_by_shape(more);
             }
@@ -291,7 +289,8 @@ GroupPlan plan_group(const MeasuredGroup &m, const GroupHoop &h) {
         }
         colours.push_back(m.items[i].colours);
     }
-    const shape::ShapeArrangement s = shape::nest(shaped, h.shape_hoop, shape_steps);
+    const shape::ShapeArrangement s =
+        shape::nest(shaped, h.hoop, h.limits.stitch_limit, shape_steps);
     std::vector<std::size_t> box_hoops, shape_hoops;
     for (const PackPlace &p : a.places) {
         box_hoops.push_back(p.hoop);
@@ -307,7 +306,8 @@ GroupPlan plan_group(const MeasuredGroup &m, const GroupHoop &h) {
         plan.hoops = s.hoops;
     }
     // What holds for any placement, not only for boxes.
-    plan.bound = shape::shape_bound(shaped, h.shape_hoop, h.limits.gap, bound_steps);
+    plan.bound =
+        shape::shape_bound(shaped, h.hoop, h.limits.stitch_limit, h.limits.gap, bound_steps);
     return plan;
 }
 
