@@ -11,13 +11,15 @@
 namespace {
 
 constexpr std::int64_t mm = 1536;
+// Designs 2 mm apart, in the files PCS holds.
+constexpr PackLimits limits{2 * mm, 65535};
 
 struct Kind {
     const char *name;
     int smallest, largest; // mm, either side
 };
 
-std::vector<PackItem> random_set(std::mt19937 &random, const Kind &k, const PackHoop &hoop,
+std::vector<PackItem> random_set(std::mt19937 &random, const Kind &k, const Hoop &hoop,
                                  std::size_t n) {
     std::vector<PackItem> items;
     while (items.size() < n) {
@@ -44,13 +46,13 @@ int main() {
                 "arranged / bound |\n|---|---|---|---|---|---|---|\n");
     for (const Kind &k : kinds) {
         for (const auto &[w, h] : hoops) {
-            const PackHoop hoop{w * mm, h * mm, 2 * mm, 65535};
+            const Hoop hoop{w * mm, h * mm};
             for (std::size_t n : {10, 20}) {
                 double rows = 0, arranged = 0, bound = 0;
                 for (int set = 0; set < 100; ++set) {
                     const std::vector<PackItem> items = random_set(random, k, hoop, n);
-                    const Arrangement a = arrange(items, hoop);
-                    rows += static_cast<double>(in_rows(items, hoop).hoops);
+                    const Arrangement a = arrange(items, hoop, limits);
+                    rows += static_cast<double>(in_rows(items, hoop, limits).hoops);
                     arranged += static_cast<double>(a.hoops);
                     bound += static_cast<double>(a.lower_bound);
                 }
@@ -61,7 +63,7 @@ int main() {
     }
     // Designs of every kind in one hoop size, timed at 1,000 to 100,000:
     // the time per design shows how the packing grows.
-    const PackHoop hoop{130 * mm, 180 * mm, 2 * mm, 65535};
+    const Hoop hoop{130 * mm, 180 * mm};
     std::printf("\n| designs in 130 x 180 | hoops | rows | at least | ms | us a design |\n"
                 "|---|---|---|---|---|---|\n");
     for (std::size_t n : {1002, 10002, 100002}) {
@@ -72,12 +74,12 @@ int main() {
             }
         }
         const auto start = std::chrono::steady_clock::now();
-        const Arrangement a = arrange(set, hoop);
+        const Arrangement a = arrange(set, hoop, limits);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         std::printf("| %zu | %zu | %zu | %zu | %.0f | %.1f |\n", set.size(), a.hoops,
-                    in_rows(set, hoop).hoops, a.lower_bound, ms, 1000 * ms / set.size());
+                    in_rows(set, hoop, limits).hoops, a.lower_bound, ms, 1000 * ms / set.size());
     }
     return 0;
 }

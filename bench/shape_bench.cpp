@@ -249,15 +249,14 @@ int main() {
             shaped.push_back(it);
             set.push_back(&d);
         }
-        const PackHoop hoop{s.hoop_w, s.hoop_h, space, 65535};
-        const shape::ShapeHoop shape_hoop{s.hoop_w, s.hoop_h, 65535};
-        const Arrangement by_box = arrange(boxes, hoop);
-        const shape::ShapeArrangement by_shape = shape::nest(shaped, shape_hoop, 200000000);
+        const Hoop hoop{s.hoop_w, s.hoop_h};
+        const Arrangement by_box = arrange(boxes, hoop, PackLimits{space, 65535});
+        const shape::ShapeArrangement by_shape = shape::nest(shaped, hoop, 65535, 200000000);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         const auto bound_start = std::chrono::steady_clock::now();
-        const std::size_t bound = shape::shape_bound(shaped, shape_hoop, space, 20000000);
+        const std::size_t bound = shape::shape_bound(shaped, hoop, 65535, space, 20000000);
         const double bound_ms = std::chrono::duration<double, std::milli>(
                                     std::chrono::steady_clock::now() - bound_start)
                                     .count();

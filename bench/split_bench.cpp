@@ -98,8 +98,8 @@ int main() {
                 "stitches cut, lines searched | ms a split |\n|---|---|---|---|---|---|---|\n");
     for (const auto &[hw, hh] : hoops) {
         // The tool cuts parts half a millimetre inside the hoop.
-        const SplitHoop tool_hoop{hw * mm - mm / 2, hh * mm - mm / 2};
-        const SplitHoop hoop{hw * mm, hh * mm};
+        const Hoop hoop{hw * mm, hh * mm};
+        const Hoop tool_hoop = hoop.grown(-mm / 2);
         for (const Size &s : sizes) {
             double hoopings = 0, bound = 0, even_cut = 0, searched_cut = 0, ms = 0;
             const int designs = 20;

@@ -29,9 +29,8 @@ constexpr std::uint64_t fill_steps = 40000000;
 // Stretches weighed in finding designs that can share no hoop.
 constexpr std::uint64_t bound_steps = 20000000;
 
-PackHoop pack_hoop(const DesignSettings &o) {
-    return PackHoop{o.hoop_width, o.hoop_height, std::max<std::int64_t>(o.design_space, 0),
-                    pcs::stitch_limit};
+PackLimits pack_limits(const DesignSettings &o) {
+    return PackLimits{std::max<std::int64_t>(o.design_space, 0), pcs::stitch_limit};
 }
 
 PackItem item_of(const MeasuredDesign &m, const DesignSettings &o) {
@@ -105,8 +104,8 @@ struct Filled {
 
 // The hoop a group is packed into, and by what: shapes, or boxes and why.
 struct GroupHoop {
-    PackHoop hoop;
-    shape::ShapeHoop shape_hoop;
+    Hoop hoop;
+    PackLimits limits;
     std::int64_t space; // between footprints
     std::string by_boxes;
     bool by_shape() const { return by_boxes.empty(); }
@@ -120,10 +119,10 @@ GroupHoop group_hoop(const std::vector<ArrangedDesign> &group) {
         settings.design_space = std::max(settings.design_space, g.design.design_space);
     }
     GroupHoop h;
-    h.hoop = pack_hoop(settings);
-    const PackHoop &hoop = h.hoop;
-    h.shape_hoop = shape::ShapeHoop{hoop.width, hoop.height, hoop.stitch_limit};
-    h.space = std::max<std::int64_t>(hoop.gap, least_shape_space);
+    h.hoop = Hoop{settings.hoop_width, settings.hoop_height};
+    h.limits = pack_limits(settings);
+    const Hoop &hoop = h.hoop;
+    h.space = std::max<std::int64_t>(h.limits.gap, least_shape_space);
     // Copies count as the designs they are, a fill as one.
     const std::size_t shape_designs = group.size();
     // Each hoop by shape is a grid of its cells: so many of them in all.
@@ -170,7 +169,7 @@ const Shapes *footprints_of(RunServices &services, MeasuredGroup &m, const Group
         for (int q = 0; q < 4 && known->second.read; ++q, t = quarter_more(t)) {
             known->second.read =
                 read_footprint(services.storage, services.input, g.path, t, shape_cell, h.space,
-                               h.hoop.gap, known->second.turns[q], &services.small_designs);
+                               h.limits.gap, known->second.turns[q], &services.small_designs);
         }
     }
     return known->second.read ? &known->second : nullptr;
@@ -186,7 +185,7 @@ const std::vector<Placed> &fill_block(Report &console, MeasuredGroup &m, const G
                             (shapes ? std::string(" ") + g.path : std::string());
     auto [known, added] = m.blocks.try_emplace(key);
     if (added) {
-        known->second = placed_by_boxes(fill_one_hoop(it, h.hoop, most_copies));
+        known->second = placed_by_boxes(fill_one_hoop(it, h.hoop, h.limits, most_copies));
         if (shapes != nullptr) {
             shape::ShapeItem one;
             one.stitches = it.stitches;
@@ -194,7 +193,7 @@ const std::vector<Placed> &fill_block(Report &console, MeasuredGroup &m, const G
                 one.turns[q] = q == 0 || it.may_turn ? &shapes->turns[q] : nullptr;
             }
             const shape::ShapeArrangement more =
-                shape::fill_by_shape(one, h.shape_hoop, most_copies, fill_steps);
+                shape::fill_by_shape(one, h.hoop, h.limits.stitch_limit, most_copies, fill_steps);
             if (more.done && more.places.size() > known->second.size()) {
                 known->second = placed_by_shape(more);
             }
@@ -276,7 +275,7 @@ struct GroupPlan {
 };
 
 GroupPlan plan_group(const MeasuredGroup &m, const GroupHoop &h) {
-    const Arrangement a = m.items.empty() ? Arrangement{} : arrange(m.items, h.hoop);
+    const Arrangement a = m.items.empty() ? Arrangement{} : arrange(m.items, h.hoop, h.limits);
     GroupPlan plan{placed_by_boxes(a), a.hoops, a.lower_bound};
     plan.all_shapes = h.by_shape() && std::all_of(m.shapes_of.begin(), m.shapes_of.end(),
                                                   [](const Shapes *s) { return s != nullptr; });
@@ -293,7 +292,8 @@ GroupPlan plan_group(const MeasuredGroup &m, const GroupHoop &h) {
         }
         colours.push_back(m.items[i].colours);
     }
-    const shape::ShapeArrangement s = shape::nest(shaped, h.shape_hoop, shape_steps);
+    const shape::ShapeArrangement s =
+        shape::nest(shaped, h.hoop, h.limits.stitch_limit, shape_steps);
     std::vector<std::size_t> box_hoops, shape_hoops;
     for (const PackPlace &p : a.places) {
         box_hoops.push_back(p.hoop);
@@ -309,7 +309,8 @@ GroupPlan plan_group(const MeasuredGroup &m, const GroupHoop &h) {
         plan.hoops = s.hoops;
     }
     // What holds for any placement, not only for boxes.
-    plan.bound = shape::shape_bound(shaped, h.shape_hoop, h.hoop.gap, bound_steps);
+    plan.bound =
+        shape::shape_bound(shaped, h.hoop, h.limits.stitch_limit, h.limits.gap, bound_steps);
     return plan;
 }
 
@@ -348,7 +349,8 @@ void report_group(Report &console, const HoopSequence &sequence, RunResults &res
     for (const PackItem &it : m.items) {
         in_order.emplace_back(&it, 1);
     }
-    results.arranged.push_back(ArrangedCount{hoops, bound, hoops_in_rows(in_order, h.hoop)});
+    results.arranged.push_back(
+        ArrangedCount{hoops, bound, hoops_in_rows(in_order, h.hoop, h.limits)});
     report(console, "Arranged: %d %s (at least %d %s)\n", static_cast<int>(hoops),
            hoops == 1 ? "hoop" : "hoops", static_cast<int>(bound),
            !plan.all_shapes ? "as boxes"

@@ -138,10 +138,6 @@ void report_too_large(Report &console, const DesignSettings &o, const char *path
            left_out.c_str());
 }
 
-RowHoop row_hoop(const DesignSettings &o) {
-    return RowHoop{o.hoop_width, o.hoop_height, o.design_space};
-}
-
 Turn turn_of(const DesignSettings &design, const DesignJob &job) {
     const Turn turn = turn_in_force(design);
     Turn turned = turn;
@@ -180,9 +176,9 @@ Placement place_design(const HoopSequence &hoops, const DesignSettings &design,
     p.placed = extent.stitch_records > 0;
     p.in_range = !d.out_of_range && !extent.out_of_range;
     const bool holds_designs = !hoops.writer.designs().empty();
-    const RowHoop rows = row_hoop(design);
+    const Hoop hoop{design.hoop_width, design.hoop_height};
     p.fit = p.placed && p.in_range && !job.place
-                ? hoop_fit(hoops.layout, rows, extent.box, holds_designs)
+                ? hoop_fit(hoops.layout, hoop, design.design_space, extent.box, holds_designs)
                 : HoopFit::here;
     p.too_long = extent.stitch_records > pcs::stitch_limit;
     p.in_parts = design.split && p.in_range && (p.fit == HoopFit::too_large || p.too_long);
@@ -199,7 +195,8 @@ Placement place_design(const HoopSequence &hoops, const DesignSettings &design,
                                     std::int64_t{job.place->y} - extent.box.min_y},
                             hoops.layout, true};
         }
-        return place_in_rows(in_new_hoop ? RowLayout{} : hoops.layout, rows, extent.box);
+        return place_in_rows(in_new_hoop ? RowLayout{} : hoops.layout, hoop, design.design_space,
+                             extent.box);
     };
     p.at = p.placed ? place_for(p.new_hoop) : RowPlace{{}, hoops.layout, true};
     p.entry =

@@ -52,7 +52,7 @@ constexpr std::int64_t shift_grid = pcs::units_per_mm / 2;
 SplitPlan plan_for(const std::vector<StitchRecord> &records, const BoundingBox &box,
                    const DesignSettings &o, bool too_large) {
     return too_large ? plan_split(records, box,
-                                  SplitHoop{o.hoop_width - shift_grid, o.hoop_height - shift_grid})
+                                  Hoop{o.hoop_width - shift_grid, o.hoop_height - shift_grid})
                      : whole(box);
 }
 

@@ -120,8 +120,8 @@ const Footprint *any_turn(const ShapeItem &it) {
     return nullptr;
 }
 
-ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
-                      std::uint64_t steps) {
+ShapeArrangement nest(const std::vector<ShapeItem> &items, const Hoop &hoop,
+                      std::uint32_t stitch_limit, std::uint64_t steps) {
     ShapeArrangement out;
     out.places.resize(items.size());
     if (items.empty()) {
@@ -157,7 +157,7 @@ ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop
                 bins.emplace_back(w, h, margin);
             }
             Bin &bin = bins[b];
-            if (bin.stitches + std::uint64_t{it.stitches} > hoop.stitch_limit) {
+            if (bin.stitches + std::uint64_t{it.stitches} > stitch_limit) {
                 continue;
             }
             std::int32_t best_x = 0, best_y = 0;
@@ -184,8 +184,8 @@ ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop
     return out;
 }
 
-ShapeArrangement fill_by_shape(const ShapeItem &item, const ShapeHoop &hoop, std::uint32_t most,
-                               std::uint64_t steps) {
+ShapeArrangement fill_by_shape(const ShapeItem &item, const Hoop &hoop, std::uint32_t stitch_limit,
+                               std::uint32_t most, std::uint64_t steps) {
     // Copies alike go where the copy before could not: one hoop, filled
     // copy by copy at each one's lowest place, until one finds none.
     ShapeArrangement out;
@@ -196,7 +196,7 @@ ShapeArrangement fill_by_shape(const ShapeItem &item, const ShapeHoop &hoop, std
     Bin bin(static_cast<std::int32_t>(hoop.width / sample->cell),
             static_cast<std::int32_t>(hoop.height / sample->cell), sample->margin);
     while (out.places.size() < most &&
-           bin.stitches + std::uint64_t{item.stitches} <= hoop.stitch_limit) {
+           bin.stitches + std::uint64_t{item.stitches} <= stitch_limit) {
         std::int32_t best_x = 0, best_y = 0;
         int best_q = -1;
         const bool fits = best_turn(bin, item, steps, best_x, best_y, best_q);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plan/footprint.h"
+#include "plan/hoop.h"
 
 namespace shape {
 
@@ -22,11 +23,6 @@ struct ShapeItem {
 
 // The item's footprint in the first turn it may take; null when none.
 const Footprint *any_turn(const ShapeItem &it);
-
-struct ShapeHoop {
-    std::int64_t width = 0, height = 0; // in units
-    std::uint32_t stitch_limit = 0;
-};
 
 // Where a design went: its hoop (from 0), the lower left corner of its box
 // in the hoop, in units, and its quarter turns.
@@ -44,16 +40,18 @@ struct ShapeArrangement {
 };
 
 // Largest first, each in the first hoop where it fits, at its lowest place
-// and then its leftmost, of the turns it may take. At most `steps` places
-// are weighed in all, so that the time is bounded the same every time.
-// Every footprint must be on one cell size and margin.
-ShapeArrangement nest(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
-                      std::uint64_t steps);
+// and then its leftmost, of the turns it may take, no hoop's file past
+// `stitch_limit` records. At most `steps` places are weighed in all, so
+// that the time is bounded the same every time. Every footprint must be on
+// one cell size and margin.
+ShapeArrangement nest(const std::vector<ShapeItem> &items, const Hoop &hoop,
+                      std::uint32_t stitch_limit, std::uint64_t steps);
 
-// As many copies of one item as one hoop holds by shape (at most `most`),
-// and where they go; none when even one does not fit in the steps.
-ShapeArrangement fill_by_shape(const ShapeItem &item, const ShapeHoop &hoop, std::uint32_t most,
-                               std::uint64_t steps);
+// As many copies of one item as one hoop holds by shape (at most `most`,
+// and their records at most `stitch_limit`), and where they go; none when
+// even one does not fit in the steps.
+ShapeArrangement fill_by_shape(const ShapeItem &item, const Hoop &hoop, std::uint32_t stitch_limit,
+                               std::uint32_t most, std::uint64_t steps);
 
 // The threads the hoops load: each hoop's distinct colours, added up.
 std::size_t threads_loaded(const std::vector<std::vector<std::uint32_t>> &colours,

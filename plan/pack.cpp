@@ -9,12 +9,12 @@
 
 using namespace packing;
 
-bool fits_upright(const PackItem &item, const PackHoop &hoop) {
-    return fits_in(item.width, item.height, hoop);
+bool fits_upright(const PackItem &item, const Hoop &hoop) {
+    return hoop.holds(item.width, item.height);
 }
 
-bool fits_turned(const PackItem &item, const PackHoop &hoop) {
-    return item.may_turn && fits_in(item.height, item.width, hoop);
+bool fits_turned(const PackItem &item, const Hoop &hoop) {
+    return item.may_turn && hoop.holds(item.height, item.width);
 }
 
 namespace {
@@ -61,7 +61,7 @@ std::vector<Pass> passes_for(const std::vector<std::vector<std::size_t>> &orders
 }
 
 // The items with every design upright, and whether each fits so.
-std::vector<PackItem> all_upright(const std::vector<PackItem> &items, const PackHoop &hoop,
+std::vector<PackItem> all_upright(const std::vector<PackItem> &items, const Hoop &hoop,
                                   bool &every_fits) {
     std::vector<PackItem> upright = items;
     every_fits = true;
@@ -74,9 +74,10 @@ std::vector<PackItem> all_upright(const std::vector<PackItem> &items, const Pack
 
 } // namespace
 
-Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
+Arrangement arrange(const std::vector<PackItem> &items, const Hoop &hoop,
+                    const PackLimits &limits) {
     Arrangement best;
-    const std::size_t bound = hoops_needed(items, hoop);
+    const std::size_t bound = hoops_needed(items, hoop, limits);
     if (items.empty()) {
         return best;
     }
@@ -97,7 +98,7 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
         for (const Pass &pass : passes) {
             Arrangement a;
             Quality q;
-            if (greedy(*set, orders[pass.order], hoop, pass.rule, a, q) &&
+            if (greedy(*set, orders[pass.order], hoop, limits, pass.rule, a, q) &&
                 (!have || q < best_quality)) {
                 best = std::move(a);
                 best_quality = q;
@@ -107,15 +108,15 @@ Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop) {
     }
     best.lower_bound = bound;
     if (items.size() <= searched && best.hoops > best.lower_bound) {
-        search_fewer_hoops(items, hoop, orders[0], best.lower_bound, best);
+        search_fewer_hoops(items, hoop, limits, orders[0], best.lower_bound, best);
     }
     // A few designs: the fewest hoops, proven where the search ends in time.
     std::size_t proven = bound;
     if (items.size() <= exact_designs && best.hoops > best.lower_bound) {
-        proven = exact_fewest_hoops(items, hoop, bound, best);
+        proven = exact_fewest_hoops(items, hoop, limits, bound, best);
     }
     // Never more hoops than rows in the order given would take.
-    Arrangement rows = in_rows(items, hoop);
+    Arrangement rows = in_rows(items, hoop, limits);
     if (rows.hoops < best.hoops) {
         best = std::move(rows);
     }
@@ -145,8 +146,8 @@ namespace {
 // same for every copy: each count is known from one pass a rule, and a set.
 class FirstHoops {
   public:
-    FirstHoops(const PackItem &item, const PackHoop &hoop, std::size_t most)
-        : hoop_(hoop), copies_(most, item), order_(most) {
+    FirstHoops(const PackItem &item, const Hoop &hoop, const PackLimits &limits, std::size_t most)
+        : hoop_(hoop), limits_(limits), copies_(most, item), order_(most) {
         std::iota(order_.begin(), order_.end(), 0);
         upright_ = all_upright(copies_, hoop, upright_fits_);
     }
@@ -160,7 +161,8 @@ class FirstHoops {
                 Arrangement a;
                 Quality q;
                 held = 0;
-                greedy(upright ? upright_ : copies_, order_, hoop_, pass.rule, a, q, 1, &held);
+                greedy(upright ? upright_ : copies_, order_, hoop_, limits_, pass.rule, a, q, 1,
+                       &held);
             }
             if (held >= n) {
                 return true;
@@ -171,7 +173,8 @@ class FirstHoops {
 
   private:
     static constexpr std::size_t unknown = static_cast<std::size_t>(-1);
-    const PackHoop &hoop_;
+    const Hoop &hoop_;
+    const PackLimits &limits_;
     std::vector<PackItem> copies_, upright_;
     std::vector<std::size_t> order_;
     bool upright_fits_ = false;
@@ -181,7 +184,8 @@ class FirstHoops {
 
 } // namespace
 
-Arrangement fill_one_hoop(const PackItem &item, const PackHoop &hoop, std::uint32_t most) {
+Arrangement fill_one_hoop(const PackItem &item, const Hoop &hoop, const PackLimits &limits,
+                          std::uint32_t most) {
     // A pass past the designs it tries every hoop for goes by an index, and
     // a longer pass no longer begins as a shorter one: there each count is
     // packed whole.
@@ -189,33 +193,34 @@ Arrangement fill_one_hoop(const PackItem &item, const PackHoop &hoop, std::uint3
     // No count past what the hoop's area and stitches hold gets past the
     // bound, so the passes need no more copies.
     std::size_t held = most;
-    const std::int64_t room = (hoop.width + hoop.gap) * (hoop.height + hoop.gap);
+    const std::int64_t room = hoop.grown(limits.gap).area();
     held = std::min<std::size_t>(
-        held, static_cast<std::size_t>(room / std::max<std::int64_t>(1, padded_area(item, hoop))));
+        held,
+        static_cast<std::size_t>(room / std::max<std::int64_t>(1, padded_area(item, limits.gap))));
     if (item.stitches > 0) {
-        held = std::min<std::size_t>(held, hoop.stitch_limit / item.stitches);
+        held = std::min<std::size_t>(held, limits.stitch_limit / item.stitches);
     }
-    FirstHoops first(item, hoop, by_first_hoops ? std::max<std::size_t>(held, 1) : 0);
+    FirstHoops first(item, hoop, limits, by_first_hoops ? std::max<std::size_t>(held, 1) : 0);
     const std::uint32_t n = most_that_fit(most, [&](std::uint32_t k) {
         const std::vector<PackItem> items(k, item);
         if (!by_first_hoops) {
-            return arrange(items, hoop).hoops == 1;
+            return arrange(items, hoop, limits).hoops == 1;
         }
         // Past the bound they cannot be; where a pass puts them in one hoop,
         // `arrange` does too. Only where a pass with every design upright
         // would (`arrange` makes those where the best pass mixes turns), or
         // for a few designs (it searches further), is it asked.
-        if (hoops_needed(items, hoop) > 1) {
+        if (hoops_needed(items, hoop, limits) > 1) {
             return false;
         }
-        if (first.one_pass_fits(false, k) || in_rows(items, hoop).hoops == 1) {
+        if (first.one_pass_fits(false, k) || in_rows(items, hoop, limits).hoops == 1) {
             return true;
         }
         if (k <= std::max(searched, exact_designs) ||
             (first.upright_fits() && first.one_pass_fits(true, k))) {
-            return arrange(items, hoop).hoops == 1;
+            return arrange(items, hoop, limits).hoops == 1;
         }
         return false;
     });
-    return arrange(std::vector<PackItem>(n, item), hoop);
+    return arrange(std::vector<PackItem>(n, item), hoop, limits);
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "plan/hoop.h"
+
 // A design to place: its box, the stitch records it adds to a file, and the
 // colours it sews (so that hoops may share threads).
 struct PackItem {
@@ -26,8 +28,8 @@ struct PackPlace {
     bool turned = false;
 };
 
-struct PackHoop {
-    std::int64_t width = 0, height = 0;
+// What the packing keeps to besides the hoop's field.
+struct PackLimits {
     std::int64_t gap = 0;           // the least distance between two designs
     std::uint32_t stitch_limit = 0; // the records a file holds
 };
@@ -39,18 +41,19 @@ struct Arrangement {
 };
 
 // Whether the item fits the hoop upright, and turned.
-bool fits_upright(const PackItem &item, const PackHoop &hoop);
-bool fits_turned(const PackItem &item, const PackHoop &hoop);
+bool fits_upright(const PackItem &item, const Hoop &hoop);
+bool fits_turned(const PackItem &item, const Hoop &hoop);
 
 // A bound below which no arrangement can go: the area of the designs with
 // their gaps, the designs no two of which can share a hoop and the area
 // left beside them, and the stitches. Every item must fit the hoop.
-std::size_t hoops_needed(const std::vector<PackItem> &items, const PackHoop &hoop);
+std::size_t hoops_needed(const std::vector<PackItem> &items, const Hoop &hoop,
+                         const PackLimits &limits);
 
 // The arrangement with the fewest hoops the search finds; among those, the
 // one whose hoops share the fewest threads and leave the last hoop emptiest.
 // Every item must fit the hoop, upright or (where it may) turned.
-Arrangement arrange(const std::vector<PackItem> &items, const PackHoop &hoop);
+Arrangement arrange(const std::vector<PackItem> &items, const Hoop &hoop, const PackLimits &limits);
 
 // The most copies, up to `most`, for which `fits` holds, where it holds for
 // every count below one it holds for: by doubling, then halving the gap.
@@ -59,11 +62,12 @@ std::uint32_t most_that_fit(std::uint32_t most, const std::function<bool(std::ui
 
 // As many copies of the item as `arrange` puts in one hoop, at most `most`
 // (by `most_that_fit`), and where they go: a block placed as one.
-Arrangement fill_one_hoop(const PackItem &item, const PackHoop &hoop, std::uint32_t most);
+Arrangement fill_one_hoop(const PackItem &item, const Hoop &hoop, const PackLimits &limits,
+                          std::uint32_t most);
 
 // The row layout's arrangement of the same items, in the order given, and
 // its count: the search never does worse.
-Arrangement in_rows(const std::vector<PackItem> &items, const PackHoop &hoop);
+Arrangement in_rows(const std::vector<PackItem> &items, const Hoop &hoop, const PackLimits &limits);
 // Runs of items alike: each item, and how many of it in a row.
 std::size_t hoops_in_rows(const std::vector<std::pair<const PackItem *, std::size_t>> &runs,
-                          const PackHoop &hoop);
+                          const Hoop &hoop, const PackLimits &limits);

@@ -10,7 +10,7 @@ namespace {
 
 // Two designs share a hoop side by side or one above the other, either
 // turned where it may be.
-bool can_share(const PackItem &a, const PackItem &b, const PackHoop &hoop) {
+bool can_share(const PackItem &a, const PackItem &b, const Hoop &hoop, std::int64_t gap) {
     for (bool ta : {false, true}) {
         for (bool tb : {false, true}) {
             if ((ta && !a.may_turn) || (tb && !b.may_turn)) {
@@ -18,8 +18,7 @@ bool can_share(const PackItem &a, const PackItem &b, const PackHoop &hoop) {
             }
             const std::int64_t aw = ta ? a.height : a.width, ah = ta ? a.width : a.height;
             const std::int64_t bw = tb ? b.height : b.width, bh = tb ? b.width : b.height;
-            if (fits_in(aw + hoop.gap + bw, std::max(ah, bh), hoop) ||
-                fits_in(std::max(aw, bw), ah + hoop.gap + bh, hoop)) {
+            if (hoop.holds_pair(aw, ah, bw, bh, gap)) {
                 return true;
             }
         }
@@ -33,26 +32,28 @@ std::size_t ceil_div(std::int64_t a, std::int64_t b) {
 
 } // namespace
 
-std::size_t hoops_needed(const std::vector<PackItem> &items, const PackHoop &hoop) {
+std::size_t hoops_needed(const std::vector<PackItem> &items, const Hoop &hoop,
+                         const PackLimits &limits) {
     if (items.empty()) {
         return 0;
     }
-    const std::int64_t bin_area = (hoop.width + hoop.gap) * (hoop.height + hoop.gap);
+    const std::int64_t gap = limits.gap;
+    const std::int64_t bin_area = hoop.grown(gap).area();
     std::int64_t area = 0;
     std::uint64_t stitches = 0;
     for (const PackItem &it : items) {
-        area += padded_area(it, hoop);
+        area += padded_area(it, gap);
         stitches += it.stitches;
     }
-    std::size_t bound =
-        std::max(ceil_div(area, bin_area), ceil_div(static_cast<std::int64_t>(stitches),
-                                                    static_cast<std::int64_t>(hoop.stitch_limit)));
+    std::size_t bound = std::max(ceil_div(area, bin_area),
+                                 ceil_div(static_cast<std::int64_t>(stitches),
+                                          static_cast<std::int64_t>(limits.stitch_limit)));
     // Designs no two of which can share a hoop, largest first: each needs a
     // hoop of its own, and the others can use only the room beside them.
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return padded_area(items[a], hoop) > padded_area(items[b], hoop);
+        return padded_area(items[a], gap) > padded_area(items[b], gap);
     });
     std::vector<std::size_t> alone;
     constexpr std::size_t most_compared = 2000;
@@ -62,7 +63,7 @@ std::size_t hoops_needed(const std::vector<PackItem> &items, const PackHoop &hoo
         }
         bool shares = false;
         for (std::size_t j : alone) {
-            shares = shares || can_share(items[i], items[j], hoop);
+            shares = shares || can_share(items[i], items[j], hoop, gap);
         }
         if (!shares) {
             alone.push_back(i);
@@ -70,8 +71,8 @@ std::size_t hoops_needed(const std::vector<PackItem> &items, const PackHoop &hoo
     }
     std::int64_t room = 0, rest = area;
     for (std::size_t i : alone) {
-        room += bin_area - padded_area(items[i], hoop);
-        rest -= padded_area(items[i], hoop);
+        room += bin_area - padded_area(items[i], gap);
+        rest -= padded_area(items[i], gap);
     }
     bound = std::max(bound, alone.size() + ceil_div(rest - room, bin_area));
     return bound;

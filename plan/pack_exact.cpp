@@ -17,8 +17,8 @@ constexpr std::uint64_t exact_steps = 1000000;
 // after a fixed number of steps, and then prove nothing.
 struct Exact {
     const std::vector<PackItem> &items;
-    const PackHoop &hoop;
-    std::int64_t bw, bh;
+    const PackLimits &limits;
+    Hoop field; // the hoop with one gap more
     std::uint64_t steps = 0, budget;
     bool gave_up = false;
     // By hoop contents, as a bit set of the designs: 0 not tried, 1 packed
@@ -36,7 +36,7 @@ struct Exact {
     std::int64_t side(std::size_t i, bool turned, bool across) const {
         const PackItem &it = items[i];
         const bool w = across != turned;
-        return (w ? it.width : it.height) + hoop.gap;
+        return (w ? it.width : it.height) + limits.gap;
     }
 
     // The sums of sides of the other designs that leave room for `room`.
@@ -75,11 +75,11 @@ struct Exact {
                 continue;
             }
             const std::int64_t w = side(i, turned, true), h = side(i, turned, false);
-            if (w > bw || h > bh) {
+            if (!field.holds(w, h)) {
                 continue;
             }
-            const std::vector<std::int64_t> xs = sums(mask, i, true, bw - w);
-            const std::vector<std::int64_t> ys = sums(mask, i, false, bh - h);
+            const std::vector<std::int64_t> xs = sums(mask, i, true, field.width - w);
+            const std::vector<std::int64_t> ys = sums(mask, i, false, field.height - h);
             const bool after_twin = k > 0 && same(order[k - 1], i);
             const PackPlace twin = after_twin ? places[order[k - 1]] : PackPlace{};
             for (std::int64_t y : ys) {
@@ -125,16 +125,16 @@ struct Exact {
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (mask & (1u << i)) {
                 order.push_back(i);
-                area += padded_area(items[i], hoop);
+                area += padded_area(items[i], limits.gap);
                 stitches += items[i].stitches;
             }
         }
-        if (area > bw * bh || stitches > hoop.stitch_limit) {
+        if (area > field.area() || stitches > limits.stitch_limit) {
             known[mask] = 2;
             return false;
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return padded_area(items[a], hoop) > padded_area(items[b], hoop);
+            return padded_area(items[a], limits.gap) > padded_area(items[b], limits.gap);
         });
         std::vector<Rect> used;
         std::vector<PackPlace> places(items.size());
@@ -190,13 +190,12 @@ struct Exact {
 
 } // namespace
 
-std::size_t exact_fewest_hoops(const std::vector<PackItem> &items, const PackHoop &hoop,
-                               std::size_t bound, Arrangement &best) {
+std::size_t exact_fewest_hoops(const std::vector<PackItem> &items, const Hoop &hoop,
+                               const PackLimits &limits, std::size_t bound, Arrangement &best) {
     std::size_t proven = bound;
     Exact e{items,
-            hoop,
-            hoop.width + hoop.gap,
-            hoop.height + hoop.gap,
+            limits,
+            hoop.grown(limits.gap),
             0,
             exact_steps,
             false,
@@ -205,7 +204,7 @@ std::size_t exact_fewest_hoops(const std::vector<PackItem> &items, const PackHoo
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return padded_area(items[a], hoop) > padded_area(items[b], hoop);
+        return padded_area(items[a], limits.gap) > padded_area(items[b], limits.gap);
     });
     for (std::size_t k = bound; k < best.hoops; ++k) {
         std::vector<unsigned> bins;

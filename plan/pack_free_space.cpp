@@ -16,7 +16,7 @@ bool overlaps(const Rect &a, const Rect &b) {
 
 Bin Packer::empty_bin() const {
     Bin b;
-    b.free.push_back(Rect{0, 0, bw, bh});
+    b.free.push_back(Rect{0, 0, field.width, field.height});
     return b;
 }
 
@@ -143,12 +143,8 @@ Quality quality_of(const std::vector<Bin> &bins) {
     return q;
 }
 
-std::int64_t padded_area(const PackItem &it, const PackHoop &hoop) {
-    return (it.width + hoop.gap) * (it.height + hoop.gap);
-}
-
-bool fits_in(std::int64_t w, std::int64_t h, const PackHoop &hoop) {
-    return w <= hoop.width && h <= hoop.height;
+std::int64_t padded_area(const PackItem &it, std::int64_t gap) {
+    return (it.width + gap) * (it.height + gap);
 }
 
 } // namespace packing

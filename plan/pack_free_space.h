@@ -31,10 +31,9 @@ struct Bin {
 };
 
 struct Packer {
-    const PackHoop &hoop;
-    std::int64_t bw, bh; // the hoop with one gap more
+    Hoop field; // the hoop with one gap more
 
-    explicit Packer(const PackHoop &h) : hoop(h), bw(h.width + h.gap), bh(h.height + h.gap) {}
+    Packer(const Hoop &hoop, std::int64_t gap) : field(hoop.grown(gap)) {}
 
     Bin empty_bin() const;
     // The best free place for a w by h box in the bin by the rule, as a
@@ -61,7 +60,6 @@ Quality quality_of(const std::vector<Bin> &bins);
 // those turned otherwise than most of them: a sewer wants copies alike.
 std::size_t mixed_turns(const std::vector<PackItem> &items, const std::vector<PackPlace> &places);
 // The box with a gap above and to its right.
-std::int64_t padded_area(const PackItem &it, const PackHoop &hoop);
-bool fits_in(std::int64_t w, std::int64_t h, const PackHoop &hoop);
+std::int64_t padded_area(const PackItem &it, std::int64_t gap);
 
 } // namespace packing

@@ -26,9 +26,9 @@ std::int64_t roomiest(const Bin &bin) {
 } // namespace
 
 bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &order,
-            const PackHoop &hoop, Rule rule, Arrangement &out, Quality &quality,
-            std::size_t most_hoops, std::size_t *placed) {
-    const Packer packer(hoop);
+            const Hoop &hoop, const PackLimits &limits, Rule rule, Arrangement &out,
+            Quality &quality, std::size_t most_hoops, std::size_t *placed) {
+    const Packer packer(hoop, limits.gap);
     std::vector<Bin> bins;
     out.places.assign(items.size(), PackPlace{});
     // What the designs still to come need at least: a bin that cannot give
@@ -41,7 +41,7 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
                                               std::numeric_limits<std::uint64_t>::max());
     for (std::size_t k = order.size(); k-- > 0;) {
         const PackItem &it = items[order[k]];
-        least_side[k] = std::min(least_side[k + 1], std::min(it.width, it.height) + hoop.gap);
+        least_side[k] = std::min(least_side[k + 1], std::min(it.width, it.height) + limits.gap);
         least_stitches[k] = std::min<std::uint64_t>(least_stitches[k + 1], it.stitches);
     }
     std::vector<std::size_t> open;
@@ -54,12 +54,12 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
     // By the shorter leftover side, every free rectangle of every hoop is
     // indexed: the best place of all is found as trying every hoop finds it.
     const bool by_free_index = indexed && rule == Rule::short_side;
-    FreeIndex free_index(by_free_index ? std::max(packer.bw, packer.bh) : 0);
+    FreeIndex free_index(by_free_index ? std::max(packer.field.width, packer.field.height) : 0);
     // A hoop's rectangles go into the index only while a design still to
     // come may use them.
     const auto index_bin = [&](std::size_t b, std::size_t next) {
         std::vector<Rect> usable;
-        if (bins[b].stitches + least_stitches[next] <= hoop.stitch_limit) {
+        if (bins[b].stitches + least_stitches[next] <= limits.stitch_limit) {
             for (const Rect &f : bins[b].free) {
                 if (std::min(f.w, f.h) >= least_side[next]) {
                     usable.push_back(f);
@@ -71,7 +71,7 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t i = order[k];
         const PackItem &it = items[i];
-        const std::int64_t w = it.width + hoop.gap, h = it.height + hoop.gap;
+        const std::int64_t w = it.width + limits.gap, h = it.height + limits.gap;
         bool found = false;
         std::size_t best_bin = 0;
         Rect best{};
@@ -92,7 +92,7 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
         };
         const bool both_ways = it.may_turn && it.width != it.height;
         const auto try_bin = [&](std::size_t b) {
-            if (bins[b].stitches + it.stitches > hoop.stitch_limit) {
+            if (bins[b].stitches + it.stitches > limits.stitch_limit) {
                 return;
             }
             for (bool turned : {false, true}) {
@@ -112,7 +112,7 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
                 bool gave = false;
                 if ((!turned || both_ways) &&
                     free_index.best(turned ? h : w, turned ? w : h, bins, it.stitches,
-                                    hoop.stitch_limit, p, gave)) {
+                                    limits.stitch_limit, p, gave)) {
                     keep(p.bin, p.at, turned, p.s1, p.s2);
                 }
                 gave_up = gave_up || gave;
@@ -127,12 +127,12 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
         } else if (indexed) {
             // A long list: the first open bins that may hold it, not all.
             const std::uint64_t cap =
-                hoop.stitch_limit - std::min<std::uint64_t>(hoop.stitch_limit, it.stitches);
+                limits.stitch_limit - std::min<std::uint64_t>(limits.stitch_limit, it.stitches);
             candidates.clear();
             index.first(std::min(w, h), cap, candidates_tried, candidates, least_side[k],
-                        least_stitches[k], hoop.stitch_limit);
+                        least_stitches[k], limits.stitch_limit);
             index.first(std::min(w, h), cap, candidates_tried, candidates, least_side[k],
-                        least_stitches[k], hoop.stitch_limit, true);
+                        least_stitches[k], limits.stitch_limit, true);
             // In the order they were opened, each once, as a full pass tries them.
             std::sort(candidates.begin(), candidates.end());
             candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -143,7 +143,7 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
             std::size_t kept = 0;
             for (std::size_t b : open) {
                 if (room[b] < least_side[k] ||
-                    bins[b].stitches + least_stitches[k] > hoop.stitch_limit) {
+                    bins[b].stitches + least_stitches[k] > limits.stitch_limit) {
                     continue; // closed: nothing still to come fits
                 }
                 open[kept++] = b;
@@ -179,7 +179,7 @@ bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &
         if (indexed) {
             index.set(best_bin, room[best_bin], bin.stitches);
         }
-        bin.area += padded_area(it, hoop);
+        bin.area += padded_area(it, limits.gap);
         add_colours(bin, it.colours);
         out.places[i] = PackPlace{best_bin, best.x, best.y, best_turned};
     }

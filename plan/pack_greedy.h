@@ -18,8 +18,9 @@ constexpr std::size_t greedy_tries_every_hoop = 3000;
 // or would need more than `most_hoops`. `placed`, where given, is how many
 // of the order were placed when it ended.
 bool greedy(const std::vector<PackItem> &items, const std::vector<std::size_t> &order,
-            const PackHoop &hoop, Rule rule, Arrangement &out, Quality &quality,
-            std::size_t most_hoops = static_cast<std::size_t>(-1), std::size_t *placed = nullptr);
+            const Hoop &hoop, const PackLimits &limits, Rule rule, Arrangement &out,
+            Quality &quality, std::size_t most_hoops = static_cast<std::size_t>(-1),
+            std::size_t *placed = nullptr);
 // The orders the greedy passes try: largest first by several measures, and
 // the order given.
 std::vector<std::vector<std::size_t>> orders_for(const std::vector<PackItem> &items);

@@ -9,7 +9,8 @@ namespace {
 // before, a new row above when the width is full, a new hoop when the
 // height or the stitches are.
 struct Rows {
-    const PackHoop &hoop;
+    const Hoop &hoop;
+    const PackLimits &limits;
     std::size_t hoops = 0;
     std::int64_t x = 0, row_y = 0, row_top = 0;
     std::uint64_t stitches = 0;
@@ -20,11 +21,11 @@ struct Rows {
         const bool turned = !fits_upright(it, hoop);
         const std::int64_t w = turned ? it.height : it.width, h = turned ? it.width : it.height;
         if (!row_empty && x + w > hoop.width) {
-            row_y = row_top + hoop.gap;
+            row_y = row_top + limits.gap;
             x = 0;
             row_empty = true;
         }
-        if (row_y + h > hoop.height || stitches + it.stitches > hoop.stitch_limit) {
+        if (row_y + h > hoop.height || stitches + it.stitches > limits.stitch_limit) {
             ++hoops;
             x = row_y = row_top = 0;
             stitches = 0;
@@ -32,7 +33,7 @@ struct Rows {
         }
         const PackPlace at{hoops - 1, x, row_y, turned};
         row_top = std::max(row_top, row_y + h);
-        x += w + hoop.gap;
+        x += w + limits.gap;
         stitches += it.stitches;
         row_empty = false;
         return at;
@@ -41,9 +42,10 @@ struct Rows {
 
 } // namespace
 
-Arrangement in_rows(const std::vector<PackItem> &items, const PackHoop &hoop) {
+Arrangement in_rows(const std::vector<PackItem> &items, const Hoop &hoop,
+                    const PackLimits &limits) {
     Arrangement a;
-    Rows rows{hoop};
+    Rows rows{hoop, limits};
     for (const PackItem &it : items) {
         a.places.push_back(rows.add(it));
     }
@@ -52,8 +54,8 @@ Arrangement in_rows(const std::vector<PackItem> &items, const PackHoop &hoop) {
 }
 
 std::size_t hoops_in_rows(const std::vector<std::pair<const PackItem *, std::size_t>> &runs,
-                          const PackHoop &hoop) {
-    Rows rows{hoop};
+                          const Hoop &hoop, const PackLimits &limits) {
+    Rows rows{hoop, limits};
     for (const auto &[item, count] : runs) {
         for (std::size_t k = 0; k < count; ++k) {
             rows.add(*item);

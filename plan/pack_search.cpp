@@ -7,7 +7,7 @@ constexpr std::uint64_t search_steps = 200000;
 
 struct Search {
     const std::vector<PackItem> &items;
-    const PackHoop &hoop;
+    const PackLimits &limits;
     Packer packer;
     std::vector<std::size_t> order;
     std::size_t limit_hoops;
@@ -26,13 +26,13 @@ struct Search {
         }
         const std::size_t i = order[k];
         const PackItem &it = items[i];
-        const std::int64_t w = it.width + hoop.gap, h = it.height + hoop.gap;
+        const std::int64_t w = it.width + limits.gap, h = it.height + limits.gap;
         const std::size_t open = bins.size();
         for (std::size_t b = 0; b <= open && b < limit_hoops; ++b) {
             if (b == open) {
                 bins.push_back(packer.empty_bin());
             }
-            if (bins[b].stitches + it.stitches <= hoop.stitch_limit) {
+            if (bins[b].stitches + it.stitches <= limits.stitch_limit) {
                 for (bool turned : {false, true}) {
                     if (turned && (!it.may_turn || it.width == it.height)) {
                         continue;
@@ -46,7 +46,7 @@ struct Search {
                     const Bin saved = bins[b];
                     Packer::place(bins[b], at);
                     bins[b].stitches += it.stitches;
-                    bins[b].area += padded_area(it, hoop);
+                    bins[b].area += padded_area(it, limits.gap);
                     places[i] = PackPlace{b, at.x, at.y, turned};
                     if (run(k + 1)) {
                         return true;
@@ -65,10 +65,11 @@ struct Search {
 
 } // namespace
 
-void search_fewer_hoops(const std::vector<PackItem> &items, const PackHoop &hoop,
-                        const std::vector<std::size_t> &order, std::size_t bound,
-                        Arrangement &best) {
-    Search s{items, hoop, Packer(hoop), order, best.hoops - 1, 0, search_steps, {}, {}, false};
+void search_fewer_hoops(const std::vector<PackItem> &items, const Hoop &hoop,
+                        const PackLimits &limits, const std::vector<std::size_t> &order,
+                        std::size_t bound, Arrangement &best) {
+    Search s{items, limits, Packer(hoop, limits.gap), order, best.hoops - 1, 0, search_steps, {},
+             {},    false};
     s.places.assign(items.size(), PackPlace{});
     while (s.limit_hoops >= bound && s.limit_hoops > 0) {
         s.bins.clear();

@@ -13,8 +13,8 @@ namespace packing {
 
 // Lowers `best` (its places and hoops) while an arrangement in fewer hoops,
 // and no fewer than `bound`, is found within the steps.
-void search_fewer_hoops(const std::vector<PackItem> &items, const PackHoop &hoop,
-                        const std::vector<std::size_t> &order, std::size_t bound,
-                        Arrangement &best);
+void search_fewer_hoops(const std::vector<PackItem> &items, const Hoop &hoop,
+                        const PackLimits &limits, const std::vector<std::size_t> &order,
+                        std::size_t bound, Arrangement &best);
 
 } // namespace packing

@@ -12,7 +12,7 @@ struct Placed {
 };
 
 // Everything in 64 bits: a wide design or a large space must not overflow.
-Placed plan(const RowLayout &layout, const RowHoop &hoop, const BoundingBox &box) {
+Placed plan(const RowLayout &layout, const Hoop &hoop, std::int32_t space, const BoundingBox &box) {
     const std::int64_t w = box_width(box);
     const std::int64_t h = box_height(box);
     std::int64_t next_x = layout.next_x;
@@ -25,7 +25,7 @@ Placed plan(const RowLayout &layout, const RowHoop &hoop, const BoundingBox &box
         next_x = std::max<std::int64_t>(next_x, 0);
     }
     if (next_x + w > hoop.width) {
-        row_y = bottom_y + hoop.space;
+        row_y = bottom_y + space;
         next_x = 0;
         if (inside) {
             row_y = std::max<std::int64_t>(row_y, 0);
@@ -41,7 +41,7 @@ Placed plan(const RowLayout &layout, const RowHoop &hoop, const BoundingBox &box
     p.bottom = row_y + h;
     p.offsets.dx = next_x - box.min_x;
     p.offsets.dy = row_y - box.min_y;
-    p.next_x = next_x + w + hoop.space;
+    p.next_x = next_x + w + space;
     p.row_y = row_y;
     p.bottom_y = bottom_y;
     return p;
@@ -54,8 +54,9 @@ bool fits(std::int64_t v) {
 
 } // namespace
 
-RowPlace place_in_rows(const RowLayout &layout, const RowHoop &hoop, const BoundingBox &box) {
-    const Placed p = plan(layout, hoop, box);
+RowPlace place_in_rows(const RowLayout &layout, const Hoop &hoop, std::int32_t space,
+                       const BoundingBox &box) {
+    const Placed p = plan(layout, hoop, space, box);
     RowPlace r;
     r.offsets = p.offsets;
     r.in_range = fits(p.left) && fits(p.right) && fits(p.top) && fits(p.bottom) && fits(p.next_x) &&
@@ -67,16 +68,16 @@ RowPlace place_in_rows(const RowLayout &layout, const RowHoop &hoop, const Bound
     return r;
 }
 
-HoopFit hoop_fit(const RowLayout &layout, const RowHoop &hoop, const BoundingBox &box,
-                 bool holds_designs) {
+HoopFit hoop_fit(const RowLayout &layout, const Hoop &hoop, std::int32_t space,
+                 const BoundingBox &box, bool holds_designs) {
     if (hoop.height <= 0) {
         return HoopFit::here;
     }
-    if (box_width(box) > hoop.width || box_height(box) > hoop.height) {
+    if (!hoop.holds(box_width(box), box_height(box))) {
         return HoopFit::too_large;
     }
     // Reaching exactly the height still fits.
-    if (holds_designs && plan(layout, hoop, box).bottom > hoop.height) {
+    if (holds_designs && plan(layout, hoop, space, box).bottom > hoop.height) {
         return HoopFit::new_hoop;
     }
     return HoopFit::here;

@@ -18,9 +18,8 @@ struct Offsets {
 };
 
 // Beside a in one hoop: both boxes within it.
-Offsets beside(const Footprint &a, const Footprint &b, const ShapeHoop &hoop) {
-    if (a.width > hoop.width || a.height > hoop.height || b.width > hoop.width ||
-        b.height > hoop.height) {
+Offsets beside(const Footprint &a, const Footprint &b, const Hoop &hoop) {
+    if (!hoop.holds(a.width, a.height) || !hoop.holds(b.width, b.height)) {
         return Offsets{};
     }
     return Offsets{a.width - hoop.width, hoop.width - b.width, a.height - hoop.height,
@@ -96,14 +95,6 @@ bool may_lie_in(const Footprint &a, const Footprint &b, std::int64_t space, std:
                         within(a, b, space), steps);
 }
 
-// Side by side or one above the other, their boxes the space apart.
-bool boxes_share(const Footprint &a, const Footprint &b, const ShapeHoop &hoop,
-                 std::int64_t space) {
-    return (a.width + space + b.width <= hoop.width &&
-            std::max(a.height, b.height) <= hoop.height) ||
-           (a.height + space + b.height <= hoop.height && std::max(a.width, b.width) <= hoop.width);
-}
-
 // The fewest sure cells with their holes of any turn the item may take.
 std::int64_t enclosed(const ShapeItem &it) {
     std::int64_t least = -1;
@@ -130,10 +121,9 @@ bool may_hold(const ShapeItem &a, const ShapeItem &b, std::int64_t space, std::u
 
 } // namespace
 
-bool never_together(const ShapeItem &a, const ShapeItem &b, const ShapeHoop &hoop,
-                    std::int64_t space, std::uint64_t &steps) {
-    if (hoop.stitch_limit != 0 &&
-        std::uint64_t{a.stitches} + b.stitches > std::uint64_t{hoop.stitch_limit}) {
+bool never_together(const ShapeItem &a, const ShapeItem &b, const Hoop &hoop,
+                    std::uint32_t stitch_limit, std::int64_t space, std::uint64_t &steps) {
+    if (stitch_limit != 0 && std::uint64_t{a.stitches} + b.stitches > std::uint64_t{stitch_limit}) {
         return true;
     }
     // Half a turn of the whole hoop takes it to itself: with every turn
@@ -152,7 +142,9 @@ bool never_together(const ShapeItem &a, const ShapeItem &b, const ShapeHoop &hoo
             if (fa == nullptr) {
                 continue;
             }
-            if (fa->cell != fb->cell || boxes_share(*fa, *fb, hoop, space)) {
+            // Boxes side by side or one above the other share the hoop.
+            if (fa->cell != fb->cell ||
+                hoop.holds_pair(fa->width, fa->height, fb->width, fb->height, space)) {
                 return false;
             }
             // Two designs each in one piece, neither in a hole of the
@@ -171,8 +163,8 @@ bool never_together(const ShapeItem &a, const ShapeItem &b, const ShapeHoop &hoo
     return any;
 }
 
-std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &hoop,
-                        std::int64_t space, std::uint64_t steps) {
+std::size_t shape_bound(const std::vector<ShapeItem> &items, const Hoop &hoop,
+                        std::uint32_t stitch_limit, std::int64_t space, std::uint64_t steps) {
     double area = 0;
     std::uint64_t stitches = 0;
     for (const ShapeItem &it : items) {
@@ -216,9 +208,8 @@ std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &ho
                          (static_cast<double>(hoop.height) + static_cast<double>(space));
     const auto by_area = static_cast<std::size_t>(std::ceil(area / field - 1e-9));
     const std::size_t by_stitches =
-        hoop.stitch_limit == 0
-            ? 0
-            : static_cast<std::size_t>((stitches + hoop.stitch_limit - 1) / hoop.stitch_limit);
+        stitch_limit == 0 ? 0
+                          : static_cast<std::size_t>((stitches + stitch_limit - 1) / stitch_limit);
 
     // Items alike (copies) are weighed once: kinds by footprints and
     // stitches, the largest first, so the pairs most likely apart are
@@ -252,8 +243,8 @@ std::size_t shape_bound(const std::vector<ShapeItem> &items, const ShapeHoop &ho
     for (std::size_t x = 0; x < nk; ++x) {
         for (std::size_t y = x; y < nk; ++y) {
             const std::size_t p = by_size[x], q = by_size[y];
-            const bool never =
-                steps > 0 && never_together(items[kinds[p]], items[kinds[q]], hoop, space, steps);
+            const bool never = steps > 0 && never_together(items[kinds[p]], items[kinds[q]], hoop,
+                                                           stitch_limit, space, steps);
             apart[p * nk + q] = apart[q * nk + p] = never;
         }
     }

@@ -233,7 +233,7 @@ StitchRecord toward(const Point &at, const Point &to) {
 } // namespace
 
 SplitPlan plan_split(const std::vector<StitchRecord> &records, const BoundingBox &box,
-                     const SplitHoop &hoop, bool search) {
+                     const Hoop &hoop, bool search) {
     SplitPlan plan;
     plan.box = box;
     bool x_ok = false, y_ok = false;

@@ -9,6 +9,7 @@
 
 #include "design/pcs_format.h"
 #include "plan/box.h"
+#include "plan/hoop.h"
 #include "plan/split_lines.h"
 #include "plan/ties.h"
 
@@ -49,7 +50,7 @@ struct SplitPlan {
 // is too small to split into, or the design needs more than the most parts
 // along a side.
 SplitPlan plan_split(const std::vector<StitchRecord> &records, const BoundingBox &box,
-                     const SplitHoop &hoop, bool search = true);
+                     const Hoop &hoop, bool search = true);
 
 // The records part `k` sews: its first stop's crosses, in the marks' thread
 // (a colour change to `mark_thread`); the design's runs it holds whole and

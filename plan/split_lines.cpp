@@ -159,7 +159,7 @@ std::int64_t parts_along(std::int64_t length, std::int64_t side) {
     return (length - split_overlap + (side - split_overlap) - 1) / (side - split_overlap);
 }
 
-std::int64_t fewest_grid_parts(const BoundingBox &box, const SplitHoop &hoop) {
+std::int64_t fewest_grid_parts(const BoundingBox &box, const Hoop &hoop) {
     const std::int64_t w = box_width(box), h = box_height(box);
     const std::int64_t upright = parts_along(w, hoop.width) * parts_along(h, hoop.height);
     const std::int64_t turned = parts_along(w, hoop.height) * parts_along(h, hoop.width);

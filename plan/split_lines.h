@@ -7,6 +7,7 @@
 
 #include "design/pcs_format.h"
 #include "plan/box.h"
+#include "plan/hoop.h"
 
 // Neighbouring parts share a band this wide, where the crosses are sewn.
 constexpr std::int32_t split_overlap = 5 * pcs::units_per_mm;
@@ -14,17 +15,13 @@ constexpr std::int32_t split_overlap = 5 * pcs::units_per_mm;
 // side by side are over 1.8 m of fabric in the large PCS field.
 constexpr std::int64_t most_parts_along = 16;
 
-struct SplitHoop {
-    std::int64_t width = 0, height = 0;
-};
-
 // How many parts an axis of `length` needs in a hoop side of `side`, each
 // pair of neighbours sharing the overlap band; 0 when no number will do
 // (a side no wider than the band).
 std::int64_t parts_along(std::int64_t length, std::int64_t side);
 // The fewest hoopings any grid of such parts takes for the box, turned or
 // not: the lower bound the line search is measured against.
-std::int64_t fewest_grid_parts(const BoundingBox &box, const SplitHoop &hoop);
+std::int64_t fewest_grid_parts(const BoundingBox &box, const Hoop &hoop);
 
 // The lines across one axis (x, or y) from lo to hi, in a hoop side of
 // `side`, for `records` as the design sews them. `search`: each where the

@@ -18,16 +18,21 @@ PackItem item(std::int64_t w, std::int64_t h, std::uint32_t stitches = 100) {
     return it;
 }
 
-PackHoop hoop(std::int64_t w, std::int64_t h, std::int64_t gap = 0) {
-    return PackHoop{w * mm, h * mm, gap * mm, 65535};
+Hoop hoop(std::int64_t w, std::int64_t h) {
+    return Hoop{w * mm, h * mm};
+}
+
+// Designs `gap` mm apart in the files PCS holds.
+PackLimits apart(std::int64_t gap) {
+    return PackLimits{gap * mm, 65535};
 }
 
 // What must hold of any arrangement: each design once, inside its hoop, at
 // least the gap from every other design of its hoop. Called through
 // ASSERT_NO_FATAL_FAILURE, so that a broken arrangement ends the test before
 // its places are read.
-void expect_sound(const std::vector<PackItem> &items, const PackHoop &h, const Arrangement &a,
-                  const std::string &what) {
+void expect_sound(const std::vector<PackItem> &items, const Hoop &h, const PackLimits &limits,
+                  const Arrangement &a, const std::string &what) {
     ASSERT_EQ(a.places.size(), items.size()) << what;
     std::vector<std::uint64_t> stitches(a.hoops, 0);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -48,13 +53,14 @@ void expect_sound(const std::vector<PackItem> &items, const PackHoop &h, const A
             }
             const std::int64_t qw = q.turned ? items[j].height : items[j].width;
             const std::int64_t qh = q.turned ? items[j].width : items[j].height;
-            const bool apart = p.x + w + h.gap <= q.x || q.x + qw + h.gap <= p.x ||
-                               p.y + hh + h.gap <= q.y || q.y + qh + h.gap <= p.y;
-            EXPECT_TRUE(apart) << what << ": designs " << j << " and " << i;
+            const std::int64_t gap = limits.gap;
+            const bool far = p.x + w + gap <= q.x || q.x + qw + gap <= p.x ||
+                             p.y + hh + gap <= q.y || q.y + qh + gap <= p.y;
+            EXPECT_TRUE(far) << what << ": designs " << j << " and " << i;
         }
     }
     for (std::uint64_t s : stitches) {
-        EXPECT_LE(s, h.stitch_limit) << what;
+        EXPECT_LE(s, limits.stitch_limit) << what;
     }
     EXPECT_LE(a.lower_bound, a.hoops) << what;
 }
@@ -63,33 +69,37 @@ TEST(Arrange, SetsWhoseFewestIsKnown) {
     struct Case {
         const char *name;
         std::vector<PackItem> items;
-        PackHoop hoop;
+        Hoop hoop;
+        PackLimits limits;
         std::size_t hoops, bound;
     };
     const Case cases[] = {
-        {"four 60 x 60 in 130 x 130", std::vector<PackItem>(4, item(60, 60)), hoop(130, 130), 1, 1},
+        {"four 60 x 60 in 130 x 130", std::vector<PackItem>(4, item(60, 60)), hoop(130, 130),
+         apart(0), 1, 1},
         // The area allows one hoop; the search proves two are needed.
         {"twelve 25 x 25 in 100 x 100, 5 apart", std::vector<PackItem>(12, item(25, 25)),
-         hoop(100, 100, 5), 2, 2},
-        {"a design that fits only turned", {item(120, 60)}, hoop(80, 130), 1, 1},
-        {"three over half the hoop each", std::vector<PackItem>(3, item(70, 70)), hoop(130, 130), 3,
-         3},
+         hoop(100, 100), apart(5), 2, 2},
+        {"a design that fits only turned", {item(120, 60)}, hoop(80, 130), apart(0), 1, 1},
+        {"three over half the hoop each", std::vector<PackItem>(3, item(70, 70)), hoop(130, 130),
+         apart(0), 3, 3},
         {"the stitches of two make two files",
          {item(10, 10, 40000), item(10, 10, 40000)},
          hoop(100, 100),
+         apart(0),
          2,
          2},
         {"rows would take two, packing one",
          {item(60, 30), item(60, 70), item(30, 30), item(30, 40)},
          hoop(100, 100),
+         apart(0),
          1,
          1},
     };
     for (const Case &c : cases) {
-        const Arrangement a = arrange(c.items, c.hoop);
+        const Arrangement a = arrange(c.items, c.hoop, c.limits);
         EXPECT_EQ(a.hoops, c.hoops) << c.name;
         EXPECT_EQ(a.lower_bound, c.bound) << c.name;
-        ASSERT_NO_FATAL_FAILURE(expect_sound(c.items, c.hoop, a, c.name));
+        ASSERT_NO_FATAL_FAILURE(expect_sound(c.items, c.hoop, c.limits, a, c.name));
     }
     // Turning is the search's only where a design may turn.
     PackItem upright = item(120, 60);
@@ -209,11 +219,11 @@ TEST(Arrange, FewDesignsTakeTheFewestHoopsWorkedOutCellByCell) {
             plain.sizes.emplace_back(w, h);
             plain.turn.push_back(it.may_turn);
         }
-        const PackHoop h = hoop(10 * plain.w, 10 * plain.h);
+        const Hoop h = hoop(10 * plain.w, 10 * plain.h);
         const std::size_t fewest = plain.fewest_hoops();
         const std::string what = "round " + std::to_string(round);
-        const Arrangement a = arrange(items, h);
-        ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, a, what));
+        const Arrangement a = arrange(items, h, apart(0));
+        ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, apart(0), a, what));
         EXPECT_EQ(a.hoops, fewest) << what;
         EXPECT_LE(a.lower_bound, fewest) << what;
     }
@@ -223,18 +233,18 @@ TEST(Arrange, CopiesComeOutTheSameWayUpWhereAsManyHoopsAllowIt) {
     struct Case {
         const char *name;
         PackItem copy;
-        PackHoop hoop;
+        Hoop hoop;
         std::size_t hoops;
     };
     const Case cases[] = {
-        {"six near-square copies", item(30, 29), hoop(100, 100, 2), 1},
-        {"six near-square copies in a tall hoop", item(31, 30), hoop(100, 130, 2), 1},
-        {"wide copies in a wide hoop", item(45, 20), hoop(130, 100, 2), 1},
+        {"six near-square copies", item(30, 29), hoop(100, 100), 1},
+        {"six near-square copies in a tall hoop", item(31, 30), hoop(100, 130), 1},
+        {"wide copies in a wide hoop", item(45, 20), hoop(130, 100), 1},
     };
     for (const Case &c : cases) {
         const std::vector<PackItem> items(6, c.copy);
-        const Arrangement a = arrange(items, c.hoop);
-        ASSERT_NO_FATAL_FAILURE(expect_sound(items, c.hoop, a, c.name));
+        const Arrangement a = arrange(items, c.hoop, apart(2));
+        ASSERT_NO_FATAL_FAILURE(expect_sound(items, c.hoop, apart(2), a, c.name));
         EXPECT_EQ(a.hoops, c.hoops) << c.name;
         for (const PackPlace &p : a.places) {
             EXPECT_EQ(p.turned, a.places[0].turned) << c.name;
@@ -245,7 +255,9 @@ TEST(Arrange, CopiesComeOutTheSameWayUpWhereAsManyHoopsAllowIt) {
 TEST(Arrange, RandomSetsAreSoundAndTheSameEachTime) {
     std::mt19937 random(20261224);
     for (int round = 0; round < 200; ++round) {
-        const PackHoop h = hoop(80 + random() % 150, 80 + random() % 200, random() % 6);
+        const std::int64_t w = 80 + random() % 150, ht = 80 + random() % 200;
+        const Hoop h = hoop(w, ht);
+        const PackLimits limits = apart(random() % 6);
         std::vector<PackItem> items(1 + random() % (round % 4 == 0 ? 40 : 12));
         for (PackItem &it : items) {
             it = item(5 + random() % 70, 5 + random() % 70, 50 + random() % 20000);
@@ -255,9 +267,9 @@ TEST(Arrange, RandomSetsAreSoundAndTheSameEachTime) {
             }
         }
         const std::string what = "round " + std::to_string(round);
-        const Arrangement a = arrange(items, h);
-        ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, a, what));
-        const Arrangement again = arrange(items, h);
+        const Arrangement a = arrange(items, h, limits);
+        ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, limits, a, what));
+        const Arrangement again = arrange(items, h, limits);
         EXPECT_EQ(again.hoops, a.hoops) << what;
         for (std::size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(again.places[i].x, a.places[i].x) << what;
@@ -270,23 +282,25 @@ TEST(Arrange, RandomSetsAreSoundAndTheSameEachTime) {
 // as packing the copies one count after another finds: sizes to the unit,
 // gaps, turns allowed or not, square designs and the stitch limit.
 TEST(Arrange, AHoopFilledAsABlockHoldsWhatPackingEachCountFinds) {
-    const auto by_each_count = [](const PackItem &it, const PackHoop &h, std::uint32_t most) {
+    const auto by_each_count = [](const PackItem &it, const Hoop &h, const PackLimits &limits,
+                                  std::uint32_t most) {
         const std::uint32_t n = most_that_fit(most, [&](std::uint32_t k) {
-            return arrange(std::vector<PackItem>(k, it), h).hoops == 1;
+            return arrange(std::vector<PackItem>(k, it), h, limits).hoops == 1;
         });
-        return arrange(std::vector<PackItem>(n, it), h);
+        return arrange(std::vector<PackItem>(n, it), h, limits);
     };
     struct Case {
         std::string name;
         PackItem copy;
-        PackHoop hoop;
+        Hoop hoop;
+        PackLimits limits;
         std::uint32_t most;
     };
     std::vector<Case> cases = {
-        {"squares", item(20, 20), hoop(100, 100, 2), 200},
-        {"small copies up to the most there may be", item(8, 8), hoop(100, 100, 1), 60},
-        {"the stitch limit before the room", item(10, 10, 9000), hoop(100, 100, 1), 200},
-        {"one fits, and only turned", item(90, 20), hoop(30, 100, 0), 200},
+        {"squares", item(20, 20), hoop(100, 100), apart(2), 200},
+        {"small copies up to the most there may be", item(8, 8), hoop(100, 100), apart(1), 60},
+        {"the stitch limit before the room", item(10, 10, 9000), hoop(100, 100), apart(1), 200},
+        {"one fits, and only turned", item(90, 20), hoop(30, 100), apart(0), 200},
     };
     cases.back().copy.may_turn = true;
     std::mt19937 random(20261226);
@@ -297,14 +311,16 @@ TEST(Arrange, AHoopFilledAsABlockHoldsWhatPackingEachCountFinds) {
         it.stitches = 10 + random() % 3000;
         it.may_turn = random() % 4 != 0;
         it.colours = {static_cast<std::uint32_t>(random() % 3)};
-        const PackHoop h = hoop(60 + random() % 80, 60 + random() % 80, random() % 4);
+        const std::int64_t w = 60 + random() % 80, ht = 60 + random() % 80;
+        const Hoop h = hoop(w, ht);
+        const PackLimits limits = apart(random() % 4);
         if (fits_upright(it, h) || fits_turned(it, h)) {
-            cases.push_back({"round " + std::to_string(round), it, h, 60});
+            cases.push_back({"round " + std::to_string(round), it, h, limits, 60});
         }
     }
     for (const Case &c : cases) {
-        const Arrangement block = fill_one_hoop(c.copy, c.hoop, c.most);
-        const Arrangement each = by_each_count(c.copy, c.hoop, c.most);
+        const Arrangement block = fill_one_hoop(c.copy, c.hoop, c.limits, c.most);
+        const Arrangement each = by_each_count(c.copy, c.hoop, c.limits, c.most);
         ASSERT_EQ(block.places.size(), each.places.size()) << c.name;
         EXPECT_EQ(block.hoops, 1u) << c.name;
         for (std::size_t i = 0; i < each.places.size(); ++i) {
@@ -313,7 +329,7 @@ TEST(Arrange, AHoopFilledAsABlockHoldsWhatPackingEachCountFinds) {
             EXPECT_EQ(block.places[i].turned, each.places[i].turned) << c.name << ": copy " << i;
         }
         ASSERT_NO_FATAL_FAILURE(expect_sound(std::vector<PackItem>(block.places.size(), c.copy),
-                                             c.hoop, block, c.name));
+                                             c.hoop, c.limits, block, c.name));
     }
 }
 
@@ -322,7 +338,8 @@ TEST(Arrange, AHoopFilledAsABlockHoldsWhatPackingEachCountFinds) {
 // the others and within the stitch limit, and never more hoops than rows.
 // Largest first, each where the shorter leftover side is least of every
 // place in every hoop, the first hoop on a tie: trying them all.
-std::size_t hoops_trying_every_hoop(const std::vector<PackItem> &items, const PackHoop &h) {
+std::size_t hoops_trying_every_hoop(const std::vector<PackItem> &items, const Hoop &h,
+                                    const PackLimits &limits) {
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
@@ -330,17 +347,17 @@ std::size_t hoops_trying_every_hoop(const std::vector<PackItem> &items, const Pa
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return items[a].width * items[a].height > items[b].width * items[b].height;
     });
-    const packing::Packer packer(h);
+    const packing::Packer packer(h, limits.gap);
     std::vector<packing::Bin> bins;
     for (std::size_t i : order) {
         const PackItem &it = items[i];
-        const std::int64_t w = it.width + h.gap, ht = it.height + h.gap;
+        const std::int64_t w = it.width + limits.gap, ht = it.height + limits.gap;
         bool found = false;
         std::size_t at_bin = 0;
         packing::Rect at{};
         std::int64_t b1 = 0, b2 = 0;
         const auto try_bin = [&](std::size_t b) {
-            if (bins[b].stitches + it.stitches > h.stitch_limit) {
+            if (bins[b].stitches + it.stitches > limits.stitch_limit) {
                 return;
             }
             for (bool turned : {false, true}) {
@@ -392,7 +409,8 @@ TEST(Arrange, LongListsArePackedSoundly) {
          10002},
     };
     for (const Case &c : cases) {
-        const PackHoop h = hoop(130, 180, 2);
+        const Hoop h = hoop(130, 180);
+        const PackLimits limits = apart(2);
         std::vector<PackItem> items;
         while (items.size() < c.count) {
             const Kind &k = c.kinds[items.size() * c.kinds.size() / c.count];
@@ -404,11 +422,11 @@ TEST(Arrange, LongListsArePackedSoundly) {
                 items.push_back(it);
             }
         }
-        const Arrangement a = arrange(items, h);
-        ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, a, c.name));
-        EXPECT_LE(a.hoops, in_rows(items, h).hoops) << c.name;
+        const Arrangement a = arrange(items, h, limits);
+        ASSERT_NO_FATAL_FAILURE(expect_sound(items, h, limits, a, c.name));
+        EXPECT_LE(a.hoops, in_rows(items, h, limits).hoops) << c.name;
         // As few as trying every hoop for every design.
-        EXPECT_LE(a.hoops, hoops_trying_every_hoop(items, h)) << c.name;
+        EXPECT_LE(a.hoops, hoops_trying_every_hoop(items, h, limits)) << c.name;
     }
 }
 

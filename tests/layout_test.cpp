@@ -22,11 +22,11 @@ struct PlaceStep {
     std::int32_t next_x, row_y, bottom_y;
 };
 
-void run_steps(std::int32_t hoop, std::int32_t space, const std::vector<PlaceStep> &steps) {
-    const RowHoop rows{hoop, 0, space};
+void run_steps(std::int32_t width, std::int32_t space, const std::vector<PlaceStep> &steps) {
+    const Hoop hoop{width, 0};
     RowLayout layout;
     for (const PlaceStep &s : steps) {
-        const RowPlace p = place_in_rows(layout, rows, s.box);
+        const RowPlace p = place_in_rows(layout, hoop, space, s.box);
         ASSERT_TRUE(p.in_range) << s.name;
         EXPECT_EQ(p.offsets.dx, s.dx) << s.name;
         EXPECT_EQ(p.offsets.dy, s.dy) << s.name;
@@ -76,10 +76,10 @@ TEST(PlaceDesign, NegativeSpaceOverlapsNeighbours) {
 TEST(PlaceDesign, ANegativeSpaceInAHoopNeverLeavesItsEdges) {
     // 20 wide designs with a space of -50 in a 100 x 100 hoop: each would
     // start 30 left of the one before; they stay at the row's start.
-    const RowHoop rows{100, 100, -50};
+    const Hoop hoop{100, 100};
     RowLayout layout;
     for (int k = 0; k < 6; ++k) {
-        const RowPlace p = place_in_rows(layout, rows, box(0, 20, 0, 10));
+        const RowPlace p = place_in_rows(layout, hoop, -50, box(0, 20, 0, 10));
         ASSERT_TRUE(p.in_range);
         EXPECT_EQ(p.offsets.dx, 0) << k;
         EXPECT_EQ(p.offsets.dy, 0) << k;
@@ -87,24 +87,26 @@ TEST(PlaceDesign, ANegativeSpaceInAHoopNeverLeavesItsEdges) {
     }
     // A new row starts no lower than the first.
     layout = RowLayout{90, 0, 10};
-    const RowPlace p = place_in_rows(layout, rows, box(0, 20, 0, 10));
+    const RowPlace p = place_in_rows(layout, hoop, -50, box(0, 20, 0, 10));
     EXPECT_EQ(p.offsets.dx, 0);
     EXPECT_EQ(p.offsets.dy, 0);
     // Without a height the hoop is only a width: the old rows stand.
     const RowPlace open =
-        place_in_rows(RowLayout{-30, 0, 10}, RowHoop{100, 0, -50}, box(0, 20, 0, 10));
+        place_in_rows(RowLayout{-30, 0, 10}, Hoop{100, 0}, -50, box(0, 20, 0, 10));
     EXPECT_EQ(open.offsets.dx, -30);
 }
 
 struct RangeCase {
     const char *name;
-    std::int32_t hoop, space;
+    std::int64_t hoop;
+    std::int32_t space;
     RowLayout start;
     BoundingBox box;
     bool in_range;
 };
 
 TEST(PlacementInRange, RefusesAnythingThatLeavesThe32BitRange) {
+    const std::int64_t wide = std::int64_t{INT_MAX} * 4;
     const RangeCase cases[] = {
         {"full range at the origin fits", INT_MAX, 0, {}, box(0, INT_MAX, 0, INT_MAX), true},
         {"width past the range", INT_MAX, 0, {}, box(INT_MIN, INT_MAX, 0, 0), false},
@@ -114,16 +116,21 @@ TEST(PlacementInRange, RefusesAnythingThatLeavesThe32BitRange) {
         {"negative space below INT_MIN", 10, INT_MIN, {0, 0, -1}, box(0, 20, 0, 0), false},
         {"bottom fits exactly", 10, 0, {0, 0, INT_MAX - 5}, box(0, 20, 0, 5), true},
         {"bottom one past", 10, 0, {0, 0, INT_MAX - 5}, box(0, 20, 0, 6), false},
+        // A hoop wider than any coordinate keeps the row going: its end,
+        // not a new row, is what leaves the range.
+        {"a wider hoop's row past it", wide, 0, {INT_MAX - 10, 0, 0}, box(0, 20, 0, 0), false},
+        {"its row reaching the range's end", wide, 0, {INT_MAX - 20, 0, 0}, box(0, 20, 0, 0), true},
     };
     for (const RangeCase &c : cases) {
-        EXPECT_EQ(place_in_rows(c.start, RowHoop{c.hoop, 0, c.space}, c.box).in_range, c.in_range)
+        EXPECT_EQ(place_in_rows(c.start, Hoop{c.hoop, 0}, c.space, c.box).in_range, c.in_range)
             << c.name;
     }
 }
 
 struct FitCase {
     const char *name;
-    RowHoop hoop;
+    Hoop hoop;
+    std::int32_t space;
     RowLayout start;
     bool holds_designs;
     BoundingBox box;
@@ -132,37 +139,41 @@ struct FitCase {
 
 TEST(HoopFit, ANewHoopOnlyWhereTheHeightIsFullAndTheFileHoldsDesigns) {
     const FitCase cases[] = {
-        {"a width only holds anything", {100, 0, 0}, {}, true, box(0, 500, 0, 500), HoopFit::here},
-        {"wider than the hoop", {100, 80, 0}, {}, false, box(0, 101, 0, 10), HoopFit::too_large},
-        {"taller than the hoop", {100, 80, 0}, {}, false, box(0, 10, 0, 81), HoopFit::too_large},
-        {"exactly the hoop", {100, 80, 0}, {}, false, box(0, 100, 0, 80), HoopFit::here},
+        {"a width only holds anything", {100, 0}, 0, {}, true, box(0, 500, 0, 500), HoopFit::here},
+        {"wider than the hoop", {100, 80}, 0, {}, false, box(0, 101, 0, 10), HoopFit::too_large},
+        {"taller than the hoop", {100, 80}, 0, {}, false, box(0, 10, 0, 81), HoopFit::too_large},
+        {"exactly the hoop", {100, 80}, 0, {}, false, box(0, 100, 0, 80), HoopFit::here},
         {"reaches the height exactly",
-         {100, 80, 5},
+         {100, 80},
+         5,
          {60, 0, 40},
          true,
          box(0, 50, 0, 35),
          HoopFit::here},
         {"one past the height",
-         {100, 80, 5},
+         {100, 80},
+         5,
          {60, 0, 40},
          true,
          box(0, 50, 0, 36),
          HoopFit::new_hoop},
         {"past the height in an empty file",
-         {100, 80, 5},
+         {100, 80},
+         5,
          {60, 0, 40},
          false,
          box(0, 50, 0, 36),
          HoopFit::here},
         {"beside in the row it fits",
-         {100, 80, 5},
+         {100, 80},
+         5,
          {40, 0, 40},
          true,
          box(0, 60, 0, 40),
          HoopFit::here},
     };
     for (const FitCase &c : cases) {
-        EXPECT_EQ(hoop_fit(c.start, c.hoop, c.box, c.holds_designs), c.fit) << c.name;
+        EXPECT_EQ(hoop_fit(c.start, c.hoop, c.space, c.box, c.holds_designs), c.fit) << c.name;
     }
 }
 

@@ -499,10 +499,12 @@ TEST(ArrangedByShape, DesignsFoundApartOnlyWhereNoPlacementHoldsBoth) {
         {"a ring round a square", inner_square, ring, false},
         {"40 mm squares side by side", small_square, small_square, false},
     };
-    const shape::ShapeHoop hoop{100 * mm, 100 * mm, 65535};
+    const Hoop hoop{100 * mm, 100 * mm};
     for (const auto &c : cases) {
         std::uint64_t steps = 20000000;
-        EXPECT_EQ(shape::never_together(c.a.item(), c.b.item(), hoop, 2 * mm, steps), c.apart)
+        EXPECT_EQ(
+            shape::never_together(c.a.item(), c.b.item(), hoop, pcs::stitch_limit, 2 * mm, steps),
+            c.apart)
             << c.name;
         EXPECT_GT(steps, 0u) << c.name;
     }
@@ -510,10 +512,11 @@ TEST(ArrangedByShape, DesignsFoundApartOnlyWhereNoPlacementHoldsBoth) {
     shape::ShapeItem a = small_square.item(), b = small_square.item();
     a.stitches = b.stitches = 40000;
     std::uint64_t steps = 20000000;
-    EXPECT_TRUE(shape::never_together(a, b, hoop, 2 * mm, steps));
+    EXPECT_TRUE(shape::never_together(a, b, hoop, pcs::stitch_limit, 2 * mm, steps));
     // Out of steps, nothing is claimed.
     steps = 10;
-    EXPECT_FALSE(shape::never_together(star.item(), star.item(), hoop, 2 * mm, steps));
+    EXPECT_FALSE(
+        shape::never_together(star.item(), star.item(), hoop, pcs::stitch_limit, 2 * mm, steps));
 }
 
 // A footprint covers every stitch and what it encloses, and its grown cells

@@ -86,7 +86,7 @@ TEST(Split, PartsAlongAnAxisShareTheBand) {
     }
     // Two parts hold 235 mm of a 120 mm side: 239 x 126 mm takes 3 x 2,
     // either way; 230 x 110 mm takes 2 upright and 3 turned.
-    const SplitHoop large{120 * mm, 115 * mm};
+    const Hoop large{120 * mm, 115 * mm};
     EXPECT_EQ(fewest_grid_parts(BoundingBox{0, 0, 239 * mm, 126 * mm}, large), 6);
     EXPECT_EQ(fewest_grid_parts(BoundingBox{0, 0, 230 * mm, 110 * mm}, large), 2);
     EXPECT_EQ(fewest_grid_parts(BoundingBox{0, 0, 110 * mm, 230 * mm}, large), 2);
@@ -103,7 +103,7 @@ TEST(Split, EveryStitchInOnePartEachPartInsideTheHoop) {
     d.push_back(change(1)); // a stop the designer put in
     fill(d, 10 * mm, 190 * mm, 98 * mm, 100 * mm, mm / 2);
     const BoundingBox box = extent(d);
-    const SplitHoop hoop{120 * mm, 115 * mm};
+    const Hoop hoop{120 * mm, 115 * mm};
     const SplitPlan plan = plan_split(d, box, hoop);
     ASSERT_EQ(plan.parts.size(), 2u);
     EXPECT_EQ(plan.columns, 2);
@@ -165,7 +165,7 @@ TEST(Split, ACutRunIsTiedOffAndTiedIn) {
     for (std::int32_t x = 2 * mm; x <= 150 * mm; x += 2 * mm) {
         d.push_back(st(x, 0));
     }
-    const SplitPlan plan = plan_split(d, extent(d), SplitHoop{100 * mm, 100 * mm});
+    const SplitPlan plan = plan_split(d, extent(d), Hoop{100 * mm, 100 * mm});
     ASSERT_EQ(plan.parts.size(), 2u);
     EXPECT_EQ(plan.stitches_cut, 1u);
     const std::int64_t line = plan.x_cuts.at(0);
@@ -203,7 +203,7 @@ TEST(Split, TheLineAvoidsAFill) {
     std::vector<StitchRecord> d;
     fill(d, 0, 180 * mm, 0, 10 * mm, mm);                 // a border, cut wherever the line is
     fill(d, 70 * mm, 110 * mm, 20 * mm, 80 * mm, mm / 3); // the fill in the middle
-    const SplitHoop hoop{120 * mm, 115 * mm};
+    const Hoop hoop{120 * mm, 115 * mm};
     const SplitPlan searched = plan_split(d, extent(d), hoop, true);
     const SplitPlan even = plan_split(d, extent(d), hoop, false);
     ASSERT_EQ(searched.parts.size(), 2u);
