@@ -86,7 +86,9 @@ struct OpenWriter {
     Report console;
     GuardedNames none;
     HoopWriter writer{storage, console, none};
-    OpenWriter() {
+    OpenWriter() { reopen(); }
+    void reopen() {
+        writer.begin_file(1, "bench.pcs");
         writer.offer("bench.pcs", 100 * pcs::units_per_mm, 100 * pcs::units_per_mm);
         writer.write_stitch(0, 0, pcs::command_stitch);
     }
@@ -118,6 +120,35 @@ void BM_UseRememberedColor(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UseRememberedColor);
+
+// The copying pass's writing: a block of stitch records through the writer,
+// with a colour change every `range(0)` records (0: never), as the merge
+// hands them over one by one.
+void BM_WriteRecords(benchmark::State &state) {
+    OpenWriter out;
+    const auto every = static_cast<std::size_t>(state.range(0));
+    std::uint64_t blocks = 0;
+    for (auto _ : state) {
+        if (++blocks % 65536 == 0) {
+            // A new file before the stitch count could pass what it holds.
+            state.PauseTiming();
+            out.reopen();
+            state.ResumeTiming();
+        }
+        for (std::size_t i = 0; i < block_records; ++i) {
+            if (every != 0 && i % every == every - 1) {
+                out.writer.use_color_fast(static_cast<int>(i / every % 2));
+            } else {
+                out.writer.write_stitch_fast(static_cast<std::int32_t>(i % 1000) * 7,
+                                             static_cast<std::int32_t>(i / 1000) * 7,
+                                             pcs::command_stitch);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * block_records);
+    state.SetBytesProcessed(state.iterations() * block_records * pcs::record_size);
+}
+BENCHMARK(BM_WriteRecords)->Arg(0)->Arg(200);
 
 } // namespace
 
