@@ -406,6 +406,8 @@ int run_command_line(Run &run, int given_argc, const char *const *given_argv) {
     if (!finish_hoop(run, options.center)) {
         return failed_output();
     }
+    // Every hoop is complete: designs of one name are told apart across them.
+    number_copies(run.hoops);
     if (run.hoops.empty()) {
         report(run.console, "No design was placed: no file written\n");
         return 1;

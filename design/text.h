@@ -1,6 +1,6 @@
 // Small text helpers the whole tool shares: ASCII case folding, where a
-// file's name or a user's spelling may differ in case, and numbers grouped
-// by thousands as people read them.
+// file's name or a user's spelling may differ in case, numbers grouped by
+// thousands as people read them, and a file's name as it is shown.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +18,8 @@ bool ends_with_ignoring_case(std::string_view s, std::string_view lower_suffix);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 // "12,345".
 std::string grouped(std::uint64_t n);
+// A file name as valid UTF-8: bytes that XML cannot carry (control
+// characters, broken UTF-8) become U+FFFD.
+std::string clean_utf8(const char *name);
+// The file's name without its folders, as the user would call it.
+std::string base_name(const char *path);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "design/text.h"
 #include "plan/centre.h"
 #include "plan/colour_difference.h"
 #include "plan/jumps.h"
@@ -19,33 +18,6 @@ unsigned char hoop_byte(std::int32_t width, std::int32_t height) {
 }
 
 } // namespace
-
-LayoutExtent layout_extent(const std::vector<MergedDesign> &designs) {
-    LayoutExtent e;
-    for (const MergedDesign &d : designs) {
-        if (!d.placed) {
-            continue;
-        }
-        if (e.designs++ == 0) {
-            e.box = d.box;
-        }
-        take_in(e.box, d.box);
-    }
-    return e;
-}
-
-std::string refusal_for_design(const char *design) {
-    return std::string("it is the design ") + design + " named on the command line";
-}
-
-std::string numbered_name(const char *first, int number, const char *extension) {
-    const std::string name = first;
-    std::string suffix(1, '-');
-    suffix += std::to_string(number);
-    const std::size_t n = name.size(), m = std::strlen(extension);
-    const bool has_extension = ends_with_ignoring_case(name, extension);
-    return has_extension ? name.substr(0, n - m) + suffix + name.substr(n - m) : name + suffix;
-}
 
 HoopWriter::HoopWriter(Storage &storage, Report &console, const GuardedNames &designs)
     : storage_(storage), console_(console), guarded_(designs) {}
