@@ -11,14 +11,7 @@
 #include "design/pcs_format.h"
 #include "design/thread_colours.h"
 #include "plan/box.h"
-
-// A colour change written where the palette was full: the entry it shows is
-// not the thread the design asked for.
-struct WantedColour {
-    std::uint64_t record = 0; // the change's place among the output's records
-    PaletteEntry entry{};
-    DesignThread thread;
-};
+#include "plan/merged_palette.h"
 
 // A run of a merged file's records that one design wrote.
 struct RecordSpan {

@@ -1,11 +1,9 @@
 // The merged output: its header, records, palette and trailer.
 #include "merge/writer.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "plan/centre.h"
-#include "plan/colour_difference.h"
 #include "plan/jumps.h"
 
 namespace {
@@ -126,9 +124,8 @@ void HoopWriter::begin_file(int number, const char *name) {
     hoop_fixed_ = false;
     hoop_byte_ = 0;
     hoop_width_ = hoop_height_ = 0;
-    std::fill(std::begin(palette_), std::end(palette_), PaletteEntry{});
-    std::fill(std::begin(threads_), std::end(threads_), DesignThread{});
-    palette_count_ = current_color_ = 0;
+    palette_ = MergedPalette{};
+    current_color_ = 0;
     substitute_in_force_ = false;
     stitch_count_ = 0;
     colour_changes_ = selections_ = 0;
@@ -136,7 +133,6 @@ void HoopWriter::begin_file(int number, const char *name) {
     second_design_ = order_may_gain_ = run_sewn_ = design_sewn_ = false;
     colours_left_ = 0;
     needle_x_ = needle_y_ = 0;
-    wanted_.clear();
     spans_.clear();
     designs_.clear();
     buffered_ = 0;
@@ -207,8 +203,8 @@ void HoopWriter::put_record(const StitchRecord &record) {
 }
 
 void HoopWriter::encode_palette(unsigned char *p) const {
-    for (const PaletteEntry &entry : palette_) {
-        std::memcpy(p, entry.bytes, pcs::palette_entry_size);
+    for (int i = 0; i < MergedPalette::capacity; ++i) {
+        std::memcpy(p, palette_.entries()[i].bytes, pcs::palette_entry_size);
         p += pcs::palette_entry_size;
     }
 }
@@ -310,32 +306,15 @@ void HoopWriter::use_color(int index, Change change) {
 }
 
 int HoopWriter::select_color(const PaletteEntry &entry, Change change, const DesignThread &thread) {
-    for (int i = 0; i < palette_count_; ++i) {
-        if (same_colour(palette_[i], entry)) {
-            // A name for a colour that had none, or that was made up.
-            DesignThread &known = threads_[i];
-            if (known.name.empty() && !thread.name.empty()) {
-                known.name = thread.name;
-            }
-            known.made_up = known.made_up && thread.made_up;
-            use_color(i, change);
-            return i;
-        }
-    }
-    if (palette_count_ < pcs::palette_size) {
-        const int i = palette_count_++;
-        palette_[i] = entry;
-        threads_[i] = thread;
-        use_color(i, change);
-        return i;
+    const PaletteChoice choice = palette_.choose(entry, thread, records());
+    if (!choice.full) {
+        use_color(choice.index, change);
+        return choice.index;
     }
     report(console_, "Too many colors\n");
     order_may_gain_ = true; // the substitute's thread is another: sorting may gather it
-    // The machine will show the entry that looks nearest, and the picture
-    // names the thread the design asked for beside it. The change is
-    // written even to the entry in force: the thread is another.
-    wanted_.push_back(WantedColour{records(), entry, thread});
-    use_color(nearest_entry(palette_, pcs::palette_size, entry), Change::always);
+    // The change is written even to the entry in force: the thread is another.
+    use_color(choice.index, Change::always);
     substitute_in_force_ = true;
     return -1;
 }
@@ -398,15 +377,14 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
     open_ = false;
     storage_.discard_scratch();
     done = HoopFile{
-        name_,       number_,     std::move(designs_), std::move(spans_), std::move(wanted_),
+        name_,       number_,     std::move(designs_), std::move(spans_), palette_.take_wanted(),
         hoop_width_, hoop_height_};
     designs_.clear();
     spans_.clear();
-    wanted_.clear();
     done.stitches = stitch_count_;
-    done.palette_count = palette_count_;
-    done.palette.assign(palette_, palette_ + palette_count_);
-    done.threads.assign(threads_, threads_ + palette_count_);
+    done.palette_count = palette_.count();
+    done.palette.assign(palette_.entries(), palette_.entries() + palette_.count());
+    done.threads.assign(palette_.threads(), palette_.threads() + palette_.count());
     done.thread_changes = thread_changes();
     if (done.spans.empty()) {
         for (std::size_t k = 0; k < done.designs.size(); ++k) {
@@ -422,8 +400,7 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
 }
 
 bool HoopWriter::unstage(std::vector<WantedColour> &staged_wanted) {
-    staged_wanted = std::move(wanted_);
-    wanted_.clear();
+    staged_wanted = palette_.take_wanted();
     if (!open_ || !staged_ || !flush()) {
         return false;
     }

@@ -17,6 +17,7 @@
 #include "merge/guarded_names.h"
 #include "merge/hoop_file.h"
 #include "plan/box.h"
+#include "plan/merged_palette.h"
 
 // How a colour selection is written: a change only when the colour in force
 // changes, or always, since a change to the colour in force is a stop.
@@ -120,7 +121,7 @@ class HoopWriter {
     std::size_t read_staged(std::uint64_t first, unsigned char *buf, std::size_t records);
     unsigned char *staged_block();
     // A change to an entry that shows another thread than the one asked for.
-    void note_wanted(const WantedColour &w) { wanted_.push_back(w); }
+    void note_wanted(const WantedColour &w) { palette_.note_wanted(w); }
     void set_substitute_in_force(bool substitute) { substitute_in_force_ = substitute; }
     void add_span(const RecordSpan &span) { spans_.push_back(span); }
     // Marks the file failed with the run's message for it, and why: the
@@ -193,10 +194,8 @@ class HoopWriter {
     // the hoop is a width only.
     bool hoop_fixed_ = false;
     std::int32_t hoop_width_ = 0, hoop_height_ = 0;
-    PaletteEntry palette_[pcs::palette_size] = {};
-    // What the designs say of each entry's thread.
-    DesignThread threads_[pcs::palette_size];
-    std::int32_t palette_count_ = 0;
+    // The entries, their threads, and the colours that found it full.
+    MergedPalette palette_;
     std::int32_t current_color_ = 0;
     // The thread in force is not the entry shown: it was a colour that found
     // the palette full. Selecting the entry itself then still needs a stop.
@@ -216,8 +215,6 @@ class HoopWriter {
     std::uint32_t colours_left_ = 0; // entries sewn, then left for another
     // Where the last stitch or jump record written left the needle.
     std::int32_t needle_x_ = 0, needle_y_ = 0;
-    // At most one per stitch record, as a change is written only before one.
-    std::vector<WantedColour> wanted_;
     // Which design wrote which records, when they were not written design by
     // design; empty otherwise.
     std::vector<RecordSpan> spans_;
