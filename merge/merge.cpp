@@ -274,7 +274,7 @@ DesignOutcome merge_design(Run &run, const Options &options, const DesignJob &jo
         run.writer.offer(options.output_name, options.hoop_width, options.hoop_height);
         run.writer.fix_hoop();
         // A second design in the file is what sorting can gain by.
-        if (!run.writer.designs().empty() && !run.writer.sort_from_here()) {
+        if (!run.writer.designs().empty() && !run.writer.another_design_begins()) {
             return DesignOutcome::merged;
         }
         run.layout = at.after;

@@ -21,7 +21,8 @@ HoopWriter::HoopWriter(Storage &storage, Report &console, const GuardedNames &de
     : storage_(storage), console_(console), guarded_(designs) {}
 
 void HoopWriter::stage_every_file(bool staged) {
-    stage_files_ = watching_ = staged;
+    stage_files_ = staged;
+    watch_ = SortWatch{staged};
 }
 
 // Calls visit(block, records, offset) for the records written to the output
@@ -46,34 +47,20 @@ template <class Visit> bool HoopWriter::each_written_block(Visit visit) {
     return true;
 }
 
-bool HoopWriter::sort_from_here() {
-    if (!watching_ || failed_) {
-        return !failed_;
+bool HoopWriter::another_design_begins() {
+    if (failed_) {
+        return false;
     }
-    second_design_ = true;
-    design_sewn_ = false;
-    // A change the design before ended with, nothing sewn after it.
-    order_may_gain_ = order_may_gain_ || (stitch_count_ > 0 && !run_sewn_);
-    return order_may_gain_ ? stage_from_here() : true;
+    return watch_.another_design() ? stage_from_here() : true;
 }
 
 void HoopWriter::note_change(int index) {
-    if (stitch_count_ > 0) {
-        const bool back = index != current_color_ && (colours_left_ >> index & 1u) != 0;
-        const bool stop_unsewn = index == current_color_ && !design_sewn_;
-        order_may_gain_ = order_may_gain_ || back || stop_unsewn || !run_sewn_;
-    }
-    if (index != current_color_ && run_sewn_) {
-        colours_left_ |= 1u << current_color_;
-    }
-    run_sewn_ = false;
-    if (order_may_gain_ && second_design_) {
+    if (watch_.change(current_color_, index)) {
         stage_from_here();
     }
 }
 
 bool HoopWriter::stage_from_here() {
-    watching_ = false;
     if (!stage_files_ || staged_ || failed_) {
         return !failed_;
     }
@@ -129,9 +116,7 @@ void HoopWriter::begin_file(int number, const char *name) {
     substitute_in_force_ = false;
     stitch_count_ = 0;
     colour_changes_ = selections_ = 0;
-    watching_ = stage_files_;
-    second_design_ = order_may_gain_ = run_sewn_ = design_sewn_ = false;
-    colours_left_ = 0;
+    watch_ = SortWatch{stage_files_};
     needle_x_ = needle_y_ = 0;
     spans_.clear();
     designs_.clear();
@@ -282,7 +267,7 @@ void HoopWriter::write_color_change(int index) {
         put_record(StitchRecord{index, 0, pcs::command_colour_change});
         ++colour_changes_;
         selections_ += stitch_count_ == 0;
-        if (watching_) {
+        if (watch_.watching()) {
             note_change(index);
         }
     }
@@ -294,7 +279,7 @@ void HoopWriter::write_stitch(std::int32_t x, std::int32_t y, unsigned char comm
     }
     put_record(StitchRecord{x, y, command});
     ++stitch_count_;
-    run_sewn_ = design_sewn_ = true;
+    watch_.stitch();
 }
 
 void HoopWriter::use_color(int index, Change change) {
@@ -312,7 +297,7 @@ int HoopWriter::select_color(const PaletteEntry &entry, Change change, const Des
         return choice.index;
     }
     report(console_, "Too many colors\n");
-    order_may_gain_ = true; // the substitute's thread is another: sorting may gather it
+    watch_.palette_full();
     // The change is written even to the entry in force: the thread is another.
     use_color(choice.index, Change::always);
     substitute_in_force_ = true;

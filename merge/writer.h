@@ -18,6 +18,7 @@
 #include "merge/hoop_file.h"
 #include "plan/box.h"
 #include "plan/merged_palette.h"
+#include "plan/sort_watch.h"
 
 // How a colour selection is written: a change only when the colour in force
 // changes, or always, since a change to the colour in force is a stop.
@@ -31,15 +32,13 @@ class HoopWriter {
     // Each file's records may be staged in a scratch file, to be sewn colour
     // by colour; set once, before the first record.
     void stage_every_file(bool staged);
-    // Where files are staged: a second design comes into the file, and with
-    // it an order sorting may better. The file is staged (the records so far
-    // moved to the scratch file) once its plain order could be bettered: a
-    // colour comes back after another, a change or stop has nothing sewn
-    // before the next, or a thread found the palette full. Until then, and
-    // to the end where that never happens, it is written as it is, its plain
-    // order already the one with fewest changes; one design alone is never
+    // A design after the first begins in the file, and with it an order
+    // sorting may better: in a run that stages files, the file is staged
+    // (the records so far moved to the scratch file) once the watch says
+    // its plain order could be bettered. Until then, and to the end where
+    // that never happens, it is written as it is; one design alone is never
     // staged. False when the file could not be written.
-    bool sort_from_here();
+    bool another_design_begins();
     // Whether the file is sewn colour by colour where it can be: staged, or
     // in a run that stages files.
     bool sorting() const { return stage_files_; }
@@ -73,7 +72,7 @@ class HoopWriter {
         if (append_fast(StitchRecord{index, 0, pcs::command_colour_change})) {
             ++colour_changes_;
             selections_ += stitch_count_ == 0;
-            if (watching_) {
+            if (watch_.watching()) {
                 note_change(index);
             }
             current_color_ = index;
@@ -85,7 +84,7 @@ class HoopWriter {
     void write_stitch_fast(std::int32_t x, std::int32_t y, unsigned char command) {
         if (append_fast(StitchRecord{x, y, command})) {
             ++stitch_count_;
-            run_sewn_ = design_sewn_ = true;
+            watch_.stitch();
             return;
         }
         write_stitch(x, y, command);
@@ -159,9 +158,9 @@ class HoopWriter {
     bool may_write();
     bool ensure_open();
     void write_color_change(int index);
-    // Follows the plain order's colours up to a change to `index`, counted
-    // and written while the colour in force is still the one before; stages
-    // the file once sorting could better it.
+    // Tells the watch of a change to `index`, counted and written while the
+    // colour in force is still the one before; stages the file once sorting
+    // could better it.
     void note_change(int index);
     bool stage_from_here();
     bool shift_records(Offsets shift);
@@ -206,13 +205,9 @@ class HoopWriter {
     // Of them, those before the first stitch: they select the first thread
     // and are no thread change.
     std::uint64_t selections_ = 0;
-    // What sort_from_here follows of the plain order while the file is not
-    // staged in a run that sorts.
-    bool watching_ = false;
-    bool second_design_ = false, order_may_gain_ = false;
-    bool run_sewn_ = false;          // a stitch since the last change
-    bool design_sewn_ = false;       // a stitch since the design began
-    std::uint32_t colours_left_ = 0; // entries sewn, then left for another
+    // Follows the plain order while the file is not staged in a run that
+    // sorts.
+    SortWatch watch_;
     // Where the last stitch or jump record written left the needle.
     std::int32_t needle_x_ = 0, needle_y_ = 0;
     // Which design wrote which records, when they were not written design by
