@@ -18,7 +18,7 @@ unsigned char hoop_byte(std::int32_t width, std::int32_t height) {
 } // namespace
 
 HoopWriter::HoopWriter(Storage &storage, Report &console, const GuardedNames &designs)
-    : storage_(storage), console_(console), guarded_(designs) {}
+    : storage_(storage), console_(console), guard_(storage, designs) {}
 
 void HoopWriter::stage_every_file(bool staged) {
     stage_files_ = staged;
@@ -106,7 +106,7 @@ void HoopWriter::begin_file(int number, const char *name) {
     open_ = failed_ = false;
     number_ = number;
     name_ = name;
-    checked_ = false;
+    guard_.forget();
     staged_ = false;
     hoop_fixed_ = false;
     hoop_byte_ = 0;
@@ -194,23 +194,10 @@ void HoopWriter::encode_palette(unsigned char *p) const {
     }
 }
 
-// A merged file never takes the place of a design of the run, nor of
-// anything but a regular file.
 bool HoopWriter::may_write() {
-    if (!checked_ || checked_added_ != guarded_.added || checked_name_ != name_) {
-        checked_id_ = storage_.identify(name_);
-        checked_name_ = name_;
-        checked_added_ = guarded_.added;
-        checked_ = true;
-    }
-    const FileIdentity &id = checked_id_;
-    const std::string design = guarded_by(guarded_, storage_, name_, id);
-    if (!design.empty()) {
-        fail(refusal_for_design(design.c_str()));
-        return false;
-    }
-    if (id.special) {
-        fail("not a regular file");
+    const std::string why = guard_.refusal(name_);
+    if (!why.empty()) {
+        fail(why);
         return false;
     }
     return true;

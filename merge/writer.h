@@ -16,6 +16,7 @@
 #include "design/thread_colours.h"
 #include "merge/guarded_names.h"
 #include "merge/hoop_file.h"
+#include "merge/output_guard.h"
 #include "plan/box.h"
 #include "plan/merged_palette.h"
 #include "plan/sort_watch.h"
@@ -107,7 +108,7 @@ class HoopWriter {
     // left alone) when it held no stitch.
     bool finish(bool center, HoopFile &done, bool &finished);
     // What the disk said of the finished file's name when it was checked.
-    const FileIdentity &checked_identity() const { return checked_id_; }
+    const FileIdentity &checked_identity() const { return guard_.identity(); }
     // Removes an unfinished file on a run that ends without one.
     void abandon();
 
@@ -155,6 +156,7 @@ class HoopWriter {
     void put_bytes(const unsigned char *data, std::size_t n);
     void put_record(const StitchRecord &record);
     void encode_palette(unsigned char *p) const;
+    // Fails the file, saying why, where its name may not be written.
     bool may_write();
     bool ensure_open();
     void write_color_change(int index);
@@ -168,13 +170,7 @@ class HoopWriter {
 
     Storage &storage_;
     Report &console_;
-    const GuardedNames &guarded_;
-    // The last check of a name: still good for the same name while no name
-    // was guarded since, since the file is written aside until it is moved.
-    FileIdentity checked_id_;
-    std::string checked_name_;
-    std::size_t checked_added_ = 0;
-    bool checked_ = false;
+    OutputGuard guard_;
     bool stage_files_ = false;
     // Offered for the next record, until the first one fixes them.
     const char *offered_name_ = nullptr;
