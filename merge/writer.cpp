@@ -6,17 +6,6 @@
 #include "plan/centre.h"
 #include "plan/jumps.h"
 
-namespace {
-
-// A machine with only the small hoop takes a design marked for it.
-unsigned char hoop_byte(std::int32_t width, std::int32_t height) {
-    constexpr std::int32_t small_field = 80 * pcs::units_per_mm;
-    return height > 0 && height <= small_field && width <= small_field ? pcs::hoop_small
-                                                                       : pcs::hoop_large;
-}
-
-} // namespace
-
 HoopWriter::HoopWriter(Storage &storage, Report &console, const GuardedNames &designs)
     : storage_(storage), console_(console), guard_(storage, designs) {}
 
@@ -32,12 +21,12 @@ template <class Visit> bool HoopWriter::each_written_block(Visit visit) {
     if (!flush()) {
         return false;
     }
-    constexpr std::size_t per_block = io_block_size / pcs::record_size;
+    const std::size_t size = encoder_.record_size(), per_block = io_block_size / size;
     unsigned char *block = buffer_.get();
-    std::uint64_t at = pcs::merged_header_size;
+    std::uint64_t at = header_size_;
     for (std::uint64_t left = records(); left > 0;) {
         const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
-        const std::size_t bytes = n * pcs::record_size;
+        const std::size_t bytes = n * size;
         if (storage_.read_output_at(at, block, bytes) != bytes || !visit(block, n, at)) {
             return false;
         }
@@ -74,7 +63,7 @@ bool HoopWriter::stage_from_here() {
     const bool moved =
         flush() && storage_.create_scratch(name_) &&
         each_written_block([&](const unsigned char *block, std::size_t n, std::uint64_t) {
-            return storage_.write_scratch(block, n * pcs::record_size);
+            return storage_.write_scratch(block, n * encoder_.record_size());
         });
     if (!moved) {
         if (!failed_) {
@@ -95,7 +84,7 @@ double HoopWriter::jumps_written() {
     const bool read =
         each_written_block([&](const unsigned char *block, std::size_t n, std::uint64_t) {
             for (std::size_t k = 0; k < n; ++k) {
-                t.record(decode_record(block + k * pcs::record_size));
+                t.record(encoder_.read_record(block + k * encoder_.record_size()));
             }
             return true;
         });
@@ -109,7 +98,6 @@ void HoopWriter::begin_file(int number, const char *name) {
     guard_.forget();
     staged_ = false;
     hoop_fixed_ = false;
-    hoop_byte_ = 0;
     hoop_width_ = hoop_height_ = 0;
     palette_ = MergedPalette{};
     current_color_ = 0;
@@ -132,7 +120,6 @@ void HoopWriter::offer(const char *name, std::int32_t hoop_width, std::int32_t h
 void HoopWriter::fix_hoop() {
     if (!hoop_fixed_) {
         hoop_fixed_ = true;
-        hoop_byte_ = hoop_byte(offered_width_, offered_height_);
         hoop_width_ = offered_width_;
         hoop_height_ = offered_height_;
     }
@@ -181,16 +168,9 @@ void HoopWriter::put_bytes(const unsigned char *data, std::size_t n) {
 void HoopWriter::put_record(const StitchRecord &record) {
     if (!append_fast(record)) {
         // The block is full: this record goes out through a flush.
-        unsigned char bytes[pcs::record_size];
-        encode_record(bytes, record);
-        put_bytes(bytes, sizeof bytes);
-    }
-}
-
-void HoopWriter::encode_palette(unsigned char *p) const {
-    for (int i = 0; i < MergedPalette::capacity; ++i) {
-        std::memcpy(p, palette_.entries()[i].bytes, pcs::palette_entry_size);
-        p += pcs::palette_entry_size;
+        unsigned char bytes[HoopEncoder::record_room];
+        encoder_.record(record, bytes);
+        put_bytes(bytes, encoder_.record_size());
     }
 }
 
@@ -203,8 +183,8 @@ bool HoopWriter::may_write() {
     return true;
 }
 
-// Creates the output at its first record and writes the header; the palette
-// and the stitch count in it are filled in again when the file is finished.
+// Creates the output at its first record and writes what the file begins
+// with; what only its end knows is filled in when the file is finished.
 bool HoopWriter::ensure_open() {
     if (open_) {
         return !failed_;
@@ -240,12 +220,9 @@ bool HoopWriter::ensure_open() {
     storage_.will_read_back();
     open_ = true;
     output_flushed_ = false;
-    unsigned char header[pcs::merged_header_size] = {};
-    header[pcs::kind_offset] = pcs::kind_byte;
-    header[pcs::hoop_offset] = hoop_byte_;
-    write_u16le(header + pcs::palette_count_offset, pcs::palette_size);
-    encode_palette(header + pcs::palette_offset);
-    put_bytes(header, sizeof header);
+    const EncodedBytes header = encoder_.begin(HoopStart{hoop_width_, hoop_height_, palette_});
+    header_size_ = header.size();
+    put_bytes(header.data(), header.size());
     return !failed_;
 }
 
@@ -295,15 +272,8 @@ int HoopWriter::select_color(const PaletteEntry &entry, Change change, const Des
 // file and written again in place.
 bool HoopWriter::shift_records(Offsets shift) {
     return each_written_block([&](unsigned char *block, std::size_t n, std::uint64_t at) {
-        for (unsigned char *p = block; p != block + n * pcs::record_size; p += pcs::record_size) {
-            StitchRecord r = decode_record(p);
-            if (r.command != pcs::command_colour_change) {
-                r.x = static_cast<std::int32_t>(r.x + shift.dx);
-                r.y = static_cast<std::int32_t>(r.y + shift.dy);
-                encode_record(p, r);
-            }
-        }
-        return storage_.write_output_at(at, block, n * pcs::record_size);
+        encoder_.shift(block, n, shift);
+        return storage_.write_output_at(at, block, n * encoder_.record_size());
     });
 }
 
@@ -317,28 +287,25 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
         abandon();
         return true;
     }
-    const Offsets shift =
-        center ? centre_in_field(layout_extent(designs_).box, hoop_width_, hoop_height_)
-               : Offsets{};
+    const BoundingBox extent = layout_extent(designs_).box;
+    const Offsets shift = center ? centre_in_field(extent, hoop_width_, hoop_height_) : Offsets{};
     if ((shift.dx != 0 || shift.dy != 0) && !shift_records(shift) && !failed_) {
         fail();
     }
-    unsigned char trailer[pcs::trailer_size] = {};
-    std::memcpy(trailer, pcs::trailer_name, sizeof pcs::trailer_name - 1);
-    std::memcpy(trailer + pcs::trailer_field_size, pcs::trailer_name, sizeof pcs::trailer_name - 1);
-    put_bytes(trailer, sizeof trailer);
-
-    unsigned char patch[pcs::palette_bytes + pcs::count_field_size];
-    encode_palette(patch);
-    write_u16le(patch + pcs::palette_bytes, static_cast<std::uint16_t>(stitch_count_));
-    // Where the whole file is still in the block, the header is filled in
+    const HoopEnd end = encoder_.end(
+        HoopFacts{hoop_width_, hoop_height_, palette_, static_cast<std::uint32_t>(stitch_count_),
+                  colour_changes_, thread_changes(), shifted(extent, shift)});
+    put_bytes(end.trailer.data(), end.trailer.size());
+    // Where the whole file is still in the block, its beginning is filled in
     // there and the file goes out in one write.
-    const bool in_block = !staged_ && !output_flushed_;
+    const bool in_block =
+        !staged_ && !output_flushed_ && end.header_at + end.header.size() <= buffered_;
     if (in_block) {
-        std::memcpy(buffer_.get() + pcs::palette_offset, patch, sizeof patch);
+        std::memcpy(buffer_.get() + end.header_at, end.header.data(), end.header.size());
     }
     if (!failed_ && flush() && may_write() &&
-        !((in_block || storage_.write_output_at(pcs::palette_offset, patch, sizeof patch)) &&
+        !((in_block ||
+           storage_.write_output_at(end.header_at, end.header.data(), end.header.size())) &&
           storage_.commit_output())) {
         fail();
     }
@@ -388,9 +355,9 @@ bool HoopWriter::unstage(std::vector<WantedColour> &staged_wanted) {
 }
 
 std::size_t HoopWriter::read_staged(std::uint64_t first, unsigned char *buf, std::size_t records) {
-    const std::size_t got =
-        storage_.read_scratch_at(first * pcs::record_size, buf, records * pcs::record_size);
-    return got / pcs::record_size;
+    const std::size_t got = storage_.read_scratch_at(first * encoder_.record_size(), buf,
+                                                     records * encoder_.record_size());
+    return got / encoder_.record_size();
 }
 
 unsigned char *HoopWriter::staged_block() {

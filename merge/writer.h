@@ -1,7 +1,8 @@
-// The open hoop file and its writer: the one owner of the file's header,
+// The open hoop file and its writer: the one owner of the file's life, its
 // palette, block buffer, counts and the scratch file its records wait in
-// to be sewn in another order. The merge hands it records; centring,
-// sorting and the picture read what it wrote through it.
+// to be sewn in another order, which asks its encoder for the file's bytes.
+// The merge hands it records; centring, sorting and the picture read what
+// it wrote through it.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "merge/guarded_names.h"
 #include "merge/hoop_file.h"
 #include "merge/output_guard.h"
+#include "merge/pcs_encoder.h"
 #include "plan/box.h"
 #include "plan/merged_palette.h"
 #include "plan/sort_watch.h"
@@ -145,17 +147,16 @@ class HoopWriter {
 
   private:
     bool append_fast(const StitchRecord &record) {
-        if (!open_ || io_block_size - buffered_ < pcs::record_size) {
+        if (!open_ || io_block_size - buffered_ < encoder_.record_size()) {
             return false;
         }
-        encode_record(buffer_.get() + buffered_, record);
-        buffered_ += pcs::record_size;
+        encoder_.record(record, buffer_.get() + buffered_);
+        buffered_ += encoder_.record_size();
         return true;
     }
     bool flush();
     void put_bytes(const unsigned char *data, std::size_t n);
     void put_record(const StitchRecord &record);
-    void encode_palette(unsigned char *p) const;
     // Fails the file, saying why, where its name may not be written.
     bool may_write();
     bool ensure_open();
@@ -170,6 +171,11 @@ class HoopWriter {
 
     Storage &storage_;
     Report &console_;
+    // Held as itself, not through the interface: it is asked for every
+    // record, and its records are encoded inline.
+    PcsEncoder encoder_;
+    // The bytes the file began with, before its records.
+    std::size_t header_size_ = 0;
     OutputGuard guard_;
     bool stage_files_ = false;
     // Offered for the next record, until the first one fixes them.
@@ -184,7 +190,6 @@ class HoopWriter {
     // The records go to a scratch file first, to be sewn in another order.
     bool staged_ = false;
     bool output_flushed_ = false; // some of the output has left the block
-    unsigned char hoop_byte_ = 0; // fixed when the file is created
     // The hoop it is filled for, fixed by its first design; height 0 when
     // the hoop is a width only.
     bool hoop_fixed_ = false;
