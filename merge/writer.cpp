@@ -338,8 +338,9 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
     return true;
 }
 
-bool HoopWriter::unstage(std::vector<WantedColour> &staged_wanted) {
-    staged_wanted = palette_.take_wanted();
+bool HoopWriter::write_again(StagedFile &staged) {
+    staged = StagedFile{records(), thread_changes(), static_cast<std::uint32_t>(stitch_count_),
+                        palette_.take_wanted()};
     if (!open_ || !staged_ || !flush()) {
         return false;
     }
@@ -354,17 +355,12 @@ bool HoopWriter::unstage(std::vector<WantedColour> &staged_wanted) {
     return ensure_open();
 }
 
-std::size_t HoopWriter::read_staged(std::uint64_t first, unsigned char *buf, std::size_t records) {
-    const std::size_t got = storage_.read_scratch_at(first * encoder_.record_size(), buf,
-                                                     records * encoder_.record_size());
-    return got / encoder_.record_size();
-}
-
-unsigned char *HoopWriter::staged_block() {
-    if (staged_block_ == nullptr) {
-        staged_block_.reset(new unsigned char[io_block_size]);
+void HoopWriter::change_again(int index, const WantedColour *wanted) {
+    if (wanted != nullptr) {
+        palette_.note_wanted(WantedColour{records(), wanted->entry, wanted->thread});
     }
-    return staged_block_.get();
+    use_color(index, Change::always);
+    substitute_in_force_ = wanted != nullptr;
 }
 
 void HoopWriter::abandon() {

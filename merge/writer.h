@@ -5,6 +5,7 @@
 // it wrote through it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,14 @@
 // How a colour selection is written: a change only when the colour in force
 // changes, or always, since a change to the colour in force is a stop.
 enum class Change { when_new, always };
+
+// What a staged file held when its staging ended.
+struct StagedFile {
+    std::uint64_t records = 0, thread_changes = 0;
+    std::uint32_t stitches = 0;
+    // The colour changes that found the palette full, in record order.
+    std::vector<WantedColour> wanted;
+};
 
 class HoopWriter {
   public:
@@ -63,11 +72,11 @@ class HoopWriter {
     // was no room.
     int select_color(const PaletteEntry &entry, Change change = Change::when_new,
                      const DesignThread &thread = {});
-    // Makes a merged index found earlier the colour in force.
-    void use_color(int index, Change change = Change::when_new);
+    // A stitch or jump record.
     void write_stitch(std::int32_t x, std::int32_t y, unsigned char command);
-    // The same, appending to the block inline where it has room: the copy
-    // calls these for every record.
+    // Makes a merged index found earlier the colour in force; it and the
+    // stitch after it append to the block inline where it has room: the
+    // copy calls these for every record.
     void use_color_fast(int index, Change change = Change::when_new) {
         if (index == current_color_ && change == Change::when_new && !substitute_in_force_) {
             return;
@@ -114,18 +123,25 @@ class HoopWriter {
     // Removes an unfinished file on a run that ends without one.
     void abandon();
 
-    // Sorting: ends the staging of the file. Its records stay in the
-    // scratch file (each_staged reads them) and the file itself is created,
-    // empty but for its header and the palette so far, to be written again.
-    // The colour changes noted where the palette was full are handed back.
-    bool unstage(std::vector<WantedColour> &staged_wanted);
-    // Reads staged records from record `first` on; returns how many whole ones.
-    std::size_t read_staged(std::uint64_t first, unsigned char *buf, std::size_t records);
-    unsigned char *staged_block();
-    // A change to an entry that shows another thread than the one asked for.
-    void note_wanted(const WantedColour &w) { palette_.note_wanted(w); }
-    void set_substitute_in_force(bool substitute) { substitute_in_force_ = substitute; }
-    void add_span(const RecordSpan &span) { spans_.push_back(span); }
+    // Sorting: ends the staging of the file, to be written again in another
+    // order. `staged` is what it held; its records stay in the scratch file
+    // (each_staged reads them) and the file itself is created anew, empty
+    // but for its beginning and the palette so far. False when the file
+    // cannot be written.
+    bool write_again(StagedFile &staged);
+    // Calls visit(at, record) for the staged records from `first` up to
+    // `end`, read back a block at a time, until it returns false; false
+    // when they cannot be read back.
+    template <class Visit> bool each_staged(std::uint64_t first, std::uint64_t end, Visit visit);
+    // Writing again: a colour change to entry `index`, written even to the
+    // entry in force; `wanted` is the thread it stands for where the
+    // palette was full, else null.
+    void change_again(int index, const WantedColour *wanted);
+    // The records written from record `first` on are design `design`'s:
+    // the file is not written design by design.
+    void note_span(std::size_t design, std::uint64_t first) {
+        spans_.push_back(RecordSpan{first, records(), design});
+    }
     // Marks the file failed with the run's message for it, and why: the
     // reason given, else the storage's own where it tells one.
     void fail(const std::string &why = {});
@@ -146,6 +162,8 @@ class HoopWriter {
     std::uint64_t thread_changes() const { return colour_changes_ - selections_; }
 
   private:
+    // Makes a merged index the colour in force, through the block.
+    void use_color(int index, Change change);
     bool append_fast(const StitchRecord &record) {
         if (!open_ || io_block_size - buffered_ < encoder_.record_size()) {
             return false;
@@ -222,3 +240,25 @@ class HoopWriter {
     // whose records the input block still holds.
     std::unique_ptr<unsigned char[]> staged_block_;
 };
+
+template <class Visit>
+bool HoopWriter::each_staged(std::uint64_t first, std::uint64_t end, Visit visit) {
+    if (staged_block_ == nullptr) {
+        staged_block_.reset(new unsigned char[io_block_size]);
+    }
+    unsigned char *buf = staged_block_.get();
+    const std::size_t size = encoder_.record_size(), per_read = io_block_size / size;
+    for (std::uint64_t at = first; at < end;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(per_read, end - at));
+        if (storage_.read_scratch_at(at * size, buf, want * size) != want * size) {
+            return false;
+        }
+        for (std::size_t k = 0; k < want; ++k, ++at) {
+            if (!visit(at, encoder_.read_record(buf + k * size))) {
+                return true;
+            }
+        }
+    }
+    return true;
+}
