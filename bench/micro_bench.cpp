@@ -95,31 +95,31 @@ struct OpenWriter {
 };
 
 // Mapping a design colour the first time: a search of the merged palette.
-void BM_SelectColorSearch(benchmark::State &state) {
+void BM_SelectColourSearch(benchmark::State &state) {
     OpenWriter out;
     for (unsigned char i = 0; i < pcs::palette_size; ++i) {
-        out.writer.select_color(PaletteEntry{{i, 1, 2, 0}});
+        out.writer.select_colour(PaletteEntry{{i, 1, 2, 0}});
     }
     unsigned char k = 0;
     for (auto _ : state) {
-        out.writer.select_color(PaletteEntry{{k, 1, 2, 0}});
+        out.writer.select_colour(PaletteEntry{{k, 1, 2, 0}});
         k = static_cast<unsigned char>((k + 7) % pcs::palette_size);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SelectColorSearch);
+BENCHMARK(BM_SelectColourSearch);
 
 // Mapping a colour whose merged index is remembered: the copying pass's path.
-void BM_UseRememberedColor(benchmark::State &state) {
+void BM_UseRememberedColour(benchmark::State &state) {
     OpenWriter out;
     int k = 0;
     for (auto _ : state) {
-        out.writer.use_color_fast(k);
+        out.writer.use_colour_fast(k);
         k ^= 1;
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UseRememberedColor);
+BENCHMARK(BM_UseRememberedColour);
 
 // The copying pass's writing: a block of stitch records through the writer,
 // with a colour change every `range(0)` records (0: never), as the merge
@@ -137,7 +137,7 @@ void BM_WriteRecords(benchmark::State &state) {
         }
         for (std::size_t i = 0; i < block_records; ++i) {
             if (every != 0 && i % every == every - 1) {
-                out.writer.use_color_fast(static_cast<int>(i / every % 2));
+                out.writer.use_colour_fast(static_cast<int>(i / every % 2));
             } else {
                 out.writer.write_stitch_fast(static_cast<std::int32_t>(i % 1000) * 7,
                                              static_cast<std::int32_t>(i / 1000) * 7,

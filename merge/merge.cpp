@@ -85,14 +85,14 @@ void copy_records(HoopWriter &writer, const Turn &turn, DesignFile &d, DesignRea
             if (first) {
                 first = false;
                 if (palette.count > 0) {
-                    select_design_color(writer, palette, pending >= 0 ? pending : 0,
-                                        Change::when_new);
+                    select_design_colour(writer, palette, pending >= 0 ? pending : 0,
+                                         Change::when_new);
                 }
                 if (entry.needed && !writer.failed()) {
                     writer.write_stitch_fast(entry.x, entry.y, pcs::command_jump);
                 }
             } else if (pending >= 0) {
-                select_design_color(writer, palette, pending, Change::always);
+                select_design_colour(writer, palette, pending, Change::always);
             }
             pending = -1;
             // The placement check keeps every shifted point in range.

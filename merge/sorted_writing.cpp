@@ -150,7 +150,7 @@ bool sew_in_planned_order(HoopWriter &out, SortCount &count, bool &sorted_it) {
     sorted_it = false;
     if (out.open() && !out.staged() && out.sorting() && !out.failed()) {
         // One design alone: its order is the only one, written as it is.
-        const double jumps = out.jumps_written();
+        const double jumps = out.jump_length_written();
         count = SortCount{out.thread_changes(),
                           out.thread_changes(),
                           out.number(),

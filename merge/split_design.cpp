@@ -220,11 +220,11 @@ DesignOutcome sew_in_parts(Run &run, const Options &options, const DesignJob &jo
                     const Change change = first ? Change::when_new : Change::always;
                     first = false;
                     if (r.x != mark_thread) {
-                        select_design_color(run.writer, palette, r.x, change);
+                        select_design_colour(run.writer, palette, r.x, change);
                     } else if (marks_index >= 0) {
-                        run.writer.use_color_fast(marks_index, change);
+                        run.writer.use_colour_fast(marks_index, change);
                     } else {
-                        marks_index = run.writer.select_color(marks_colour, change, marks_thread);
+                        marks_index = run.writer.select_colour(marks_colour, change, marks_thread);
                     }
                     continue;
                 }

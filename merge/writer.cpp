@@ -44,7 +44,7 @@ bool HoopWriter::another_design_begins() {
 }
 
 void HoopWriter::note_change(int index) {
-    if (watch_.change(current_color_, index)) {
+    if (watch_.change(current_colour_, index)) {
         stage_from_here();
     }
 }
@@ -76,7 +76,7 @@ bool HoopWriter::stage_from_here() {
     return true;
 }
 
-double HoopWriter::jumps_written() {
+double HoopWriter::jump_length_written() {
     JumpTally t;
     if (!open_ || staged_) {
         return 0;
@@ -100,7 +100,7 @@ void HoopWriter::begin_file(int number, const char *name) {
     hoop_fixed_ = false;
     hoop_width_ = hoop_height_ = 0;
     palette_ = MergedPalette{};
-    current_color_ = 0;
+    current_colour_ = 0;
     substitute_in_force_ = false;
     stitch_count_ = 0;
     colour_changes_ = selections_ = 0;
@@ -226,7 +226,7 @@ bool HoopWriter::ensure_open() {
     return !failed_;
 }
 
-void HoopWriter::write_color_change(int index) {
+void HoopWriter::write_colour_change(int index) {
     if (ensure_open()) {
         put_record(StitchRecord{index, 0, pcs::command_colour_change});
         ++colour_changes_;
@@ -246,24 +246,25 @@ void HoopWriter::write_stitch(std::int32_t x, std::int32_t y, unsigned char comm
     watch_.stitch();
 }
 
-void HoopWriter::use_color(int index, Change change) {
-    if (index != current_color_ || change == Change::always || substitute_in_force_) {
-        write_color_change(index);
+void HoopWriter::use_colour(int index, Change change) {
+    if (index != current_colour_ || change == Change::always || substitute_in_force_) {
+        write_colour_change(index);
         substitute_in_force_ = false;
     }
-    current_color_ = index;
+    current_colour_ = index;
 }
 
-int HoopWriter::select_color(const PaletteEntry &entry, Change change, const DesignThread &thread) {
+int HoopWriter::select_colour(const PaletteEntry &entry, Change change,
+                              const DesignThread &thread) {
     const PaletteChoice choice = palette_.choose(entry, thread, records());
     if (!choice.full) {
-        use_color(choice.index, change);
+        use_colour(choice.index, change);
         return choice.index;
     }
     report(console_, "Too many colors\n");
     watch_.palette_full();
     // The change is written even to the entry in force: the thread is another.
-    use_color(choice.index, Change::always);
+    use_colour(choice.index, Change::always);
     substitute_in_force_ = true;
     return -1;
 }
@@ -349,7 +350,7 @@ bool HoopWriter::write_again(StagedFile &staged) {
     stitch_count_ = 0;
     colour_changes_ = 0;
     selections_ = 0;
-    current_color_ = 0;
+    current_colour_ = 0;
     substitute_in_force_ = false;
     needle_x_ = needle_y_ = 0;
     return ensure_open();
@@ -359,7 +360,7 @@ void HoopWriter::change_again(int index, const WantedColour *wanted) {
     if (wanted != nullptr) {
         palette_.note_wanted(WantedColour{records(), wanted->entry, wanted->thread});
     }
-    use_color(index, Change::always);
+    use_colour(index, Change::always);
     substitute_in_force_ = wanted != nullptr;
 }
 

@@ -54,9 +54,9 @@ class HoopWriter {
     // Whether the file is sewn colour by colour where it can be: staged, or
     // in a run that stages files.
     bool sorting() const { return stage_files_; }
-    // The jumps to cut in what an unstaged file holds so far, in design
-    // units, read back from it.
-    double jumps_written();
+    // How long the jumps to cut are in what an unstaged file holds so far,
+    // in design units, read back from it.
+    double jump_length_written();
     // Makes the writer that of a new, empty merged file: hoop `number`,
     // created under `name` at its first record.
     void begin_file(int number, const char *name);
@@ -70,15 +70,15 @@ class HoopWriter {
     // in force. Returns the merged index when the colour is in the merged
     // palette, which stays true for the rest of the file, or -1 when there
     // was no room.
-    int select_color(const PaletteEntry &entry, Change change = Change::when_new,
-                     const DesignThread &thread = {});
+    int select_colour(const PaletteEntry &entry, Change change = Change::when_new,
+                      const DesignThread &thread = {});
     // A stitch or jump record.
     void write_stitch(std::int32_t x, std::int32_t y, unsigned char command);
     // Makes a merged index found earlier the colour in force; it and the
     // stitch after it append to the block inline where it has room: the
     // copy calls these for every record.
-    void use_color_fast(int index, Change change = Change::when_new) {
-        if (index == current_color_ && change == Change::when_new && !substitute_in_force_) {
+    void use_colour_fast(int index, Change change = Change::when_new) {
+        if (index == current_colour_ && change == Change::when_new && !substitute_in_force_) {
             return;
         }
         if (append_fast(StitchRecord{index, 0, pcs::command_colour_change})) {
@@ -87,11 +87,11 @@ class HoopWriter {
             if (watch_.watching()) {
                 note_change(index);
             }
-            current_color_ = index;
+            current_colour_ = index;
             substitute_in_force_ = false;
             return;
         }
-        use_color(index, change);
+        use_colour(index, change);
     }
     void write_stitch_fast(std::int32_t x, std::int32_t y, unsigned char command) {
         if (append_fast(StitchRecord{x, y, command})) {
@@ -163,7 +163,7 @@ class HoopWriter {
 
   private:
     // Makes a merged index the colour in force, through the block.
-    void use_color(int index, Change change);
+    void use_colour(int index, Change change);
     bool append_fast(const StitchRecord &record) {
         if (!open_ || io_block_size - buffered_ < encoder_.record_size()) {
             return false;
@@ -178,7 +178,7 @@ class HoopWriter {
     // Fails the file, saying why, where its name may not be written.
     bool may_write();
     bool ensure_open();
-    void write_color_change(int index);
+    void write_colour_change(int index);
     // Tells the watch of a change to `index`, counted and written while the
     // colour in force is still the one before; stages the file once sorting
     // could better it.
@@ -214,7 +214,7 @@ class HoopWriter {
     std::int32_t hoop_width_ = 0, hoop_height_ = 0;
     // The entries, their threads, and the colours that found it full.
     MergedPalette palette_;
-    std::int32_t current_color_ = 0;
+    std::int32_t current_colour_ = 0;
     // The thread in force is not the entry shown: it was a colour that found
     // the palette full. Selecting the entry itself then still needs a stop.
     bool substitute_in_force_ = false;
