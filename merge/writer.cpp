@@ -1,4 +1,6 @@
-// The merged output: its header, records, palette and trailer.
+// The merged output's life: created at its first record, written through
+// its block, staged for sorting, and moved to its name; its bytes are the
+// encoder's.
 #include "merge/writer.h"
 
 #include <cstring>
