@@ -102,38 +102,69 @@ struct OpenWriter {
     Report console;
     GuardedNames none;
     HoopWriter writer{storage, console, none};
-    OpenWriter() {
+    OpenWriter() { reopen(); }
+    void reopen() {
+        writer.begin_file(1, "bench.pcs");
         writer.offer("bench.pcs", 100 * pcs::units_per_mm, 100 * pcs::units_per_mm);
         writer.write_stitch(0, 0, pcs::command_stitch);
     }
 };
 
 // Mapping a design colour the first time: a search of the merged palette.
-void BM_SelectColorSearch(benchmark::State &state) {
+void BM_SelectColourSearch(benchmark::State &state) {
     OpenWriter out;
     for (unsigned char i = 0; i < pcs::palette_size; ++i) {
-        out.writer.select_color(PaletteEntry{{i, 1, 2, 0}});
+        out.writer.select_colour(PaletteEntry{{i, 1, 2, 0}});
     }
     unsigned char k = 0;
     for (auto _ : state) {
-        out.writer.select_color(PaletteEntry{{k, 1, 2, 0}});
+        out.writer.select_colour(PaletteEntry{{k, 1, 2, 0}});
         k = static_cast<unsigned char>((k + 7) % pcs::palette_size);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SelectColorSearch);
+BENCHMARK(BM_SelectColourSearch);
 
 // Mapping a colour whose merged index is remembered: the copying pass's path.
-void BM_UseRememberedColor(benchmark::State &state) {
+void BM_UseRememberedColour(benchmark::State &state) {
     OpenWriter out;
     int k = 0;
     for (auto _ : state) {
-        out.writer.use_color_fast(k);
+        out.writer.use_colour_fast(k);
         k ^= 1;
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UseRememberedColor);
+BENCHMARK(BM_UseRememberedColour);
+
+// The copying pass's writing: a block of stitch records through the writer,
+// with a colour change every `range(0)` records (0: never), as the merge
+// hands them over one by one.
+void BM_WriteRecords(benchmark::State &state) {
+    OpenWriter out;
+    const auto every = static_cast<std::size_t>(state.range(0));
+    std::uint64_t blocks = 0;
+    for (auto _ : state) {
+        if (++blocks % 65536 == 0) {
+            // A new file before the stitch count could pass what it holds.
+            state.PauseTiming();
+            out.reopen();
+            state.ResumeTiming();
+        }
+        for (std::size_t i = 0; i < block_records; ++i) {
+            if (every != 0 && i % every == every - 1) {
+                out.writer.use_colour_fast(static_cast<int>(i / every % 2));
+            } else {
+                out.writer.write_stitch_fast(static_cast<std::int32_t>(i % 1000) * 7,
+                                             static_cast<std::int32_t>(i / 1000) * 7,
+                                             pcs::command_stitch);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * block_records);
+    state.SetBytesProcessed(state.iterations() * block_records * pcs::record_size);
+}
+BENCHMARK(BM_WriteRecords)->Arg(0)->Arg(200);
 
 } // namespace
 

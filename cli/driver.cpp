@@ -194,7 +194,8 @@ void report_left_over(RunServices &services, const std::vector<HoopFile> &hoops,
 }
 
 // The pictures of every hoop of a run that made all its files.
-bool write_pictures(RunServices &services, std::vector<HoopFile> &hoops, const char *preview) {
+bool write_pictures(RunServices &services, const std::vector<HoopFile> &hoops,
+                    const char *preview) {
     if (preview == nullptr || hoops.empty()) {
         return true;
     }
@@ -380,6 +381,8 @@ int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
     if (!hoops.finish_open(hoops.settings().center)) {
         return fail(services, hoops);
     }
+    // Every hoop is complete: designs of one name are told apart across them.
+    number_copies(results.hoops);
     if (results.hoops.empty()) {
         report(console, "No design was placed: no file written\n");
         return 1;

@@ -75,3 +75,52 @@ std::string millimetres_text(std::int64_t units, int decimals, Rounding rounding
     }
     return text;
 }
+
+std::string clean_utf8(const char *name) {
+    static const char replacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    const auto *p = reinterpret_cast<const unsigned char *>(name);
+    while (*p != 0) {
+        const unsigned char c = *p;
+        if (c < 0x20) {
+            out += c == '\t' ? "\t" : replacement;
+            ++p;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++p;
+            continue;
+        }
+        // A whole, shortest-form UTF-8 sequence, or the replacement.
+        int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        bool valid = len > 0;
+        for (int k = 1; valid && k < len; ++k) {
+            valid = (p[k] & 0xC0) == 0x80;
+        }
+        if (valid && len == 3) {
+            valid = !(c == 0xE0 && p[1] < 0xA0) && !(c == 0xED && p[1] >= 0xA0);
+        }
+        if (valid && len == 4) {
+            valid = !(c == 0xF0 && p[1] < 0x90) && !(c == 0xF4 && p[1] >= 0x90);
+        }
+        if (!valid) {
+            out += replacement;
+            ++p;
+            continue;
+        }
+        out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(len));
+        p += len;
+    }
+    return out;
+}
+
+std::string base_name(const char *path) {
+    const char *name = path;
+    for (const char *p = path; *p != 0; ++p) {
+        if (*p == '/' || *p == '\\') {
+            name = p + 1;
+        }
+    }
+    return clean_utf8(name);
+}

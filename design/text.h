@@ -1,6 +1,7 @@
 // Small text helpers the whole tool shares: ASCII case folding, where a
 // file's name or a user's spelling may differ in case, numbers grouped by
-// thousands as people read them, and lengths in millimetres.
+// thousands as people read them, lengths in millimetres, and a file's name
+// as it is shown.
 #pragma once
 
 #include <cstdint>
@@ -30,3 +31,9 @@ enum class Rounding {
 // nothing.
 std::string millimetres_text(std::int64_t units, int decimals,
                              Rounding rounding = Rounding::nearest);
+
+// A file name as valid UTF-8: bytes that XML cannot carry (control
+// characters, broken UTF-8) become U+FFFD.
+std::string clean_utf8(const char *name);
+// The file's name without its folders, as the user would call it.
+std::string base_name(const char *path);

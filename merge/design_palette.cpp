@@ -20,17 +20,17 @@ bool reset_for_file(DesignPalette &palette) {
     return true;
 }
 
-void select_design_color(HoopWriter &writer, DesignPalette &palette, int i, Change change) {
+void select_design_colour(HoopWriter &writer, DesignPalette &palette, int i, Change change) {
     if (!palette.sewn[static_cast<std::size_t>(i)]) {
         palette.sewn[static_cast<std::size_t>(i)] = true;
         ++palette.colours;
     }
     if (palette.merged[i] >= 0) {
-        writer.use_color_fast(palette.merged[i], change);
+        writer.use_colour_fast(palette.merged[i], change);
         return;
     }
     // The "Too many colors" path returns -1 and so runs again next time.
     palette.merged[i] = static_cast<signed char>(
-        writer.select_color(palette.entries[i], change,
-                            palette.threads != nullptr ? palette.threads[i] : DesignThread{}));
+        writer.select_colour(palette.entries[i], change,
+                             palette.threads != nullptr ? palette.threads[i] : DesignThread{}));
 }

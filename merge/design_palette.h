@@ -25,4 +25,4 @@ struct DesignPalette {
 bool reset_for_file(DesignPalette &palette);
 
 // Makes entry i the colour in force, as `change` says.
-void select_design_color(HoopWriter &writer, DesignPalette &palette, int i, Change change);
+void select_design_colour(HoopWriter &writer, DesignPalette &palette, int i, Change change);

@@ -48,3 +48,7 @@ std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char
     }
     return {};
 }
+
+std::string refusal_for_design(const char *design) {
+    return std::string("it is the design ") + design + " named on the command line";
+}

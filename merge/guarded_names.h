@@ -33,3 +33,5 @@ std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char
 inline bool is_guarded(const GuardedNames &guarded, Storage &storage, const char *path) {
     return !guarded_by(guarded, storage, path).empty();
 }
+// Why a file may not be written: it would replace a design of the run.
+std::string refusal_for_design(const char *design);

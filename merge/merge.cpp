@@ -81,13 +81,13 @@ struct Copy {
         if (first) {
             first = false;
             if (palette.count > 0) {
-                select_design_color(writer, palette, pending >= 0 ? pending : 0, Change::when_new);
+                select_design_colour(writer, palette, pending >= 0 ? pending : 0, Change::when_new);
             }
             if (entry.needed && !writer.failed()) {
                 writer.write_stitch_fast(entry.x, entry.y, pcs::command_jump);
             }
         } else if (pending >= 0) {
-            select_design_color(writer, palette, pending, Change::always);
+            select_design_colour(writer, palette, pending, Change::always);
         }
         pending = -1;
         // The placement check keeps every shifted point in range.
@@ -274,7 +274,7 @@ std::optional<DesignOutcome> open_for(RunServices &services, HoopSequence &hoops
     hoops.writer.offer(hoops.settings().output_name, design.hoop_width, design.hoop_height);
     hoops.writer.fix_hoop();
     // A second design in the file is what sorting can gain by.
-    if (!hoops.writer.designs().empty() && !hoops.writer.sort_from_here()) {
+    if (!hoops.writer.designs().empty() && !hoops.writer.another_design_begins()) {
         return DesignOutcome::output_failed;
     }
     hoops.layout = p.at.after;

@@ -42,28 +42,6 @@ struct Plan {
     }
 };
 
-// Calls visit(at, record) for the staged records from `first` up to `end`,
-// read back a block at a time, until it returns false; false when they
-// cannot be read back.
-template <class Visit>
-bool each_staged(HoopWriter &writer, std::uint64_t first, std::uint64_t end, Visit visit) {
-    unsigned char *buf = writer.staged_block();
-    constexpr std::size_t per_read = io_block_size / pcs::record_size;
-    for (std::uint64_t at = first; at < end;) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(per_read, end - at));
-        if (writer.read_staged(at, buf, want) != want) {
-            return false;
-        }
-        for (std::size_t k = 0; k < want; ++k, ++at) {
-            if (!visit(at, decode_record(buf + k * pcs::record_size))) {
-                return true;
-            }
-        }
-    }
-    return true;
-}
-
 // Splits the staged records into colour blocks: a new one at each design
 // and at each change to another colour; a change to the same colour stays
 // inside its block as the stop it is.
@@ -83,7 +61,7 @@ bool find_blocks(HoopWriter &writer, Plan &plan, std::uint64_t records) {
             open = false;
         }
     };
-    const bool read = each_staged(writer, 0, records, [&](std::uint64_t at, const StitchRecord &r) {
+    const bool read = writer.each_staged(0, records, [&](std::uint64_t at, const StitchRecord &r) {
         while (design + 1 < designs.size() && designs[design + 1].first_record <= at) {
             ++design;
         }
@@ -135,26 +113,19 @@ bool sew(HoopWriter &out, const Plan &plan, const std::vector<std::size_t> &sequ
     const Block *before = nullptr;
     for (std::size_t b : sequence) {
         const Block &block = plan.blocks[b];
-        RecordSpan span{out.records(), 0, block.design};
+        const std::uint64_t first = out.records();
         if (block.key != key) {
             const Key &k = plan.keys[static_cast<std::size_t>(block.key)];
-            if (k.wanted) {
-                out.note_wanted(WantedColour{out.records(), k.want.entry, k.want.thread});
-            }
-            out.use_color(k.index, Change::always);
-            out.set_substitute_in_force(k.wanted);
+            out.change_again(k.index, k.wanted ? &k.want : nullptr);
             key = block.key;
         }
         if (jump_needed(block, before, out.needle_x(), out.needle_y())) {
             out.write_stitch(block.first_x, block.first_y, pcs::command_jump);
         }
         const bool read =
-            each_staged(out, block.first, block.end, [&](std::uint64_t at, const StitchRecord &r) {
+            out.each_staged(block.first, block.end, [&](std::uint64_t at, const StitchRecord &r) {
                 if (r.command == pcs::command_colour_change) {
-                    if (const WantedColour *w = plan.wanted_at(at)) {
-                        out.note_wanted(WantedColour{out.records(), w->entry, w->thread});
-                    }
-                    out.use_color(r.x, Change::always);
+                    out.change_again(r.x, plan.wanted_at(at));
                 } else {
                     out.write_stitch_fast(r.x, r.y, r.command);
                 }
@@ -164,8 +135,7 @@ bool sew(HoopWriter &out, const Plan &plan, const std::vector<std::size_t> &sequ
             return false;
         }
         out.set_needle(block.last_x, block.last_y);
-        span.end = out.records();
-        out.add_span(span);
+        out.note_span(block.design, first);
         before = &block;
         if (out.failed()) {
             return false;
@@ -180,7 +150,7 @@ bool sew_in_planned_order(HoopWriter &out, SortCount &count, bool &sorted_it) {
     sorted_it = false;
     if (out.open() && !out.staged() && out.sorting() && !out.failed()) {
         // One design alone: its order is the only one, written as it is.
-        const double jumps = out.jumps_written();
+        const double jumps = out.jump_length_written();
         count = SortCount{out.thread_changes(),
                           out.thread_changes(),
                           out.number(),
@@ -193,16 +163,14 @@ bool sew_in_planned_order(HoopWriter &out, SortCount &count, bool &sorted_it) {
     if (!out.open() || !out.staged()) {
         return !out.failed();
     }
-    const std::uint64_t records = out.records();
-    const std::uint64_t plain_changes = out.thread_changes();
-    const std::uint64_t plain_stitches = static_cast<std::uint64_t>(out.stitch_count());
-    std::vector<WantedColour> staged_wanted;
-    if (!out.unstage(staged_wanted)) {
+    StagedFile staged;
+    if (!out.write_again(staged)) {
         return false;
     }
+    const std::uint64_t plain_changes = staged.thread_changes, plain_stitches = staged.stitches;
     Plan plan;
-    plan.wanted = &staged_wanted;
-    if (!find_blocks(out, plan, records)) {
+    plan.wanted = &staged.wanted;
+    if (!find_blocks(out, plan, staged.records)) {
         out.fail();
         return false;
     }

@@ -157,11 +157,11 @@ bool write_part_file(HoopWriter &writer, const std::vector<StitchRecord> &file,
             const Change change = first ? Change::when_new : Change::always;
             first = false;
             if (r.x != mark_thread) {
-                select_design_color(writer, palette, r.x, change);
+                select_design_colour(writer, palette, r.x, change);
             } else if (marks.index >= 0) {
-                writer.use_color_fast(marks.index, change);
+                writer.use_colour_fast(marks.index, change);
             } else {
-                marks.index = writer.select_color(marks.colour, change, marks.thread);
+                marks.index = writer.select_colour(marks.colour, change, marks.thread);
             }
             continue;
         }

@@ -1,57 +1,19 @@
-// The merged output: its header, records, palette and trailer.
+// The merged output's life: created at its first record, written through
+// its block, staged for sorting, and moved to its name; its bytes are the
+// encoder's.
 #include "merge/writer.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "design/text.h"
 #include "plan/centre.h"
-#include "plan/colour_difference.h"
 #include "plan/jumps.h"
 
-namespace {
-
-// A machine with only the small hoop takes a design marked for it.
-unsigned char hoop_byte(std::int32_t width, std::int32_t height) {
-    constexpr std::int32_t small_field = 80 * pcs::units_per_mm;
-    return height > 0 && height <= small_field && width <= small_field ? pcs::hoop_small
-                                                                       : pcs::hoop_large;
-}
-
-} // namespace
-
-LayoutExtent layout_extent(const std::vector<MergedDesign> &designs) {
-    LayoutExtent e;
-    for (const MergedDesign &d : designs) {
-        if (!d.placed) {
-            continue;
-        }
-        if (e.designs++ == 0) {
-            e.box = d.box;
-        }
-        take_in(e.box, d.box);
-    }
-    return e;
-}
-
-std::string refusal_for_design(const char *design) {
-    return std::string("it is the design ") + design + " named on the command line";
-}
-
-std::string numbered_name(const char *first, int number, const char *extension) {
-    const std::string name = first;
-    std::string suffix(1, '-');
-    suffix += std::to_string(number);
-    const std::size_t n = name.size(), m = std::strlen(extension);
-    const bool has_extension = ends_with_ignoring_case(name, extension);
-    return has_extension ? name.substr(0, n - m) + suffix + name.substr(n - m) : name + suffix;
-}
-
 HoopWriter::HoopWriter(Storage &storage, Report &console, const GuardedNames &designs)
-    : storage_(storage), console_(console), guarded_(designs) {}
+    : storage_(storage), console_(console), guard_(storage, designs) {}
 
 void HoopWriter::stage_every_file(bool staged) {
-    stage_files_ = watching_ = staged;
+    stage_files_ = staged;
+    watch_ = SortWatch{staged};
 }
 
 // Calls visit(block, records, offset) for the records written to the output
@@ -61,12 +23,12 @@ template <class Visit> bool HoopWriter::each_written_block(Visit visit) {
     if (!flush()) {
         return false;
     }
-    constexpr std::size_t per_block = io_block_size / pcs::record_size;
+    const std::size_t size = encoder_.record_size(), per_block = io_block_size / size;
     unsigned char *block = buffer_.get();
-    std::uint64_t at = pcs::merged_header_size;
+    std::uint64_t at = header_size_;
     for (std::uint64_t left = records(); left > 0;) {
         const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
-        const std::size_t bytes = n * pcs::record_size;
+        const std::size_t bytes = n * size;
         if (storage_.read_output_at(at, block, bytes) != bytes || !visit(block, n, at)) {
             return false;
         }
@@ -76,34 +38,20 @@ template <class Visit> bool HoopWriter::each_written_block(Visit visit) {
     return true;
 }
 
-bool HoopWriter::sort_from_here() {
-    if (!watching_ || failed_) {
-        return !failed_;
+bool HoopWriter::another_design_begins() {
+    if (failed_) {
+        return false;
     }
-    second_design_ = true;
-    design_sewn_ = false;
-    // A change the design before ended with, nothing sewn after it.
-    order_may_gain_ = order_may_gain_ || (stitch_count_ > 0 && !run_sewn_);
-    return order_may_gain_ ? stage_from_here() : true;
+    return watch_.another_design() ? stage_from_here() : true;
 }
 
 void HoopWriter::note_change(int index) {
-    if (stitch_count_ > 0) {
-        const bool back = index != current_color_ && (colours_left_ >> index & 1u) != 0;
-        const bool stop_unsewn = index == current_color_ && !design_sewn_;
-        order_may_gain_ = order_may_gain_ || back || stop_unsewn || !run_sewn_;
-    }
-    if (index != current_color_ && run_sewn_) {
-        colours_left_ |= 1u << current_color_;
-    }
-    run_sewn_ = false;
-    if (order_may_gain_ && second_design_) {
+    if (watch_.change(current_colour_, index)) {
         stage_from_here();
     }
 }
 
 bool HoopWriter::stage_from_here() {
-    watching_ = false;
     if (!stage_files_ || staged_ || failed_) {
         return !failed_;
     }
@@ -117,7 +65,7 @@ bool HoopWriter::stage_from_here() {
     const bool moved =
         flush() && storage_.create_scratch(name_) &&
         each_written_block([&](const unsigned char *block, std::size_t n, std::uint64_t) {
-            return storage_.write_scratch(block, n * pcs::record_size);
+            return storage_.write_scratch(block, n * encoder_.record_size());
         });
     if (!moved) {
         if (!failed_) {
@@ -130,7 +78,7 @@ bool HoopWriter::stage_from_here() {
     return true;
 }
 
-double HoopWriter::jumps_written() {
+double HoopWriter::jump_length_written() {
     JumpTally t;
     if (!open_ || staged_) {
         return 0;
@@ -138,7 +86,7 @@ double HoopWriter::jumps_written() {
     const bool read =
         each_written_block([&](const unsigned char *block, std::size_t n, std::uint64_t) {
             for (std::size_t k = 0; k < n; ++k) {
-                t.record(decode_record(block + k * pcs::record_size));
+                t.record(encoder_.read_record(block + k * encoder_.record_size()));
             }
             return true;
         });
@@ -149,22 +97,17 @@ void HoopWriter::begin_file(int number, const char *name) {
     open_ = failed_ = false;
     number_ = number;
     name_ = name;
-    checked_ = false;
+    guard_.forget();
     staged_ = false;
     hoop_fixed_ = false;
-    hoop_byte_ = 0;
     hoop_width_ = hoop_height_ = 0;
-    std::fill(std::begin(palette_), std::end(palette_), PaletteEntry{});
-    std::fill(std::begin(threads_), std::end(threads_), DesignThread{});
-    palette_count_ = current_color_ = 0;
+    palette_ = MergedPalette{};
+    current_colour_ = 0;
     substitute_in_force_ = false;
     stitch_count_ = 0;
     colour_changes_ = selections_ = 0;
-    watching_ = stage_files_;
-    second_design_ = order_may_gain_ = run_sewn_ = design_sewn_ = false;
-    colours_left_ = 0;
+    watch_ = SortWatch{stage_files_};
     needle_x_ = needle_y_ = 0;
-    wanted_.clear();
     spans_.clear();
     designs_.clear();
     buffered_ = 0;
@@ -179,7 +122,6 @@ void HoopWriter::offer(const char *name, std::int32_t hoop_width, std::int32_t h
 void HoopWriter::fix_hoop() {
     if (!hoop_fixed_) {
         hoop_fixed_ = true;
-        hoop_byte_ = hoop_byte(offered_width_, offered_height_);
         hoop_width_ = offered_width_;
         hoop_height_ = offered_height_;
     }
@@ -228,43 +170,23 @@ void HoopWriter::put_bytes(const unsigned char *data, std::size_t n) {
 void HoopWriter::put_record(const StitchRecord &record) {
     if (!append_fast(record)) {
         // The block is full: this record goes out through a flush.
-        unsigned char bytes[pcs::record_size];
-        encode_record(bytes, record);
-        put_bytes(bytes, sizeof bytes);
+        unsigned char bytes[HoopEncoder::record_room];
+        encoder_.record(record, bytes);
+        put_bytes(bytes, encoder_.record_size());
     }
 }
 
-void HoopWriter::encode_palette(unsigned char *p) const {
-    for (const PaletteEntry &entry : palette_) {
-        std::memcpy(p, entry.bytes, pcs::palette_entry_size);
-        p += pcs::palette_entry_size;
-    }
-}
-
-// A merged file never takes the place of a design of the run, nor of
-// anything but a regular file.
 bool HoopWriter::may_write() {
-    if (!checked_ || checked_added_ != guarded_.added || checked_name_ != name_) {
-        checked_id_ = storage_.identify(name_);
-        checked_name_ = name_;
-        checked_added_ = guarded_.added;
-        checked_ = true;
-    }
-    const FileIdentity &id = checked_id_;
-    const std::string design = guarded_by(guarded_, storage_, name_, id);
-    if (!design.empty()) {
-        fail(refusal_for_design(design.c_str()));
-        return false;
-    }
-    if (id.special) {
-        fail("not a regular file");
+    const std::string why = guard_.refusal(name_);
+    if (!why.empty()) {
+        fail(why);
         return false;
     }
     return true;
 }
 
-// Creates the output at its first record and writes the header; the palette
-// and the stitch count in it are filled in again when the file is finished.
+// Creates the output at its first record and writes what the file begins
+// with; what only its end knows is filled in when the file is finished.
 bool HoopWriter::ensure_open() {
     if (open_) {
         return !failed_;
@@ -300,21 +222,18 @@ bool HoopWriter::ensure_open() {
     storage_.will_read_back();
     open_ = true;
     output_flushed_ = false;
-    unsigned char header[pcs::merged_header_size] = {};
-    header[pcs::kind_offset] = pcs::kind_byte;
-    header[pcs::hoop_offset] = hoop_byte_;
-    write_u16le(header + pcs::palette_count_offset, pcs::palette_size);
-    encode_palette(header + pcs::palette_offset);
-    put_bytes(header, sizeof header);
+    const EncodedBytes header = encoder_.begin(HoopStart{hoop_width_, hoop_height_, palette_});
+    header_size_ = header.size();
+    put_bytes(header.data(), header.size());
     return !failed_;
 }
 
-void HoopWriter::write_color_change(int index) {
+void HoopWriter::write_colour_change(int index) {
     if (ensure_open()) {
         put_record(StitchRecord{index, 0, pcs::command_colour_change});
         ++colour_changes_;
         selections_ += stitch_count_ == 0;
-        if (watching_) {
+        if (watch_.watching()) {
             note_change(index);
         }
     }
@@ -326,44 +245,28 @@ void HoopWriter::write_stitch(std::int32_t x, std::int32_t y, unsigned char comm
     }
     put_record(StitchRecord{x, y, command});
     ++stitch_count_;
-    run_sewn_ = design_sewn_ = true;
+    watch_.stitch();
 }
 
-void HoopWriter::use_color(int index, Change change) {
-    if (index != current_color_ || change == Change::always || substitute_in_force_) {
-        write_color_change(index);
+void HoopWriter::use_colour(int index, Change change) {
+    if (index != current_colour_ || change == Change::always || substitute_in_force_) {
+        write_colour_change(index);
         substitute_in_force_ = false;
     }
-    current_color_ = index;
+    current_colour_ = index;
 }
 
-int HoopWriter::select_color(const PaletteEntry &entry, Change change, const DesignThread &thread) {
-    for (int i = 0; i < palette_count_; ++i) {
-        if (same_colour(palette_[i], entry)) {
-            // A name for a colour that had none, or that was made up.
-            DesignThread &known = threads_[i];
-            if (known.name.empty() && !thread.name.empty()) {
-                known.name = thread.name;
-            }
-            known.made_up = known.made_up && thread.made_up;
-            use_color(i, change);
-            return i;
-        }
-    }
-    if (palette_count_ < pcs::palette_size) {
-        const int i = palette_count_++;
-        palette_[i] = entry;
-        threads_[i] = thread;
-        use_color(i, change);
-        return i;
+int HoopWriter::select_colour(const PaletteEntry &entry, Change change,
+                              const DesignThread &thread) {
+    const PaletteChoice choice = palette_.choose(entry, thread, records());
+    if (!choice.full) {
+        use_colour(choice.index, change);
+        return choice.index;
     }
     report(console_, "Too many colors\n");
-    order_may_gain_ = true; // the substitute's thread is another: sorting may gather it
-    // The machine will show the entry that looks nearest, and the picture
-    // names the thread the design asked for beside it. The change is
-    // written even to the entry in force: the thread is another.
-    wanted_.push_back(WantedColour{records(), entry, thread});
-    use_color(nearest_entry(palette_, pcs::palette_size, entry), Change::always);
+    watch_.palette_full();
+    // The change is written even to the entry in force: the thread is another.
+    use_colour(choice.index, Change::always);
     substitute_in_force_ = true;
     return -1;
 }
@@ -372,15 +275,8 @@ int HoopWriter::select_color(const PaletteEntry &entry, Change change, const Des
 // file and written again in place.
 bool HoopWriter::shift_records(Offsets shift) {
     return each_written_block([&](unsigned char *block, std::size_t n, std::uint64_t at) {
-        for (unsigned char *p = block; p != block + n * pcs::record_size; p += pcs::record_size) {
-            StitchRecord r = decode_record(p);
-            if (r.command != pcs::command_colour_change) {
-                r.x = static_cast<std::int32_t>(r.x + shift.dx);
-                r.y = static_cast<std::int32_t>(r.y + shift.dy);
-                encode_record(p, r);
-            }
-        }
-        return storage_.write_output_at(at, block, n * pcs::record_size);
+        encoder_.shift(block, n, shift);
+        return storage_.write_output_at(at, block, n * encoder_.record_size());
     });
 }
 
@@ -394,28 +290,25 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
         abandon();
         return true;
     }
-    const Offsets shift =
-        center ? centre_in_field(layout_extent(designs_).box, hoop_width_, hoop_height_)
-               : Offsets{};
+    const BoundingBox extent = layout_extent(designs_).box;
+    const Offsets shift = center ? centre_in_field(extent, hoop_width_, hoop_height_) : Offsets{};
     if ((shift.dx != 0 || shift.dy != 0) && !shift_records(shift) && !failed_) {
         fail();
     }
-    unsigned char trailer[pcs::trailer_size] = {};
-    std::memcpy(trailer, pcs::trailer_name, sizeof pcs::trailer_name - 1);
-    std::memcpy(trailer + pcs::trailer_field_size, pcs::trailer_name, sizeof pcs::trailer_name - 1);
-    put_bytes(trailer, sizeof trailer);
-
-    unsigned char patch[pcs::palette_bytes + pcs::count_field_size];
-    encode_palette(patch);
-    write_u16le(patch + pcs::palette_bytes, static_cast<std::uint16_t>(stitch_count_));
-    // Where the whole file is still in the block, the header is filled in
+    const HoopEnd end = encoder_.end(
+        HoopFacts{hoop_width_, hoop_height_, palette_, static_cast<std::uint32_t>(stitch_count_),
+                  colour_changes_, thread_changes(), shifted(extent, shift)});
+    put_bytes(end.trailer.data(), end.trailer.size());
+    // Where the whole file is still in the block, its beginning is filled in
     // there and the file goes out in one write.
-    const bool in_block = !staged_ && !output_flushed_;
+    const bool in_block =
+        !staged_ && !output_flushed_ && end.header_at + end.header.size() <= buffered_;
     if (in_block) {
-        std::memcpy(buffer_.get() + pcs::palette_offset, patch, sizeof patch);
+        std::memcpy(buffer_.get() + end.header_at, end.header.data(), end.header.size());
     }
     if (!failed_ && flush() && may_write() &&
-        !((in_block || storage_.write_output_at(pcs::palette_offset, patch, sizeof patch)) &&
+        !((in_block ||
+           storage_.write_output_at(end.header_at, end.header.data(), end.header.size())) &&
           storage_.commit_output())) {
         fail();
     }
@@ -426,15 +319,14 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
     open_ = false;
     storage_.discard_scratch();
     done = HoopFile{
-        name_,       number_,     std::move(designs_), std::move(spans_), std::move(wanted_),
+        name_,       number_,     std::move(designs_), std::move(spans_), palette_.take_wanted(),
         hoop_width_, hoop_height_};
     designs_.clear();
     spans_.clear();
-    wanted_.clear();
     done.stitches = stitch_count_;
-    done.palette_count = palette_count_;
-    done.palette.assign(palette_, palette_ + palette_count_);
-    done.threads.assign(threads_, threads_ + palette_count_);
+    done.palette_count = palette_.count();
+    done.palette.assign(palette_.entries(), palette_.entries() + palette_.count());
+    done.threads.assign(palette_.threads(), palette_.threads() + palette_.count());
     done.thread_changes = thread_changes();
     if (done.spans.empty()) {
         for (std::size_t k = 0; k < done.designs.size(); ++k) {
@@ -449,9 +341,9 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
     return true;
 }
 
-bool HoopWriter::unstage(std::vector<WantedColour> &staged_wanted) {
-    staged_wanted = std::move(wanted_);
-    wanted_.clear();
+bool HoopWriter::write_again(StagedFile &staged) {
+    staged = StagedFile{records(), thread_changes(), static_cast<std::uint32_t>(stitch_count_),
+                        palette_.take_wanted()};
     if (!open_ || !staged_ || !flush()) {
         return false;
     }
@@ -460,23 +352,18 @@ bool HoopWriter::unstage(std::vector<WantedColour> &staged_wanted) {
     stitch_count_ = 0;
     colour_changes_ = 0;
     selections_ = 0;
-    current_color_ = 0;
+    current_colour_ = 0;
     substitute_in_force_ = false;
     needle_x_ = needle_y_ = 0;
     return ensure_open();
 }
 
-std::size_t HoopWriter::read_staged(std::uint64_t first, unsigned char *buf, std::size_t records) {
-    const std::size_t got =
-        storage_.read_scratch_at(first * pcs::record_size, buf, records * pcs::record_size);
-    return got / pcs::record_size;
-}
-
-unsigned char *HoopWriter::staged_block() {
-    if (staged_block_ == nullptr) {
-        staged_block_.reset(new unsigned char[io_block_size]);
+void HoopWriter::change_again(int index, const WantedColour *wanted) {
+    if (wanted != nullptr) {
+        palette_.note_wanted(WantedColour{records(), wanted->entry, wanted->thread});
     }
-    return staged_block_.get();
+    use_colour(index, Change::always);
+    substitute_in_force_ = wanted != nullptr;
 }
 
 void HoopWriter::abandon() {

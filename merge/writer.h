@@ -1,9 +1,11 @@
-// The open hoop file and its writer: the one owner of the file's header,
+// The open hoop file and its writer: the one owner of the file's life, its
 // palette, block buffer, counts and the scratch file its records wait in
-// to be sewn in another order. The merge hands it records; centring,
-// sorting and the picture read what it wrote through it.
+// to be sewn in another order, which asks its encoder for the file's bytes.
+// The merge hands it records; centring, sorting and the picture read what
+// it wrote through it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,102 +17,24 @@
 #include "design/storage.h"
 #include "design/thread_colours.h"
 #include "merge/guarded_names.h"
+#include "merge/hoop_file.h"
+#include "merge/output_guard.h"
+#include "merge/pcs_encoder.h"
 #include "plan/box.h"
-
-// A colour change written where the palette was full: the entry it shows is
-// not the thread the design asked for.
-struct WantedColour {
-    std::uint64_t record = 0; // the change's place among the output's records
-    PaletteEntry entry{};
-    DesignThread thread;
-};
-
-// A run of a merged file's records that one design wrote.
-struct RecordSpan {
-    std::uint64_t first, end;
-    std::size_t design; // its index among the file's designs
-};
-
-// A design as it went into the merged output, for the preview: where it
-// landed, and which of the output's records it wrote.
-struct MergedDesign {
-    const char *path;
-    bool placed;     // it has stitches, and so a box
-    BoundingBox box; // the placed extent, y up
-    std::uint64_t first_record, end_record;
-    std::uint32_t ordinal = 0; // its place among the design files of the run, from 0
-    int colours = 0;           // the entries of its palette it sews in
-    // Which of the run's designs of the same name it is, from 1; 0 when its
-    // name is the only one. Set for the pictures.
-    std::uint32_t copy = 0;
-    // Its format names no colour: every colour it sews was made up.
-    bool colours_made_up = false;
-    // The arrangement turned it a quarter more, or more.
-    bool turned = false;
-    // Where its name stands in the picture: on its own stitches, where the
-    // arrangement found them; else by its box.
-    bool labelled = false;
-    std::int32_t label_x = 0, label_y = 0;
-    // It is sewn mirrored, or turned by the options (quarters clockwise).
-    bool mirrored = false;
-    int quarters = 0;
-    // Sewn in parts: which part of how many this is; 0 of 0 when it is
-    // sewn whole.
-    int part = 0, parts = 0;
-};
-
-// A file that holds a part of a design sewn in several hoopings, or goes on
-// from another file in the same hooping.
-struct HoopPart {
-    // Which such design of the run it is, from 1; 0 for a file of designs
-    // sewn whole.
-    std::uint32_t design = 0;
-    int part = 0, parts = 0; // part k of K
-    // What was added to the design's own coordinates (turned and mirrored).
-    Offsets shift;
-    // The hoop number of the file this one goes on from in the same
-    // hooping; 0 for the first file of a hooping.
-    int goes_on_from = 0;
-};
-
-// A merged file that took its final name, and what the picture shows of it.
-struct HoopFile {
-    const char *name;
-    int number;
-    std::vector<MergedDesign> designs;
-    std::vector<RecordSpan> spans; // in file order
-    std::vector<WantedColour> wanted;
-    // The hoop in force when it was finished; height 0 when none was given.
-    std::int32_t hoop_width, hoop_height;
-    std::int32_t stitches = 0, palette_count = 0;
-    // The times the machine stops for another thread.
-    std::uint64_t thread_changes = 0;
-    // The palette and what the designs say of each entry's thread.
-    std::vector<PaletteEntry> palette{};
-    std::vector<DesignThread> threads{};
-    HoopPart part{};
-};
-
-// The box round every placed design, and how many there are; all zero when
-// none is placed.
-struct LayoutExtent {
-    BoundingBox box{0, 0, 0, 0};
-    int designs = 0;
-};
-LayoutExtent layout_extent(const std::vector<MergedDesign> &designs);
+#include "plan/merged_palette.h"
+#include "plan/sort_watch.h"
 
 // How a colour selection is written: a change only when the colour in force
 // changes, or always, since a change to the colour in force is a stop.
 enum class Change { when_new, always };
 
-// The name of file `number` of a run whose first file is `first`: "-N" before
-// the extension when the name ends in it (any case), else after the name.
-std::string numbered_name(const char *first, int number, const char *extension);
-// Why a file may not be written: it would replace a design of the run.
-std::string refusal_for_design(const char *design);
-inline std::string hoop_file_name(const char *first, int number) {
-    return numbered_name(first, number, ".pcs");
-}
+// What a staged file held when its staging ended.
+struct StagedFile {
+    std::uint64_t records = 0, thread_changes = 0;
+    std::uint32_t stitches = 0;
+    // The colour changes that found the palette full, in record order.
+    std::vector<WantedColour> wanted;
+};
 
 class HoopWriter {
   public:
@@ -120,21 +44,19 @@ class HoopWriter {
     // Each file's records may be staged in a scratch file, to be sewn colour
     // by colour; set once, before the first record.
     void stage_every_file(bool staged);
-    // Where files are staged: a second design comes into the file, and with
-    // it an order sorting may better. The file is staged (the records so far
-    // moved to the scratch file) once its plain order could be bettered: a
-    // colour comes back after another, a change or stop has nothing sewn
-    // before the next, or a thread found the palette full. Until then, and
-    // to the end where that never happens, it is written as it is, its plain
-    // order already the one with fewest changes; one design alone is never
+    // A design after the first begins in the file, and with it an order
+    // sorting may better: in a run that stages files, the file is staged
+    // (the records so far moved to the scratch file) once the watch says
+    // its plain order could be bettered. Until then, and to the end where
+    // that never happens, it is written as it is; one design alone is never
     // staged. False when the file could not be written.
-    bool sort_from_here();
+    bool another_design_begins();
     // Whether the file is sewn colour by colour where it can be: staged, or
     // in a run that stages files.
     bool sorting() const { return stage_files_; }
-    // The jumps to cut in what an unstaged file holds so far, in design
-    // units, read back from it.
-    double jumps_written();
+    // How long the jumps to cut are in what an unstaged file holds so far,
+    // in design units, read back from it.
+    double jump_length_written();
     // Makes the writer that of a new, empty merged file: hoop `number`,
     // created under `name` at its first record.
     void begin_file(int number, const char *name);
@@ -148,33 +70,33 @@ class HoopWriter {
     // in force. Returns the merged index when the colour is in the merged
     // palette, which stays true for the rest of the file, or -1 when there
     // was no room.
-    int select_color(const PaletteEntry &entry, Change change = Change::when_new,
-                     const DesignThread &thread = {});
-    // Makes a merged index found earlier the colour in force.
-    void use_color(int index, Change change = Change::when_new);
+    int select_colour(const PaletteEntry &entry, Change change = Change::when_new,
+                      const DesignThread &thread = {});
+    // A stitch or jump record.
     void write_stitch(std::int32_t x, std::int32_t y, unsigned char command);
-    // The same, appending to the block inline where it has room: the copy
-    // calls these for every record.
-    void use_color_fast(int index, Change change = Change::when_new) {
-        if (index == current_color_ && change == Change::when_new && !substitute_in_force_) {
+    // Makes a merged index found earlier the colour in force; it and the
+    // stitch after it append to the block inline where it has room: the
+    // copy calls these for every record.
+    void use_colour_fast(int index, Change change = Change::when_new) {
+        if (index == current_colour_ && change == Change::when_new && !substitute_in_force_) {
             return;
         }
         if (append_fast(StitchRecord{index, 0, pcs::command_colour_change})) {
             ++colour_changes_;
             selections_ += stitch_count_ == 0;
-            if (watching_) {
+            if (watch_.watching()) {
                 note_change(index);
             }
-            current_color_ = index;
+            current_colour_ = index;
             substitute_in_force_ = false;
             return;
         }
-        use_color(index, change);
+        use_colour(index, change);
     }
     void write_stitch_fast(std::int32_t x, std::int32_t y, unsigned char command) {
         if (append_fast(StitchRecord{x, y, command})) {
             ++stitch_count_;
-            run_sewn_ = design_sewn_ = true;
+            watch_.stitch();
             return;
         }
         write_stitch(x, y, command);
@@ -197,22 +119,29 @@ class HoopWriter {
     // left alone) when it held no stitch.
     bool finish(bool center, HoopFile &done, bool &finished);
     // What the disk said of the finished file's name when it was checked.
-    const FileIdentity &checked_identity() const { return checked_id_; }
+    const FileIdentity &checked_identity() const { return guard_.identity(); }
     // Removes an unfinished file on a run that ends without one.
     void abandon();
 
-    // Sorting: ends the staging of the file. Its records stay in the
-    // scratch file (each_staged reads them) and the file itself is created,
-    // empty but for its header and the palette so far, to be written again.
-    // The colour changes noted where the palette was full are handed back.
-    bool unstage(std::vector<WantedColour> &staged_wanted);
-    // Reads staged records from record `first` on; returns how many whole ones.
-    std::size_t read_staged(std::uint64_t first, unsigned char *buf, std::size_t records);
-    unsigned char *staged_block();
-    // A change to an entry that shows another thread than the one asked for.
-    void note_wanted(const WantedColour &w) { wanted_.push_back(w); }
-    void set_substitute_in_force(bool substitute) { substitute_in_force_ = substitute; }
-    void add_span(const RecordSpan &span) { spans_.push_back(span); }
+    // Sorting: ends the staging of the file, to be written again in another
+    // order. `staged` is what it held; its records stay in the scratch file
+    // (each_staged reads them) and the file itself is created anew, empty
+    // but for its beginning and the palette so far. False when the file
+    // cannot be written.
+    bool write_again(StagedFile &staged);
+    // Calls visit(at, record) for the staged records from `first` up to
+    // `end`, read back a block at a time, until it returns false; false
+    // when they cannot be read back.
+    template <class Visit> bool each_staged(std::uint64_t first, std::uint64_t end, Visit visit);
+    // Writing again: a colour change to entry `index`, written even to the
+    // entry in force; `wanted` is the thread it stands for where the
+    // palette was full, else null.
+    void change_again(int index, const WantedColour *wanted);
+    // The records written from record `first` on are design `design`'s:
+    // the file is not written design by design.
+    void note_span(std::size_t design, std::uint64_t first) {
+        spans_.push_back(RecordSpan{first, records(), design});
+    }
     // Marks the file failed with the run's message for it, and why: the
     // reason given, else the storage's own where it tells one.
     void fail(const std::string &why = {});
@@ -233,24 +162,26 @@ class HoopWriter {
     std::uint64_t thread_changes() const { return colour_changes_ - selections_; }
 
   private:
+    // Makes a merged index the colour in force, through the block.
+    void use_colour(int index, Change change);
     bool append_fast(const StitchRecord &record) {
-        if (!open_ || io_block_size - buffered_ < pcs::record_size) {
+        if (!open_ || io_block_size - buffered_ < encoder_.record_size()) {
             return false;
         }
-        encode_record(buffer_.get() + buffered_, record);
-        buffered_ += pcs::record_size;
+        encoder_.record(record, buffer_.get() + buffered_);
+        buffered_ += encoder_.record_size();
         return true;
     }
     bool flush();
     void put_bytes(const unsigned char *data, std::size_t n);
     void put_record(const StitchRecord &record);
-    void encode_palette(unsigned char *p) const;
+    // Fails the file, saying why, where its name may not be written.
     bool may_write();
     bool ensure_open();
-    void write_color_change(int index);
-    // Follows the plain order's colours up to a change to `index`, counted
-    // and written while the colour in force is still the one before; stages
-    // the file once sorting could better it.
+    void write_colour_change(int index);
+    // Tells the watch of a change to `index`, counted and written while the
+    // colour in force is still the one before; stages the file once sorting
+    // could better it.
     void note_change(int index);
     bool stage_from_here();
     bool shift_records(Offsets shift);
@@ -258,13 +189,12 @@ class HoopWriter {
 
     Storage &storage_;
     Report &console_;
-    const GuardedNames &guarded_;
-    // The last check of a name: still good for the same name while no name
-    // was guarded since, since the file is written aside until it is moved.
-    FileIdentity checked_id_;
-    std::string checked_name_;
-    std::size_t checked_added_ = 0;
-    bool checked_ = false;
+    // Held as itself, not through the interface: it is asked for every
+    // record, and its records are encoded inline.
+    PcsEncoder encoder_;
+    // The bytes the file began with, before its records.
+    std::size_t header_size_ = 0;
+    OutputGuard guard_;
     bool stage_files_ = false;
     // Offered for the next record, until the first one fixes them.
     const char *offered_name_ = nullptr;
@@ -278,16 +208,13 @@ class HoopWriter {
     // The records go to a scratch file first, to be sewn in another order.
     bool staged_ = false;
     bool output_flushed_ = false; // some of the output has left the block
-    unsigned char hoop_byte_ = 0; // fixed when the file is created
     // The hoop it is filled for, fixed by its first design; height 0 when
     // the hoop is a width only.
     bool hoop_fixed_ = false;
     std::int32_t hoop_width_ = 0, hoop_height_ = 0;
-    PaletteEntry palette_[pcs::palette_size] = {};
-    // What the designs say of each entry's thread.
-    DesignThread threads_[pcs::palette_size];
-    std::int32_t palette_count_ = 0;
-    std::int32_t current_color_ = 0;
+    // The entries, their threads, and the colours that found it full.
+    MergedPalette palette_;
+    std::int32_t current_colour_ = 0;
     // The thread in force is not the entry shown: it was a colour that found
     // the palette full. Selecting the entry itself then still needs a stop.
     bool substitute_in_force_ = false;
@@ -297,17 +224,11 @@ class HoopWriter {
     // Of them, those before the first stitch: they select the first thread
     // and are no thread change.
     std::uint64_t selections_ = 0;
-    // What sort_from_here follows of the plain order while the file is not
-    // staged in a run that sorts.
-    bool watching_ = false;
-    bool second_design_ = false, order_may_gain_ = false;
-    bool run_sewn_ = false;          // a stitch since the last change
-    bool design_sewn_ = false;       // a stitch since the design began
-    std::uint32_t colours_left_ = 0; // entries sewn, then left for another
+    // Follows the plain order while the file is not staged in a run that
+    // sorts.
+    SortWatch watch_;
     // Where the last stitch or jump record written left the needle.
     std::int32_t needle_x_ = 0, needle_y_ = 0;
-    // At most one per stitch record, as a change is written only before one.
-    std::vector<WantedColour> wanted_;
     // Which design wrote which records, when they were not written design by
     // design; empty otherwise.
     std::vector<RecordSpan> spans_;
@@ -319,3 +240,25 @@ class HoopWriter {
     // whose records the input block still holds.
     std::unique_ptr<unsigned char[]> staged_block_;
 };
+
+template <class Visit>
+bool HoopWriter::each_staged(std::uint64_t first, std::uint64_t end, Visit visit) {
+    if (staged_block_ == nullptr) {
+        staged_block_.reset(new unsigned char[io_block_size]);
+    }
+    unsigned char *buf = staged_block_.get();
+    const std::size_t size = encoder_.record_size(), per_read = io_block_size / size;
+    for (std::uint64_t at = first; at < end;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(per_read, end - at));
+        if (storage_.read_scratch_at(at * size, buf, want * size) != want * size) {
+            return false;
+        }
+        for (std::size_t k = 0; k < want; ++k, ++at) {
+            if (!visit(at, encoder_.read_record(buf + k * size))) {
+                return true;
+            }
+        }
+    }
+    return true;
+}

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/storage.h"
-#include "merge/writer.h"
+#include "merge/hoop_file.h"
 #include "preview/layout_drawing.h"
 
 struct ScreenDrawing {

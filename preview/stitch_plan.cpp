@@ -5,36 +5,9 @@
 #include <unordered_map>
 
 #include "design/text.h"
-#include "merge/writer.h"
 #include "preview/svg_text.h"
 
 namespace preview {
-
-void number_copies(std::vector<HoopFile> &hoops) {
-    // A design sewn in parts is one design, whatever files it takes.
-    const auto first_file = [](const HoopFile &hoop) {
-        return hoop.part.design == 0 || (hoop.part.part == 1 && hoop.part.goes_on_from == 0);
-    };
-    std::unordered_map<std::string, std::uint32_t> seen;
-    for (const HoopFile &hoop : hoops) {
-        for (const MergedDesign &d : hoop.designs) {
-            seen[base_name(d.path)] += first_file(hoop) ? 1 : 0;
-        }
-    }
-    std::unordered_map<std::string, std::uint32_t> met;
-    std::unordered_map<std::uint32_t, std::uint32_t> split_copy;
-    for (HoopFile &hoop : hoops) {
-        for (MergedDesign &d : hoop.designs) {
-            const std::string name = base_name(d.path);
-            if (first_file(hoop)) {
-                d.copy = seen[name] > 1 ? ++met[name] : 0;
-                split_copy[hoop.part.design] = d.copy;
-            } else {
-                d.copy = split_copy[hoop.part.design];
-            }
-        }
-    }
-}
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/input_stream.h"
-#include "merge/writer.h"
+#include "merge/hoop_file.h"
 #include "plan/jumps.h"
 
 namespace preview {
@@ -88,9 +88,6 @@ struct MergedHeader {
 // Reads it from the file's start; false when the file is shorter.
 bool read_merged_header(InputStream &in, MergedHeader &header);
 
-// Numbers the designs that share a name with another design of the run, in
-// the order they were given, so that two stars can be told apart.
-void number_copies(std::vector<HoopFile> &hoops);
 // The name a picture shows for a design: "star.pcs", or "star.pcs (2)".
 std::string shown_name(const MergedDesign &d);
 

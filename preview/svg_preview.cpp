@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "merge/writer.h"
+#include "merge/hoop_file.h"
 #include "preview/layout_drawing.h"
 #include "preview/stitch_plan.h"
 #include "preview/svg_text.h"
@@ -278,8 +278,8 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
 
 } // namespace preview
 
-bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path) {
-    preview::number_copies(hoops);
+bool write_previews(const PictureFiles &files, const std::vector<HoopFile> &hoops,
+                    const char *path) {
     const std::vector<preview::Spool> spools = preview::spools_of(hoops);
     for (const HoopFile &hoop : hoops) {
         const std::string name =

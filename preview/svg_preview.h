@@ -9,7 +9,7 @@
 #include "design/report.h"
 #include "design/storage.h"
 #include "merge/guarded_names.h"
-#include "merge/writer.h"
+#include "merge/hoop_file.h"
 #include "plan/jumps.h"
 
 // What the pictures are written with: the storage, the report for a
@@ -32,7 +32,8 @@ namespace preview {
 std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const HoopFile &hoop);
 } // namespace preview
 
-bool write_previews(const PictureFiles &files, std::vector<HoopFile> &hoops, const char *path);
+bool write_previews(const PictureFiles &files, const std::vector<HoopFile> &hoops,
+                    const char *path);
 
 // One stop of a merged file's thread order, for a list beside the picture.
 struct StopRow {

@@ -13,7 +13,8 @@
 #include "design/input_stream.h"
 #include "design/plain_format.h"
 #include "design/storage.h"
-#include "merge/writer.h"
+#include "design/text.h"
+#include "merge/hoop_file.h"
 
 namespace preview {
 
@@ -109,9 +110,6 @@ struct SvgOut {
     }
 };
 
-// A file name as valid UTF-8: bytes that XML cannot carry (control
-// characters, broken UTF-8) become U+FFFD.
-std::string clean_utf8(const char *name);
 std::string escape_xml(const std::string &s);
 // Characters, not bytes, of UTF-8 text, as they take room on the sheet.
 std::size_t characters(const std::string &utf8);
@@ -129,8 +127,6 @@ std::size_t stop_text_room();
 std::size_t note_room();
 // How many monospace characters of this font fit the width.
 std::size_t room_in(std::int64_t width, std::int64_t font);
-// The file's name without its folders, as the user would call it.
-std::string base_name(const char *path);
 // The text between first-strong-isolate and pop-directional-isolate marks,
 // so that a name written right to left cannot reorder what stands beside it.
 std::string isolated(const std::string &utf8);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "merge/writer.h"
+#include "merge/hoop_file.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
 #include "tools/format_writers.h"
@@ -114,6 +114,75 @@ TEST(Hoop, DesignReachingAboveTheHeightStartsTheNextHoop) {
               merged({blue, red}, {stitch(0, 0), stitch(20 * mm, 1), color(1), stitch(0, 1, 4),
                                    stitch(0, 1), stitch(20 * mm, 50 * mm + 1)}));
     EXPECT_FALSE(r.has("pcsout-3.pcs"));
+}
+
+// Designs of one name are told apart across the run's hoops by the name a
+// picture shows; a design sewn in parts is one design in all its files.
+TEST(Hoop, CopiesAreNumberedByTheNameShownAcrossTheRun) {
+    struct File {
+        std::vector<const char *> paths;
+        HoopPart part{};
+    };
+    struct Case {
+        const char *name;
+        std::vector<File> files;
+        std::vector<std::uint32_t> copies; // each design's, in file order
+    };
+    const HoopPart first_of_two{1, 1, 2, {}, 0}, second_of_two{1, 2, 2, {}, 0};
+    const HoopPart goes_on{1, 1, 2, {}, 1}, other_first{2, 1, 2, {}, 0},
+        other_second{2, 2, 2, {}, 0};
+    const Case cases[] = {
+        {"a name once", {{{"star.pcs", "moon.pcs"}}}, {0, 0}},
+        {"in order given", {{{"star.pcs", "moon.pcs", "star.pcs"}}}, {1, 0, 2}},
+        {"folders are not the name", {{{"a/star.pcs", "b\\star.pcs"}}}, {1, 2}},
+        {"across hoops", {{{"star.pcs"}}, {{"moon.pcs", "star.pcs"}}}, {1, 0, 2}},
+        {"names shown alike", {{{"a\x01.pcs", "a\x02.pcs"}}}, {1, 2}},
+        {"parts are one design",
+         {{{"big.pcs"}, first_of_two}, {{"big.pcs"}, second_of_two}},
+         {0, 0}},
+        {"a file that goes on in the hooping",
+         {{{"big.pcs"}, first_of_two}, {{"big.pcs"}, goes_on}},
+         {0, 0}},
+        {"a design in parts given twice",
+         {{{"big.pcs"}, first_of_two},
+          {{"big.pcs"}, second_of_two},
+          {{"big.pcs"}, other_first},
+          {{"big.pcs"}, other_second}},
+         {1, 1, 2, 2}},
+        {"parts beside whole copies",
+         {{{"big.pcs"}}, {{"big.pcs"}, first_of_two}, {{"big.pcs"}, second_of_two}},
+         {1, 2, 2}},
+    };
+    for (const Case &c : cases) {
+        std::vector<HoopFile> hoops;
+        for (const File &f : c.files) {
+            HoopFile hoop{"h.pcs", static_cast<int>(hoops.size() + 1), {}, {}, {}, 0, 0};
+            for (const char *path : f.paths) {
+                hoop.designs.push_back(MergedDesign{path, true, {}, 0, 0});
+            }
+            hoop.part = f.part;
+            hoops.push_back(hoop);
+        }
+        number_copies(hoops);
+        std::vector<std::uint32_t> copies;
+        for (const HoopFile &hoop : hoops) {
+            for (const MergedDesign &d : hoop.designs) {
+                copies.push_back(d.copy);
+            }
+        }
+        EXPECT_EQ(copies, c.copies) << c.name;
+    }
+}
+
+// The run numbers its copies, picture or not: the page's labels of a run
+// that draws no picture tell the two stars apart too.
+TEST(Hoop, CopiesAreNumberedWithoutAPicture) {
+    const RunResult r = run_tool({{"star.pcs", box_design(50 * mm, 20 * mm).bytes()}},
+                                 {"-s", "5", "star.pcs", "star.pcs"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screen_labels.size(), 1u);
+    EXPECT_NE(r.screen_labels[0].find("star.pcs (1)"), std::string::npos) << r.screen_labels[0];
+    EXPECT_NE(r.screen_labels[0].find("star.pcs (2)"), std::string::npos) << r.screen_labels[0];
 }
 
 TEST(Hoop, FurtherFilesAreNumberedBeforeTheExtension) {
