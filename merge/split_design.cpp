@@ -219,8 +219,8 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
             part_records(records, plan, static_cast<std::size_t>(k));
         // Each hooping's files centred in the hoop as one, by a move the
         // report gives exactly in tenths of a millimetre.
-        const Offsets shift =
-            centre_on_grid(extent_of(sewn), design.hoop_width, design.hoop_height, shift_grid);
+        const Offsets shift = centre_on_grid(
+            extent_of(sewn), Hoop{design.hoop_width, design.hoop_height}, shift_grid);
         int first_of_hooping = 0;
         for (const std::vector<StitchRecord> &file : break_into_files(sewn, pcs::stitch_limit)) {
             if (!hoops.fresh() || !reset_for_file(palette)) {

@@ -291,7 +291,8 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
         return true;
     }
     const BoundingBox extent = layout_extent(designs_).box;
-    const Offsets shift = center ? centre_in_field(extent, hoop_width_, hoop_height_) : Offsets{};
+    const Offsets shift =
+        center ? centre_in_field(extent, Hoop{hoop_width_, hoop_height_}) : Offsets{};
     if ((shift.dx != 0 || shift.dy != 0) && !shift_records(shift) && !failed_) {
         fail();
     }

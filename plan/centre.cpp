@@ -20,13 +20,19 @@ std::int64_t centring(std::int64_t low, std::int64_t high, std::int64_t field) {
 
 } // namespace
 
-Offsets centre_in_field(const BoundingBox &extent, std::int32_t width, std::int32_t height) {
-    if (height <= 0) {
-        width = large_field_width;
-        height = large_field_height;
-    }
-    return Offsets{centring(extent.min_x, extent.max_x, width),
-                   centring(extent.min_y, extent.max_y, height)};
+namespace {
+
+// The field a file is centred in: the large one for a hoop of a width only.
+Hoop field_of(const Hoop &hoop) {
+    return hoop.height <= 0 ? Hoop{large_field_width, large_field_height} : hoop;
+}
+
+} // namespace
+
+Offsets centre_in_field(const BoundingBox &extent, const Hoop &hoop) {
+    const Hoop field = field_of(hoop);
+    return Offsets{centring(extent.min_x, extent.max_x, field.width),
+                   centring(extent.min_y, extent.max_y, field.height)};
 }
 
 namespace {
@@ -51,13 +57,9 @@ std::int64_t on_grid(std::int64_t exact, std::int64_t low, std::int64_t high, st
 
 } // namespace
 
-Offsets centre_on_grid(const BoundingBox &extent, std::int32_t width, std::int32_t height,
-                       std::int64_t grid) {
-    const Offsets exact = centre_in_field(extent, width, height);
-    if (height <= 0) {
-        width = large_field_width;
-        height = large_field_height;
-    }
-    return Offsets{on_grid(exact.dx, extent.min_x, extent.max_x, width, grid),
-                   on_grid(exact.dy, extent.min_y, extent.max_y, height, grid)};
+Offsets centre_on_grid(const BoundingBox &extent, const Hoop &hoop, std::int64_t grid) {
+    const Offsets exact = centre_in_field(extent, hoop);
+    const Hoop field = field_of(hoop);
+    return Offsets{on_grid(exact.dx, extent.min_x, extent.max_x, field.width, grid),
+                   on_grid(exact.dy, extent.min_y, extent.max_y, field.height, grid)};
 }
