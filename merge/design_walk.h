@@ -9,7 +9,10 @@
 #include "plan/turn.h"
 
 // "Bad pcs command": a record that places no needle.
-void report_bad_record(Report &console, const Record &r);
+inline void report_bad_record(Report &console, const Record &r) {
+    report(console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
+           static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.code)));
+}
 
 // What the walk hands on: a colour change to an entry the design has, a
 // trim, and each stitch or jump turned by the walk's turn. A visitor has

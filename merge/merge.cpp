@@ -350,11 +350,6 @@ DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const Des
 
 } // namespace
 
-void report_bad_record(Report &console, const Record &r) {
-    report(console, "Bad pcs command: %ld, %ld, %d\n", static_cast<long>(r.x),
-           static_cast<long>(r.y), static_cast<int>(static_cast<signed char>(r.code)));
-}
-
 FirstPass first_pass(DesignFile &d, DesignReader &reader, const Turn &turn, bool whole) {
     FirstPass result;
     Extent extent{result, whole};
