@@ -41,8 +41,11 @@ std::size_t MemoryStorage::read_input(int handle, unsigned char *buf, std::size_
     if (in.data == nullptr) {
         return 0;
     }
-    std::size_t left = in.pos < in.data->size() ? in.data->size() - in.pos : 0;
-    std::size_t part = n < left ? n : left;
+    const std::size_t left = in.pos < in.data->size() ? in.data->size() - in.pos : 0;
+    const std::size_t part = n < left ? n : left;
+    if (part == 0) {
+        return 0; // past the end, where no pointer into the file may be made
+    }
     std::memcpy(buf, in.data->data() + in.pos, part);
     in.pos += part;
     return part;
