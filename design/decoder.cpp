@@ -23,7 +23,7 @@ bool Decoder::read_header(DesignFile &d) {
     return true;
 }
 
-bool Decoder::next_records(DesignFile &d, const Record **begin, const Record **end) {
+bool Decoder::next_records(DesignFile &d, RecordBlock &out) {
     if (used == filled) {
         used = filled = change_end = 0;
         decode_block(d);
@@ -31,13 +31,12 @@ bool Decoder::next_records(DesignFile &d, const Record **begin, const Record **e
     if (used == filled) {
         return false;
     }
-    *begin = block.get() + used;
-    *end = block.get() + filled;
+    out = RecordBlock{block.get() + used, nullptr, filled - used};
     return true;
 }
 
-void Decoder::used_up_to(DesignFile &, const Record *upto) {
-    used = static_cast<std::size_t>(upto - block.get());
+void Decoder::used_up_to(DesignFile &, std::size_t n) {
+    used += n;
 }
 
 DesignColours Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {

@@ -17,8 +17,8 @@ struct Decoder : DesignReader {
     Decoder(const char *name, const char *extension, int units_per_mm, bool y_down);
 
     bool read_header(DesignFile &d) final;
-    bool next_records(DesignFile &d, const Record **begin, const Record **end) final;
-    void used_up_to(DesignFile &d, const Record *upto) final;
+    bool next_records(DesignFile &d, RecordBlock &block) final;
+    void used_up_to(DesignFile &d, std::size_t used) final;
     DesignColours report_first_pass(DesignFile &d, std::uint32_t counted) final;
     bool restart(DesignFile &d) final;
 

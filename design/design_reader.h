@@ -44,11 +44,11 @@ struct DesignReader {
     // Reads and reports the header up to the first record; false when the
     // design is skipped.
     virtual bool read_header(DesignFile &d) = 0;
-    // Makes the next records available in [*begin, *end); false at the end
-    // of the design's records.
-    virtual bool next_records(DesignFile &d, const Record **begin, const Record **end) = 0;
-    // The records before `upto` are used.
-    virtual void used_up_to(DesignFile &d, const Record *upto) = 0;
+    // Makes the next records available; false at the end of the design's
+    // records.
+    virtual bool next_records(DesignFile &d, RecordBlock &block) = 0;
+    // The first `used` records of the block are used.
+    virtual void used_up_to(DesignFile &d, std::size_t used) = 0;
     // Reports what the first pass found (`counted` records that are neither
     // colour changes nor trims) and gives the palette, which holds from
     // here on.

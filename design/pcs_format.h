@@ -102,3 +102,21 @@ inline unsigned char command_of(const Record &r) {
 }
 
 } // namespace pcs
+
+namespace pcs {
+
+// A record of a PCS file in the tool's terms: a colour change names its
+// entry in the low byte of x; commands 0 and 2 are stitches, 4 a jump.
+inline Record read_record(const unsigned char *p) {
+    const unsigned char command = p[record_command_offset];
+    if (command == command_colour_change) {
+        return Record{0, 0, RecordKind::colour_change, p[record_x_offset], command};
+    }
+    const RecordKind kind = command == command_jump      ? RecordKind::jump
+                            : is_stitch_command(command) ? RecordKind::stitch
+                                                         : RecordKind::unknown;
+    return Record{read_i32le(p + record_x_offset), read_i32le(p + record_y_offset), kind, 0,
+                  command};
+}
+
+} // namespace pcs

@@ -1,6 +1,5 @@
 #include "design/pcs_reader.h"
 
-#include <array>
 #include <new>
 
 namespace {
@@ -9,9 +8,6 @@ struct PcsReader final : DesignReader {
     std::unique_ptr<PaletteEntry[]> palette;
     int colours = 0;
     std::uint64_t first_record = 0;
-    // Records of the input block, decoded.
-    static constexpr std::size_t block_records = 4096;
-    std::unique_ptr<Record[]> block{new Record[block_records]};
 
     bool invalid(DesignFile &d) {
         report(*d.console, "%s is not a valid .pcs file\n", d.path);
@@ -61,33 +57,19 @@ struct PcsReader final : DesignReader {
         return true;
     }
 
-    // The whole records the input block holds, up to a block of them,
-    // without going back to the stream for each one.
-    bool next_records(DesignFile &d, const Record **begin, const Record **end) override {
+    // Every whole record in the input block, as the file packs them: the
+    // walk decodes each as it comes, without going back to the stream.
+    bool next_records(DesignFile &d, RecordBlock &block) override {
         InputStream &in = d.in;
         if (!have_record(in)) {
             return false;
         }
-        const std::size_t whole = in.available() / pcs::record_size;
-        const std::size_t decoded = whole < block_records ? whole : block_records;
-        const unsigned char *p = in.buf + in.pos;
-        for (std::size_t k = 0; k < decoded; ++k, p += pcs::record_size) {
-            // A colour change names its entry in the low byte of x; the
-            // byte means nothing in any other record.
-            Record &r = block[k];
-            r.x = read_i32le(p + pcs::record_x_offset);
-            r.y = read_i32le(p + pcs::record_y_offset);
-            r.code = p[pcs::record_command_offset];
-            r.kind = kind_of[r.code];
-            r.colour = p[pcs::record_x_offset];
-        }
-        *begin = block.get();
-        *end = block.get() + decoded;
+        block = RecordBlock{nullptr, in.buf + in.pos, in.available() / pcs::record_size};
         return true;
     }
 
-    void used_up_to(DesignFile &d, const Record *upto) override {
-        d.in.pos += static_cast<std::size_t>(upto - block.get()) * pcs::record_size;
+    void used_up_to(DesignFile &d, std::size_t used) override {
+        d.in.pos += used * pcs::record_size;
     }
 
     DesignColours report_first_pass(DesignFile &d, std::uint32_t counted) override {
@@ -99,20 +81,6 @@ struct PcsReader final : DesignReader {
     }
 
     bool restart(DesignFile &d) override { return rewind_to(d.in, first_record); }
-
-    // Each command's kind, looked up rather than tested in turn.
-    static constexpr std::array<RecordKind, 256> kind_of = [] {
-        std::array<RecordKind, 256> kinds{};
-        kinds.fill(RecordKind::unknown);
-        for (int c = 0; c < 256; ++c) {
-            if (pcs::is_stitch_command(static_cast<unsigned char>(c))) {
-                kinds[c] = RecordKind::stitch;
-            }
-        }
-        kinds[pcs::command_jump] = RecordKind::jump;
-        kinds[pcs::command_colour_change] = RecordKind::colour_change;
-        return kinds;
-    }();
 };
 
 } // namespace

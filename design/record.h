@@ -2,6 +2,7 @@
 // from: absolute positions in 1536 units to the millimetre, y up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The two that move the needle first, so that one comparison finds them.
@@ -24,6 +25,15 @@ struct Record {
     // keeps (a stitch is 0 or 2) and an unknown record is reported by; 0
     // for the other formats.
     std::uint8_t code;
+};
+
+// The records a reader has ready: decoded already, or, for a PCS design,
+// its records as the file packs them, each decoded as it is walked, since
+// they hold the tool's records nearly as they are.
+struct RecordBlock {
+    const Record *records = nullptr;
+    const unsigned char *packed = nullptr; // 9 bytes a record
+    std::size_t count = 0;
 };
 
 // Whether the needle goes to the record's position.

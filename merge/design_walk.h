@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "design/design_reader.h"
+#include "design/pcs_format.h"
 #include "design/record.h"
 #include "plan/turn.h"
 
@@ -26,36 +27,75 @@ inline void report_bad_record(Report &console, const Record &r) {
 // over. `colours`: the design's palette count, against which a change is
 // checked and reported, or -1 in the first pass, before it is known.
 // Returns the records counted.
+namespace walk {
+
+// Records of a block, decoded or as a PCS file packs them.
+struct Decoded {
+    const Record *records;
+    Record operator[](std::size_t i) const { return records[i]; }
+};
+struct Packed {
+    const unsigned char *bytes;
+    Record operator[](std::size_t i) const {
+        return pcs::read_record(bytes + i * pcs::record_size);
+    }
+};
+
+// The walk over one block: how many of its records it used, and whether
+// the visitor stopped it.
+template <class Records, class Visitor>
+std::size_t walk_block(DesignFile &d, Records records, std::size_t count, const Turn &turn,
+                       int colours, std::uint32_t &counted, Visitor &visit, bool &stopped) {
+    // In locals: the visitor's stores could otherwise be taken to change
+    // them, and they would be read again for each record.
+    const std::uint32_t most = d.stitches;
+    const Turn turned = turn;
+    const bool turns = turned.active();
+    std::uint32_t n = counted;
+    std::size_t i = 0;
+    for (; i < count && n < most; ++i) {
+        Record r = records[i];
+        if (moves_needle(r.kind)) {
+            ++n;
+            if (turns && !turn_point(turned, r.x, r.y)) {
+                visit.out_of_range();
+            } else if (!visit.needle(r)) {
+                stopped = true;
+                ++i;
+                break;
+            }
+        } else if (r.kind == RecordKind::colour_change) {
+            if (colours < 0 || r.colour < colours) {
+                visit.colour(r.colour);
+            } else {
+                report(*d.console, "Color index is out of range: %d\n", r.colour);
+            }
+        } else if (r.kind == RecordKind::trim) {
+            visit.trim(r);
+        } else {
+            ++n;
+            report_bad_record(*d.console, r);
+        }
+    }
+    counted = n;
+    return i;
+}
+
+} // namespace walk
+
 template <class Visitor>
 std::uint32_t walk_records(DesignFile &d, DesignReader &reader, const Turn &turn, int colours,
                            Visitor &visit) {
     std::uint32_t counted = 0;
-    const Record *p, *end;
-    while (counted < d.stitches && visit.more() && reader.next_records(d, &p, &end)) {
-        for (; p != end && counted < d.stitches; ++p) {
-            if (moves_needle(p->kind)) {
-                ++counted;
-                Record r = *p;
-                if (turn.active() && !turn_point(turn, r.x, r.y)) {
-                    visit.out_of_range();
-                } else if (!visit.needle(r)) {
-                    reader.used_up_to(d, p + 1);
-                    return counted;
-                }
-            } else if (p->kind == RecordKind::colour_change) {
-                if (colours < 0 || p->colour < colours) {
-                    visit.colour(p->colour);
-                } else {
-                    report(*d.console, "Color index is out of range: %d\n", p->colour);
-                }
-            } else if (p->kind == RecordKind::trim) {
-                visit.trim(*p);
-            } else {
-                ++counted;
-                report_bad_record(*d.console, *p);
-            }
-        }
-        reader.used_up_to(d, p);
+    bool stopped = false;
+    RecordBlock block;
+    while (!stopped && counted < d.stitches && visit.more() && reader.next_records(d, block)) {
+        const std::size_t used =
+            block.packed != nullptr ? walk::walk_block(d, walk::Packed{block.packed}, block.count,
+                                                       turn, colours, counted, visit, stopped)
+                                    : walk::walk_block(d, walk::Decoded{block.records}, block.count,
+                                                       turn, colours, counted, visit, stopped);
+        reader.used_up_to(d, used);
     }
     return counted;
 }

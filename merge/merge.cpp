@@ -20,18 +20,21 @@ namespace {
 
 // The extent of the first pass, its first stitch or jump and its trims.
 struct Extent {
-    FirstPass &scan;
+    // Held here, not in the pass's result, so that they stay in registers.
+    BoundingBox box;
+    std::uint32_t stitch_records = 0, trims = 0;
+    bool out_of_range_met = false;
+    Record first{};
     bool whole;
     // A design over the limit by itself is left out: the rest of it is not read.
-    bool more() const { return whole || scan.stitch_records <= pcs::stitch_limit; }
+    bool more() const { return whole || stitch_records <= pcs::stitch_limit; }
     void colour(int) {}
-    void trim(const Record &) { ++scan.trims; }
-    void out_of_range() { scan.out_of_range = true; }
+    void trim(const Record &) { ++trims; }
+    void out_of_range() { out_of_range_met = true; }
     bool needle(const Record &r) {
-        if (scan.stitch_records++ == 0) {
-            scan.first = r;
+        if (stitch_records++ == 0) {
+            first = r;
         }
-        BoundingBox &box = scan.box;
         box.min_x = r.x < box.min_x ? r.x : box.min_x;
         box.min_y = r.y < box.min_y ? r.y : box.min_y;
         box.max_x = r.x > box.max_x ? r.x : box.max_x;
@@ -352,8 +355,14 @@ DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const Des
 
 FirstPass first_pass(DesignFile &d, DesignReader &reader, const Turn &turn, bool whole) {
     FirstPass result;
-    Extent extent{result, whole};
+    Extent extent{};
+    extent.whole = whole;
     result.counted = walk_records(d, reader, turn, -1, extent);
+    result.box = extent.box;
+    result.stitch_records = extent.stitch_records;
+    result.trims = extent.trims;
+    result.out_of_range = extent.out_of_range_met;
+    result.first = extent.first;
     d.past_limit = result.stitch_records > pcs::stitch_limit;
     result.colours = reader.report_first_pass(d, result.counted);
     return result;
