@@ -47,6 +47,9 @@ bool apply_long_option(DesignSettings &o, Report &console, const char *arg) {
             report(console, "Bad hoop size: %s\n", value);
             if (size == HoopSize::without_unit) {
                 hint_hoop_units(console, value);
+            } else if (*value != '\0' && std::strpbrk(value, "0123456789") == nullptr) {
+                report(console, "A hoop is a size (100x100, 4x4in) or a name that --help lists, "
+                                "such as brother-5x7\n");
             }
             return false;
         }

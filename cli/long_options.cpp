@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "cli/hoop_names.h"
 #include "design/text.h"
 #include "platform/platform.h"
 
@@ -177,8 +179,9 @@ void print_long_options(Report &console) {
            "Long options:\n"
            "  --preview=FILE\n"
            "    also write an SVG picture of the merged design to FILE\n"
-           "  --hoop=WxH\n"
-           "    the hoop's sewing field for the designs after it (100x100, 4x4in);\n"
+           "  --hoop=WxH, --hoop=NAME\n"
+           "    the hoop's sewing field for the designs after it (100x100, 4x4in),\n"
+           "    or a machine's hoop by its name (brother-5x7; the names are below);\n"
            "    designs that do not fit go into further files, one per hooping\n"
            "  --rotate=0|90|180|270\n"
            "    turn the designs after it clockwise by that many degrees\n"
@@ -208,4 +211,9 @@ void print_long_options(Report &console) {
            "    print the version and exit\n"
            "  --\n"
            "    every argument after it is a design file, even one that begins with -\n");
+    // A line for each, its field and whose hoop it is.
+    report(console, "Hoops by name (the sewing field, width x depth in mm):\n");
+    for (const NamedHoop &h : named_hoops()) {
+        report(console, "  %-20s %3d x %-3d  %s\n", h.name, h.width, h.height, h.machine);
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/hoop_names.h"
 #include "cli/options.h"
 #include "design/text.h"
 #include "merge/merge.h"
@@ -86,6 +87,11 @@ bool read_side(const std::string &text, HoopSide &side) {
 } // namespace
 
 HoopSize parse_hoop(const char *text, std::int32_t *width, std::int32_t *height) {
+    if (const NamedHoop *named = hoop_named(text)) {
+        *width = named->width * pcs::units_per_mm;
+        *height = named->height * pcs::units_per_mm;
+        return HoopSize::ok;
+    }
     const std::string all = text;
     const std::size_t x = all.find_first_of("xX");
     if (x == std::string::npos || all.find_first_of("xX", x + 1) != std::string::npos) {

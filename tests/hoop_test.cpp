@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "cli/hoop_names.h"
 #include "merge/hoop_file.h"
 #include "pcs_fixture.h"
 #include "run_fixture.h"
@@ -54,6 +55,13 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
         {"10x10x10", 0, 0},
         {"10qx10", 0, 0},
         {"1e99x10", 0, 0},
+        // A machine's hoop by its name, in any letter case.
+        {"brother-5x7", 130 * mm, 180 * mm},
+        {"Janome-SQ14", 140 * mm, 140 * mm},
+        {"janome-b", 140 * mm, 200 * mm},
+        {"pcs-small", 80 * mm, 80 * mm},
+        {"brother-9x9", 0, 0},
+        {"brother-5x7 ", 0, 0},
     };
     const Design a = box_design(1, 1);
     for (const Case &c : cases) {
@@ -85,6 +93,21 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
     EXPECT_EQ(shop.out, "Bad hoop size: 5x7\nA hoop is larger than 5x7 mm: write 5x7in for inches, "
                         "or 127x178 for the same hoop in millimetres\n" +
                             std::string(usage_text));
+    // A word that is no hoop's name says what a hoop may be.
+    RunResult word = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=brother", "a.pcs"});
+    EXPECT_EQ(word.status, 1);
+    EXPECT_EQ(word.out, "Bad hoop size: brother\nA hoop is a size (100x100, 4x4in) or a name that "
+                        "--help lists, such as brother-5x7\n" +
+                            std::string(usage_text));
+    // Every name --help lists is taken, as the field it lists.
+    for (const NamedHoop &h : named_hoops()) {
+        RunResult named =
+            run_tool({{"a.pcs", a.bytes()}}, {std::string("--hoop=") + h.name, "a.pcs"});
+        EXPECT_EQ(named.status, 0) << h.name;
+        EXPECT_EQ(named.hoop_width, h.width * mm) << h.name;
+        EXPECT_EQ(named.hoop_height, h.height * mm) << h.name;
+        EXPECT_NE(help_text.find(h.name), std::string::npos) << h.name;
+    }
     // One side above 20 is millimetres.
     RunResult mm_hoop = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=20x21", "a.pcs"});
     EXPECT_EQ(mm_hoop.status, 0);
