@@ -4,14 +4,16 @@
 // scratch file that keeps it aside for sorting, the move to its name) and
 // asks the encoder what to write: a file is begun with what is known when
 // it is created, given its records one at a time, and ended with what is
-// known only then, its totals, extent and colours.
+// known only then, its totals, designs and colours.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "design/pcs_format.h"
+#include "merge/hoop_file.h"
 #include "plan/box.h"
 #include "plan/merged_palette.h"
 
@@ -32,7 +34,8 @@ struct HoopFacts {
     std::uint32_t stitches;       // the records that place the needle
     std::uint64_t colour_changes; // the colour-change records
     std::uint64_t thread_changes; // of them, those that stop the machine for a thread
-    BoundingBox extent;           // where the designs lie, centred where asked
+    // Its designs and where each lies, centred where asked.
+    const std::vector<MergedDesign> &designs;
 };
 
 // What the end of a file writes: the bytes after its last record, and the

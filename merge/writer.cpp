@@ -101,7 +101,7 @@ void HoopWriter::begin_file(int number, const char *name) {
     staged_ = false;
     hoop_fixed_ = false;
     hoop_width_ = hoop_height_ = 0;
-    palette_ = MergedPalette{};
+    palette_.clear();
     current_colour_ = 0;
     substitute_in_force_ = false;
     stitch_count_ = 0;
@@ -290,15 +290,20 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
         abandon();
         return true;
     }
-    const BoundingBox extent = layout_extent(designs_).box;
     const Offsets shift =
-        center ? centre_in_field(extent, Hoop{hoop_width_, hoop_height_}) : Offsets{};
-    if ((shift.dx != 0 || shift.dy != 0) && !shift_records(shift) && !failed_) {
-        fail();
+        center ? centre_in_field(layout_extent(designs_).box, Hoop{hoop_width_, hoop_height_})
+               : Offsets{};
+    if (shift.dx != 0 || shift.dy != 0) {
+        if (!shift_records(shift) && !failed_) {
+            fail();
+        }
+        for (MergedDesign &d : designs_) {
+            d.box = shifted(d.box, shift);
+        }
     }
-    const HoopEnd end = encoder_.end(
-        HoopFacts{hoop_width_, hoop_height_, palette_, static_cast<std::uint32_t>(stitch_count_),
-                  colour_changes_, thread_changes(), shifted(extent, shift)});
+    const HoopEnd end = encoder_.end(HoopFacts{hoop_width_, hoop_height_, palette_,
+                                               static_cast<std::uint32_t>(stitch_count_),
+                                               colour_changes_, thread_changes(), designs_});
     put_bytes(end.trailer.data(), end.trailer.size());
     // Where the whole file is still in the block, its beginning is filled in
     // there and the file goes out in one write.
@@ -334,9 +339,6 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
             done.spans.push_back(
                 RecordSpan{done.designs[k].first_record, done.designs[k].end_record, k});
         }
-    }
-    for (MergedDesign &d : done.designs) {
-        d.box = shifted(d.box, shift);
     }
     finished = true;
     return true;

@@ -34,3 +34,13 @@ std::vector<WantedColour> MergedPalette::take_wanted() {
     wanted_.clear();
     return taken;
 }
+
+void MergedPalette::clear() {
+    // Entries past the count were never given.
+    for (int i = 0; i < count_; ++i) {
+        entries_[i] = PaletteEntry{};
+        threads_[i] = DesignThread{};
+    }
+    count_ = 0;
+    wanted_.clear();
+}

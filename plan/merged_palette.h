@@ -36,6 +36,9 @@ class MergedPalette {
     PaletteChoice choose(const PaletteEntry &colour, const DesignThread &thread,
                          std::uint64_t record);
 
+    // Empty again, for a new file.
+    void clear();
+
     int count() const { return count_; }
     // Every entry of the file's palette; those past count() are zero.
     const PaletteEntry *entries() const { return entries_; }

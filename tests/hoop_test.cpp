@@ -160,6 +160,7 @@ TEST(Hoop, CopiesAreNumberedByTheNameShownAcrossTheRun) {
         {"folders are not the name", {{{"a/star.pcs", "b\\star.pcs"}}}, {1, 2}},
         {"across hoops", {{{"star.pcs"}}, {{"moon.pcs", "star.pcs"}}}, {1, 0, 2}},
         {"names shown alike", {{{"a\x01.pcs", "a\x02.pcs"}}}, {1, 2}},
+        {"a name in another script", {{{"\xC3\xA9.pcs", "x/\xC3\xA9.pcs", "e.pcs"}}}, {1, 2, 0}},
         {"parts are one design",
          {{{"big.pcs"}, first_of_two}, {{"big.pcs"}, second_of_two}},
          {0, 0}},

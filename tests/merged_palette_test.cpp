@@ -186,4 +186,25 @@ TEST(MergedPalette, WantedColoursHandedOverAreForgotten) {
     EXPECT_EQ(palette.wanted()[0].record, 40u);
 }
 
+// The writer clears the palette for each new file: nothing of the file
+// before is left, not a thread's name, an entry or a wanted colour.
+TEST(MergedPalette, ClearedForANewFileKeepsNothingOfTheLast) {
+    MergedPalette palette;
+    std::uint64_t record = 0;
+    for (const Step &s : plus(sixteen(), {{near_five, "wanted"}})) {
+        palette.choose(s.colour, thread_of(s), record++);
+    }
+    palette.clear();
+    EXPECT_EQ(palette.count(), 0);
+    EXPECT_TRUE(palette.wanted().empty());
+    const PaletteChoice first = palette.choose(blue, {}, 0);
+    EXPECT_EQ(first.index, 0);
+    EXPECT_FALSE(first.full);
+    EXPECT_TRUE(palette.threads()[0].name.empty()) << palette.threads()[0].name.name;
+    for (int i = 1; i < MergedPalette::capacity; ++i) {
+        EXPECT_EQ(rgb_key(palette.entries()[i]), 0u) << i;
+        EXPECT_TRUE(palette.threads()[i].name.empty()) << i;
+    }
+}
+
 } // namespace

@@ -99,6 +99,7 @@ TEST(PcsEncoder, BeginRecordsEndMakeTheMergedFile) {
          {},
          pcs::hoop_large},
     };
+    const std::vector<MergedDesign> none;
     for (const Case &c : cases) {
         PcsEncoder pcs;
         HoopEncoder &encoder = pcs;
@@ -121,7 +122,7 @@ TEST(PcsEncoder, BeginRecordsEndMakeTheMergedFile) {
         }
         encoder.shift(records, c.records.size(), c.shift);
         const HoopEnd ending = encoder.end(
-            HoopFacts{c.hoop_width, c.hoop_height, end, counted_records(c.records), 0, 0, {}});
+            HoopFacts{c.hoop_width, c.hoop_height, end, counted_records(c.records), 0, 0, none});
         file += text(ending.trailer);
         ASSERT_LE(ending.header_at + ending.header.size(), header) << c.name;
         file.replace(ending.header_at, ending.header.size(), text(ending.header));
