@@ -105,8 +105,8 @@ void Decoder::use_colour(const PaletteEntry &colour, const DesignThread &thread)
     change_end = filled;
 }
 
-void Decoder::trimmed(DesignFile &d) {
-    const std::int32_t at_x = to_pcs(d, x), at_y = to_pcs(d, y_down ? -y : y);
+void Decoder::trimmed_at(DesignFile &d, std::int64_t cut_x, std::int64_t cut_y) {
+    const std::int32_t at_x = to_pcs(d, cut_x), at_y = to_pcs(d, y_down ? -cut_y : cut_y);
     if (filled != 0 && filled == change_end) {
         // Cut before the change that ends the block, so that a change after
         // this one still takes its place: the thread is cut either way.

@@ -63,8 +63,10 @@ struct Decoder : DesignReader {
         ended_early = true;
         finished = true;
     }
-    // The thread is cut where the needle stands.
-    void trimmed(DesignFile &d);
+    // The thread is cut where the needle stands, or stood at (cut_x, cut_y)
+    // in the format's units before the moves just read.
+    void trimmed(DesignFile &d) { trimmed_at(d, x, y); }
+    void trimmed_at(DesignFile &d, std::int64_t cut_x, std::int64_t cut_y);
 
     // The needle, in the format's units, y as the format stores it.
     std::int64_t x = 0, y = 0;

@@ -131,7 +131,8 @@ struct Reader final : Decoder {
         } else if ((run_x > trim_move || run_x < -trim_move || run_y > trim_move ||
                     run_y < -trim_move) &&
                    !trimmed_since_stitch) {
-            trimmed(d);
+            // Machines cut before such a move, where the needle stood.
+            trimmed_at(d, x - run_x, y - run_y);
             trimmed_since_stitch = true;
         }
         jump(d);

@@ -302,7 +302,8 @@ struct Reader final : Decoder {
         if (flags & jump_flag) {
             jump(d);
         } else if (flags & trim_flag) {
-            trimmed(d);
+            // Cut where the needle stood, then moved.
+            trimmed_at(d, x - dx, y - dy);
             jump(d);
         } else {
             stitch(d);

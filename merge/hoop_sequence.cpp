@@ -44,8 +44,8 @@ bool HoopSequence::finish_open(bool center, const HoopPart &part) {
 
 void HoopSequence::begin_next() {
     const int number = writer.number() + 1;
-    names_.push_back(hoop_file_name(results_.hoops.front().name, number));
-    writer.begin_file(number, names_.back().c_str());
+    results_.names.push_back(hoop_file_name(results_.hoops.front().name, number));
+    writer.begin_file(number, results_.names.back().c_str());
     layout = RowLayout{};
 }
 

@@ -74,6 +74,9 @@ struct RunResults {
     std::int32_t files_opened = 0;
     // Where the rows of the last file ended.
     RowLayout layout;
+    // The names of the files after the first, which the hoops point into:
+    // kept with them, and a deque keeps each in place.
+    std::deque<std::string> names;
 };
 
 // The run's hoop files, one after another: the open file's writer, the rows
@@ -126,6 +129,4 @@ class HoopSequence {
     RunServices &services_;
     const RunSettings &settings_;
     RunResults &results_;
-    // The names of the hoops after the first; a deque keeps them in place.
-    std::deque<std::string> names_;
 };

@@ -825,6 +825,36 @@ std::string walked_kinds(const char *path, const std::string &bytes) {
 
 } // namespace
 
+namespace {
+
+// Where each trim of a file stands.
+std::vector<std::pair<std::int32_t, std::int32_t>> trim_positions(const char *path,
+                                                                  const std::string &bytes) {
+    MemoryStorage storage;
+    storage.files[path] = bytes;
+    std::vector<unsigned char> block(io_block_size);
+    Report quiet{nullptr, true};
+    int handle = -1;
+    storage.open_input(path, &handle);
+    DesignFile d{path, &quiet, InputStream{&storage, handle, block.data()}};
+    fill_to(d.in, design_head_size);
+    const std::unique_ptr<DesignReader> reader = reader_for(path, d.in.buf, d.in.available());
+    struct Cuts {
+        std::vector<std::pair<std::int32_t, std::int32_t>> at;
+        bool more() const { return true; }
+        void colour(int) {}
+        void trim(const Record &r) { at.emplace_back(r.x, r.y); }
+        void out_of_range() {}
+        bool needle(const Record &) { return true; }
+    } cuts;
+    if (reader != nullptr && reader->read_header(d)) {
+        walk_records(d, *reader, Turn{}, -1, cuts);
+    }
+    return cuts.at;
+}
+
+} // namespace
+
 // A trim is a record of its own, where the format cuts, in the walk every
 // pass makes; a PCS file, which cannot cut, leaves it out and says so.
 TEST(Formats, TrimsAreKeptAsRecordsWhereTheFormatCuts) {
@@ -851,6 +881,24 @@ TEST(Formats, TrimsAreKeptAsRecordsWhereTheFormatCuts) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(walked_kinds(c.path, c.bytes), c.kinds) << c.name;
+    }
+    // A cut before a move is where the needle stood, not where it went.
+    const std::string pec_trim_then_move =
+        "#PEC0001" + pec_block_example(hex("00 00 19 00 00 31 ff f0 0a 00 0a 00 e0 01 b0 01 "
+                                           "90 0a 90 00 a0 64 a0 00 ff"));
+    const struct {
+        const char *name, *path;
+        std::string bytes;
+        std::int32_t x, y;
+    } cut_at[] = {
+        {"PEC: the trim flag on a move", "cut.pec", pec_trim_then_move, 10 * 1536 / 10, 0},
+        {"JEF: a long move after two stitches", "demo.jef", jef_example, 30 * 1536 / 10,
+         10 * 1536 / 10},
+    };
+    for (const auto &c : cut_at) {
+        EXPECT_EQ(trim_positions(c.path, c.bytes),
+                  (std::vector<std::pair<std::int32_t, std::int32_t>>{{c.x, c.y}}))
+            << c.name;
     }
     const Merged m = merge_alone("trim.dst", dst_trim);
     EXPECT_NE(m.report.find("1 trim left out: PCS cannot cut the thread\n"), std::string::npos)

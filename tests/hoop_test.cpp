@@ -232,6 +232,9 @@ TEST(Hoop, FurtherFilesAreNumberedBeforeTheExtension) {
     RunResult r = run_tool({{"t.pcs", tall.bytes()}},
                            {"-o", "out", "--hoop=100x100", "t.pcs", "t.pcs", "t.pcs"});
     EXPECT_TRUE(r.has("out") && r.has("out-2") && r.has("out-3"));
+    // The run hands back each file's name, held as long as its hoops are:
+    // the page names its downloads by them after the run.
+    EXPECT_EQ(r.hoop_names, (std::vector<std::string>{"out", "out-2", "out-3"}));
 }
 
 TEST(Hoop, DesignLargerThanTheHoopIsLeftOut) {

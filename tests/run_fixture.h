@@ -21,6 +21,8 @@ struct RunResult {
     std::int32_t hoop_width = 0, hoop_height = 0;
     // Each merged file's labels, as the page's screen picture draws them.
     std::vector<std::string> screen_labels;
+    // Each merged file's name as the run hands it back, as the page reads it.
+    std::vector<std::string> hoop_names;
 
     bool has(const std::string &name) const { return storage.files.count(name) != 0; }
     std::string file(const std::string &name) const {
@@ -47,6 +49,7 @@ RunResult run_tool(const std::map<std::string, std::string> &files,
     result.layout = run.results.layout;
     for (const HoopFile &hoop : run.results.hoops) {
         result.screen_labels.push_back(::screen_labels(hoop));
+        result.hoop_names.push_back(hoop.name);
     }
     if (!run.results.hoops.empty()) {
         result.hoop_width = run.results.hoops.front().hoop_width;
