@@ -123,8 +123,9 @@ struct RoundTrip {
 
 // The round trips a reader of 0.1 mm steps reads back as they were given
 // where it gives each block a colour of its own, as the formats that hold
-// no colours do: so a stop, two blocks of one colour, is still a change.
-inline std::vector<RoundTrip> plain_round_trips() {
+// no colours do: so a stop, two blocks of one colour, is still a change;
+// then a format's own.
+inline std::vector<RoundTrip> plain_round_trips(const std::vector<RoundTrip> &own) {
     std::vector<Record> small;
     for (std::int32_t k = 0; k <= 30; ++k) {
         small.push_back(stitch(k * 100, -k * 70));
@@ -141,7 +142,7 @@ inline std::vector<RoundTrip> plain_round_trips() {
     const std::vector<Record> stop = {stitch(0, 0), stitch(mm, mm), change(1), stitch(2 * mm, 0)};
     const PaletteEntry red = PaletteEntry{{200, 0, 0, 0}};
     const std::vector<Record> long_stitch = {stitch(0, 0), stitch(-30 * mm - 50, 30 * mm + 50)};
-    return {
+    std::vector<RoundTrip> cases = {
         {"stitches and short jumps, no position a whole 0.1 mm", short_moves, short_moves},
         {"stitches of less than 0.1 mm each add up to where they lead", small, small},
         {"colour changes, each to the next block", changes, changes},
@@ -152,6 +153,8 @@ inline std::vector<RoundTrip> plain_round_trips() {
          {stitch(0, 0), stitch(tenths(-100), tenths(100)), stitch(tenths(-200), tenths(200)),
           long_stitch.back()}},
     };
+    cases.insert(cases.end(), own.begin(), own.end());
+    return cases;
 }
 
 // Two stitches, a trim, a move of 18 mm and a stitch there.

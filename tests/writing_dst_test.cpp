@@ -16,8 +16,7 @@ using writers::bytes;
 namespace {
 
 std::vector<RoundTrip> round_trips() {
-    std::vector<RoundTrip> cases = plain_round_trips();
-    const std::vector<RoundTrip> own = {
+    return plain_round_trips({
         // The reader keeps the cut's three jumps as jumps, though they come
         // back to where they began, and cuts at the third.
         {"a trim cuts where the needle stands",
@@ -39,9 +38,7 @@ std::vector<RoundTrip> round_trips() {
          {jump(30 * mm, 20 * mm), stitch(30 * mm, 20 * mm)},
          {jump(tenths(100), tenths(67)), jump(tenths(200), tenths(133)), jump(30 * mm, 20 * mm),
           stitch(30 * mm, 20 * mm)}},
-    };
-    cases.insert(cases.end(), own.begin(), own.end());
-    return cases;
+    });
 }
 
 std::string encoded_dst(const RoundTrip &c) {
