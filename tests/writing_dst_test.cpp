@@ -107,15 +107,14 @@ TEST(DstEncoder, TheHeaderAgreesWithTheRecords) {
     }
 }
 
-// Small files laid out by hand from the fact sheet: the header's text, then
-// the records.
+// Small files laid out by hand: the header's text, then the records.
 TEST(DstEncoder, SmallFilesByteForByte) {
     const struct {
         const char *name, *label;
         std::vector<Record> given;
         std::string header, records;
     } cases[] = {
-        {"two colours, from the sheet's own example with +Y the top",
+        {"two colours, +Y the top",
          "demo",
          {stitch(0, 0), stitch(tenths(30), tenths(10)), stitch(tenths(-20), tenths(50)), change(1),
           stitch(tenths(-20), tenths(50)), stitch(0, tenths(60))},

@@ -75,7 +75,7 @@ TEST(ExpEncoder, EveryCommandIsOneMachinesKnow) {
     }
 }
 
-// Small files laid out by hand from the fact sheet.
+// Small files laid out by hand.
 TEST(ExpEncoder, SmallFilesByteForByte) {
     const struct {
         const char *name;
@@ -83,7 +83,7 @@ TEST(ExpEncoder, SmallFilesByteForByte) {
         bool trims;
         std::string bytes;
     } cases[] = {
-        {"the sheet's own example",
+        {"stitches, a trim, jumps and a colour change",
          {stitch(0, 0), stitch(tenths(30), tenths(10)), trim(), jump(tenths(130), tenths(10)),
           stitch(tenths(135), tenths(-20)), change(1), jump(tenths(140), tenths(-20)),
           stitch(tenths(140), tenths(-20))},
