@@ -162,6 +162,11 @@ inline std::vector<Record> trimmed_move() {
     return {stitch(0, 0), stitch(2 * mm, 0), trim(), jump(20 * mm, 0), stitch(20 * mm, 0)};
 }
 
+// Those records, and what a format's reader finds of the cut.
+inline RoundTrip trim_kept(std::vector<Record> read) {
+    return {"a trim cuts where the needle stands", trimmed_move(), std::move(read)};
+}
+
 // The same, written by an encoder told to leave trims out, where a record
 // holds 90 to 179.
 inline RoundTrip trim_left_out() {

@@ -19,11 +19,9 @@ std::vector<RoundTrip> round_trips() {
     return plain_round_trips({
         // The reader keeps the cut's three jumps as jumps, though they come
         // back to where they began, and cuts at the third.
-        {"a trim cuts where the needle stands",
-         trimmed_move(),
-         {stitch(0, 0), stitch(2 * mm, 0), jump(tenths(22), tenths(2)),
-          jump(tenths(18), tenths(-2)), trim(), jump(2 * mm, 0), jump(tenths(110), 0),
-          jump(20 * mm, 0), stitch(20 * mm, 0)}},
+        trim_kept({stitch(0, 0), stitch(2 * mm, 0), jump(tenths(22), tenths(2)),
+                   jump(tenths(18), tenths(-2)), trim(), jump(2 * mm, 0), jump(tenths(110), 0),
+                   jump(20 * mm, 0), stitch(20 * mm, 0)}),
         trim_left_out(),
         // Three jumps in a row are a cut, to the reader as to machines.
         {"a 400-unit move is four equal jumps, and cuts",

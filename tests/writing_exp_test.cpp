@@ -16,10 +16,8 @@ namespace {
 
 std::vector<RoundTrip> round_trips() {
     return plain_round_trips({
-        {"a trim cuts where the needle stands",
-         trimmed_move(),
-         {stitch(0, 0), stitch(2 * mm, 0), trim(), jump(tenths(110), 0), jump(20 * mm, 0),
-          stitch(20 * mm, 0)}},
+        trim_kept({stitch(0, 0), stitch(2 * mm, 0), trim(), jump(tenths(110), 0), jump(20 * mm, 0),
+                   stitch(20 * mm, 0)}),
         trim_left_out(),
         {"a 400-unit move is four equal jumps",
          {stitch(0, 0), stitch(mm, 0), jump(41 * mm, -2 * mm), stitch(41 * mm, -2 * mm)},
