@@ -1,0 +1,78 @@
+#include "writing/exp_encoder.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "writing/exp_format.h"
+#include "writing/steps.h"
+
+namespace {
+
+using namespace exp_file;
+
+class ExpEncoder final : public FormatEncoder {
+  public:
+    explicit ExpEncoder(bool trims) : trims_(trims) {}
+
+    void begin(const EncodeFacts &) override {
+        bytes_.clear();
+        x_ = y_ = 0;
+        landed_ = true;
+    }
+
+    void record(const Record &r) override {
+        if (!moves_needle(r.kind)) {
+            if (r.kind == RecordKind::colour_change) {
+                command(colour_change_code, 0, 0);
+            } else if (r.kind == RecordKind::trim && trims_) {
+                command(trim_code, trim_bytes[0], trim_bytes[1]);
+            }
+            return;
+        }
+        const std::int64_t dx = tenths_of_mm(r.x) - x_, dy = tenths_of_mm(r.y) - y_;
+        x_ += dx;
+        y_ += dy;
+        if (r.kind == RecordKind::jump) {
+            each_step(dx, dy, max_step,
+                      [&](std::int64_t sx, std::int64_t sy) { command(jump_code, sx, sy); });
+            landed_ = false;
+            return;
+        }
+        // After jumps the needle first goes down where they landed, as
+        // commercial files have it, unless the stitch itself goes down there.
+        if (!landed_ && (dx != 0 || dy != 0)) {
+            pair(0, 0);
+        }
+        landed_ = true;
+        each_step(dx, dy, max_step, [&](std::int64_t sx, std::int64_t sy) { pair(sx, sy); });
+    }
+
+    std::string finish() override { return std::move(bytes_); }
+
+  private:
+    // Two signed bytes: a stitch, or the last two of a command.
+    void pair(std::int64_t a, std::int64_t b) {
+        bytes_ += static_cast<char>(a);
+        bytes_ += static_cast<char>(b);
+    }
+
+    void command(unsigned char code, std::int64_t a, std::int64_t b) {
+        bytes_ += static_cast<char>(escape);
+        bytes_ += static_cast<char>(code);
+        pair(a, b);
+    }
+
+    bool trims_;
+    std::string bytes_;
+    // The needle, in 0.1 mm, y up.
+    std::int64_t x_ = 0, y_ = 0;
+    // The needle has gone down since the last jump.
+    bool landed_ = true;
+};
+
+} // namespace
+
+std::unique_ptr<FormatEncoder> make_exp_encoder(bool trims) {
+    return std::make_unique<ExpEncoder>(trims);
+}
