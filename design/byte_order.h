@@ -60,6 +60,22 @@ inline std::int32_t read_i32be(const unsigned char *p) {
     return static_cast<std::int32_t>(read_u32be(p));
 }
 
+inline void write_u16be(unsigned char *p, std::uint16_t v) {
+    p[0] = static_cast<unsigned char>(v >> 8);
+    p[1] = static_cast<unsigned char>(v & 0xFF);
+}
+
+inline void write_u32be(unsigned char *p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>((v >> 16) & 0xFF);
+    p[2] = static_cast<unsigned char>((v >> 8) & 0xFF);
+    p[3] = static_cast<unsigned char>(v & 0xFF);
+}
+
+inline void write_i32be(unsigned char *p, std::int32_t v) {
+    write_u32be(p, static_cast<std::uint32_t>(v));
+}
+
 inline int read_s8(unsigned char b) {
     return static_cast<signed char>(b);
 }
