@@ -483,6 +483,25 @@ TEST(PecEncoder, TheFileEndsAfterTheSectionAndAPictureForEachEntryAndTheWhole) {
     }
 }
 
+TEST(PecEncoder, AStitchSectionPast64KiBKeepsItsSizeIn24Bits) {
+    // Stitches of 10 mm each way back and forth, four bytes each.
+    std::vector<Record> records = {jump(0, 0)};
+    for (int k = 0; k < 20000; ++k) {
+        const std::int32_t at = k % 2 == 0 ? 10 * mm : 0;
+        records.push_back(stitch(at, at));
+    }
+    for (const Format &format : formats) {
+        SCOPED_TRACE(format.name);
+        const std::string file = encode(format, facts_of(pec_colours({5}), records), records);
+        EXPECT_EQ(section_size(file), 16 + 4 + 4 * 20000 + 1);
+        EXPECT_EQ(file.size(), pec_start(file) + 0x200 + section_size(file) + 228 * 2);
+        const encoded::ReadBack back = encoded::read_back(format.name, file);
+        ASSERT_TRUE(back.read);
+        EXPECT_EQ(back.records.size(), 1 + records.size());
+        EXPECT_EQ(back.records.back().kind, RecordKind::stitch);
+    }
+}
+
 TEST(PecEncoder, APesFileNamesTheSmallerHoopThatHoldsTheDesign) {
     const struct {
         double w, h; // mm
