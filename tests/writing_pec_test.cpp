@@ -399,7 +399,7 @@ TEST(PecEncoder, APesObjectHoldsTheStitchesAndMovesAsSegmentsOfTheirThreads) {
          {5},
          {jump(1 * mm, 1 * mm), jump(2 * mm, -3 * mm), stitch(3 * mm, -3 * mm)},
          {{{1, 5, {{0, 0}, {20, 30}}}, {0, 5, {{20, 30}, {30, 30}}}}, {{0, 5}}}},
-        {"a cut between stitches parts them",
+        {"a cut between stitches splits them",
          {5},
          {jump(1 * mm, 0), stitch(2 * mm, 0), trim(), stitch(3 * mm, 0)},
          {{{1, 5, {{0, 0}, {10, 0}}},
@@ -628,9 +628,9 @@ TEST(PecEncoder, RecordsAreWrittenInTheirShortestFormAndMovesCarryTheirFlags) {
         std::vector<Record> records;
         const char *bytes;
     } cases[] = {
-        {"the shortest stitch parts", {stitch(tenths(63), tenths(64))}, "3F 40"},
-        {"the longest short parts, then long", {stitch(tenths(64), tenths(65))}, "80 40 8F BF"},
-        {"a long part masked before it is marked", {stitch(tenths(-200), 0)}, "8F 38 00"},
+        {"the shortest stitch values", {stitch(tenths(63), tenths(64))}, "3F 40"},
+        {"the longest short values, then long", {stitch(tenths(64), tenths(65))}, "80 40 8F BF"},
+        {"a long value masked before it is marked", {stitch(tenths(-200), 0)}, "8F 38 00"},
         {"the longest stitch", {stitch(tenths(2047), tenths(2047))}, "87 FF 88 01"},
         {"a short move, long with the jump flag", {jump(tenths(5), 0)}, "90 05 90 00"},
         {"a move of -2 is not the end byte", {jump(tenths(-2), tenths(2))}, "9F FE 9F FE"},

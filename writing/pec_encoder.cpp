@@ -48,12 +48,15 @@ void put_u16(std::string &s, std::uint16_t v) {
     append(s, b);
 }
 
-// A signed 16-bit field, held to its range.
+// A signed 16-bit field's value, held to its range.
+std::int16_t s16(std::int64_t v) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
 void put_s16(std::string &s, std::int64_t v) {
     unsigned char b[2];
-    write_i16le(b, static_cast<std::int16_t>(
-                       std::clamp<std::int64_t>(v, std::numeric_limits<std::int16_t>::min(),
-                                                std::numeric_limits<std::int16_t>::max())));
+    write_i16le(b, s16(v));
     append(s, b);
 }
 
@@ -282,7 +285,7 @@ class BrotherEncoder final : public FormatEncoder {
         return from;
     }
 
-    // A long part: 12 bits, masked before the flags are added, so that a
+    // A long value: 12 bits, masked before the flags are added, so that a
     // negative value never sets the bits of the end or a colour change.
     void put_long(std::int64_t v, unsigned char flags) {
         const std::uint32_t bits = static_cast<std::uint32_t>(v) & pec::long_bits;
@@ -290,7 +293,7 @@ class BrotherEncoder final : public FormatEncoder {
         list_ += static_cast<char>(bits & 0xFF);
     }
 
-    void put_stitch_part(std::int64_t v) {
+    void put_stitch_value(std::int64_t v) {
         if (v >= pec::short_least && v <= pec::short_most) {
             list_ += static_cast<char>(static_cast<std::uint32_t>(v) & pec::short_bits);
         } else {
@@ -325,8 +328,8 @@ class BrotherEncoder final : public FormatEncoder {
     void sew_to(Point to) {
         each_step(to.x - at_.x, to.y - at_.y, pec::record_limit,
                   [&](std::int64_t dx, std::int64_t dy) {
-                      put_stitch_part(dx);
-                      put_stitch_part(dy);
+                      put_stitch_value(dx);
+                      put_stitch_value(dy);
                       const Point from = advance(dx, dy);
                       lines_.push_back(Line{block_, from, at_});
                       add_to_segment(pec::segment_stitches, from, at_);
@@ -370,27 +373,23 @@ class BrotherEncoder final : public FormatEncoder {
         std::memcpy(p, pec::label_mark, sizeof pec::label_mark - 1);
         std::memcpy(p + pec::label_offset, label_.data(), pec::label_size);
         p[pec::label_end_offset] = pec::label_end;
-        p[pec::fixed_mark_offset] = 0xFF;
-        p[pec::fixed_mark_offset + 1] = 0x00;
+        std::memcpy(p + pec::fixed_mark_offset, pec::fixed_mark, sizeof pec::fixed_mark);
         p[pec::thumbnail_size_offset] = pec::thumbnail_row_bytes;
         p[pec::thumbnail_size_offset + 1] = pec::thumbnail_height;
         const std::size_t entries = std::min(threads_.size(), pec::most_colour_entries);
         p[pec::colour_count_offset] =
             entries == 0 ? pec::no_colours : static_cast<unsigned char>(entries - 1);
         std::copy_n(threads_.begin(), entries, p + pec::colour_list_offset);
-        p[pec::second_part_offset] = p[pec::second_part_offset + 1] = 0;
-        const unsigned char mark[] = {0x31, 0xFF, 0xF0};
-        std::memcpy(p + pec::section_mark_offset, mark, sizeof mark);
-        std::string size;
-        put_s16(size, extent_.width());
-        put_s16(size, extent_.height());
-        put_u16(size, pec::constant_a);
-        put_u16(size, pec::constant_b);
-        std::memcpy(p + pec::width_offset, size.data(), size.size());
+        p[pec::section_offset] = p[pec::section_offset + 1] = 0;
+        std::memcpy(p + pec::section_mark_offset, pec::section_mark, sizeof pec::section_mark);
+        write_i16le(p + pec::width_offset, s16(extent_.width()));
+        write_i16le(p + pec::height_offset, s16(extent_.height()));
+        write_u16le(p + pec::constant_a_offset, pec::constant_a);
+        write_u16le(p + pec::constant_b_offset, pec::constant_b);
         b += list_;
         b += static_cast<char>(pec::end_byte);
         write_u24le(bytes_of(b) + pec::section_size_offset,
-                    static_cast<std::uint32_t>(b.size() - pec::second_part_offset));
+                    static_cast<std::uint32_t>(b.size() - pec::section_offset));
         for (const Thumbnail &t : thumbnails(entries)) {
             b.append(reinterpret_cast<const char *>(t.bits.data()), t.bits.size());
         }
