@@ -27,6 +27,16 @@ inline void write_u16le(unsigned char *p, std::uint16_t v) {
     p[1] = static_cast<unsigned char>(v >> 8);
 }
 
+inline void write_i16le(unsigned char *p, std::int16_t v) {
+    write_u16le(p, static_cast<std::uint16_t>(v));
+}
+
+inline void write_u24le(unsigned char *p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+    p[2] = static_cast<unsigned char>((v >> 16) & 0xFF);
+}
+
 inline void write_u32le(unsigned char *p, std::uint32_t v) {
     p[0] = static_cast<unsigned char>(v & 0xFF);
     p[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
