@@ -7,6 +7,7 @@
 #include "cli/long_options.h"
 #include "cli/options.h"
 #include "merge/arranged.h"
+#include "merge/format_files.h"
 #include "merge/merge.h"
 #include "plan/jumps.h"
 #include "platform/platform.h"
@@ -174,9 +175,10 @@ void report_left_over(RunServices &services, const std::vector<HoopFile> &hoops,
         return;
     }
     std::string names;
-    const auto look = [&](const char *first, const char *extension) {
+    const auto look = [&](const char *first, bool hoop_files) {
         for (int n = static_cast<int>(hoops.size()) + 1;; ++n) {
-            const std::string name = numbered_name(first, n, extension);
+            const std::string name =
+                hoop_files ? hoop_file_name(first, n) : numbered_name(first, n, ".svg");
             if (services.storage.identify(name.c_str()).file.empty()) {
                 return;
             }
@@ -186,9 +188,9 @@ void report_left_over(RunServices &services, const std::vector<HoopFile> &hoops,
             }
         }
     };
-    look(hoops.front().name, ".pcs");
+    look(hoops.front().name, true);
     if (preview != nullptr) {
-        look(preview, ".svg");
+        look(preview, false);
     }
     if (!names.empty()) {
         report(services.console, "Left from an earlier run, not written by this one: %s\n",
@@ -393,6 +395,11 @@ int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
     if (!write_pictures(services, results.hoops, preview)) {
         return fail(services, hoops);
     }
+    // The pictures are drawn from the PCS files: now each in its format.
+    if (hoops.settings().format != OutputFormat::pcs &&
+        !write_in_format(services, results.hoops, hoops.settings())) {
+        return fail(services, hoops);
+    }
     // Every file complete: all of them take their names together.
     std::string refused;
     if (!services.storage.publish_outputs(&refused)) {
@@ -441,6 +448,19 @@ int read_command_line(RunServices &services, int given_argc, const char *const *
         settings.output_name = long_options.output;
     }
     settings.center = long_options.center;
+    settings.trims = !long_options.no_trims;
+    // The name chooses the format of every hoop file; a name without an
+    // extension is a PCS file, as it always was.
+    const std::string_view extension = extension_of(settings.output_name);
+    if (const auto format = format_of_name(settings.output_name)) {
+        settings.format = *format;
+    } else if (!extension.empty()) {
+        report(console,
+               "Cannot write %s: a hoop file is .pcs, .pes, .jef, .vp3, .dst, .exp or .pec; "
+               "name it so with -o\n",
+               settings.output_name);
+        return 1;
+    }
     guard_designs(services.designs, services.storage, argc, argv);
     if (long_options.threads != nullptr) {
         // The user's own file: no output may take its place.
@@ -452,6 +472,10 @@ int read_command_line(RunServices &services, int given_argc, const char *const *
     }
     HoopSequence hoops(services, settings, results);
     hoops.writer.stage_every_file(long_options.color_sort);
+    hoops.writer.say_full_palette(settings.format == OutputFormat::pcs);
+    if (long_options.no_trims && settings.format == OutputFormat::pcs) {
+        report(console, "--no-trims changes nothing: a PCS file cannot cut the thread\n");
+    }
     DesignSettings design;
     // Only echoed in the summary.
     signed char format_char = 't';

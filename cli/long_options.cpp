@@ -21,7 +21,7 @@ constexpr Known known[] = {
     {"preview", "FILE"},    {"hoop", "WxH"},     {"rotate", "90"},        {"mirror", nullptr},
     {"no-mirror", nullptr}, {"center", nullptr}, {"color-sort", nullptr}, {"arrange", nullptr},
     {"no-turn", nullptr},   {"copies", "N"},     {"threads", "FILE"},     {"help", nullptr},
-    {"version", nullptr},   {"split", nullptr},  {"no-split", nullptr},
+    {"version", nullptr},   {"split", nullptr},  {"no-split", nullptr},   {"no-trims", nullptr},
 };
 
 // Edits between two spellings, a letter's case and "_" for "-" counting as
@@ -121,6 +121,8 @@ LongOptions find_long_options(int argc, const char *const *argv) {
             found.center = true;
         } else if (std::strcmp(arg, "--color-sort") == 0) {
             found.color_sort = true;
+        } else if (std::strcmp(arg, "--no-trims") == 0) {
+            found.no_trims = true;
         } else if (const char *picture = long_value(arg, "--preview=")) {
             found.preview = picture;
         } else if (const char *chart = long_value(arg, "--threads=")) {
@@ -202,6 +204,9 @@ void print_long_options(Report &console) {
            "  --copies=N\n"
            "    the design after it N times (1 to 1000); with --arrange, \"fill\":\n"
            "    as many as one hoop holds\n"
+           "  --no-trims\n"
+           "    cut no thread before the moves between designs, for machines that\n"
+           "    misread a cut (files of the formats that can cut: not .pcs)\n"
            "  --threads=FILE\n"
            "    name each colour no design names by the nearest thread of FILE,\n"
            "    a GIMP palette (.gpl) or a CSV file of brand,number,name,#rrggbb\n"

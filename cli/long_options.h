@@ -13,6 +13,8 @@ struct LongOptions {
     bool version = false;
     bool center = false;
     bool color_sort = false;
+    // Hoop files that can cut get no cut before the moves between designs.
+    bool no_trims = false;
     const char *preview = nullptr;
     const char *threads = nullptr;
     // The last -o on the command line: the merged files' name.

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "design/pcs_format.h"
+#include "design/text.h"
 #include "design/thread_colours.h"
 #include "plan/box.h"
 #include "plan/merged_palette.h"
+#include "writing/format_encoder.h"
 
 // A run of a merged file's records that one design wrote.
 struct RecordSpan {
@@ -97,6 +99,7 @@ void number_copies(std::vector<HoopFile> &hoops);
 // The name of file `number` of a run whose first file is `first`: "-N" before
 // the extension when the name ends in it (any case), else after the name.
 std::string numbered_name(const char *first, int number, const char *extension);
+// The further hoop files keep the first one's extension: hoops-2.pes.
 inline std::string hoop_file_name(const char *first, int number) {
-    return numbered_name(first, number, ".pcs");
+    return numbered_name(first, number, ascii_lower(std::string(extension_of(first))).c_str());
 }

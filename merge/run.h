@@ -18,6 +18,7 @@
 #include "merge/thread_chart.h"
 #include "merge/writer.h"
 #include "plan/row_layout.h"
+#include "writing/format_encoder.h"
 
 // What holds for the whole run, as the command line sets it once, before
 // the first design.
@@ -27,6 +28,10 @@ struct RunSettings {
     // Each merged file is shifted so that the middle of its extent is the
     // middle of its hoop.
     bool center = false;
+    // The format of every hoop file, as the output's name asks for it.
+    OutputFormat format = OutputFormat::pcs;
+    // A cut before each move into the next design, where the format cuts.
+    bool trims = true;
 };
 
 // What every step of the run uses, built once by the driver: where files

@@ -263,7 +263,11 @@ int HoopWriter::select_colour(const PaletteEntry &entry, Change change,
         use_colour(choice.index, change);
         return choice.index;
     }
-    report(console_, "Too many colors\n");
+    // Only a PCS file has 16 entries; a file of another format gets the
+    // thread asked for, from the colour noted as wanted.
+    if (says_full_palette_) {
+        report(console_, "Too many colors\n");
+    }
     watch_.palette_full();
     // The change is written even to the entry in force: the thread is another.
     use_colour(choice.index, Change::always);

@@ -44,6 +44,10 @@ class HoopWriter {
     // Each file's records may be staged in a scratch file, to be sewn colour
     // by colour; set once, before the first record.
     void stage_every_file(bool staged);
+    // Whether a colour that finds the 16 entries full is said ("Too many
+    // colors"): not where the file is written again in a format that has
+    // room for it.
+    void say_full_palette(bool say) { says_full_palette_ = say; }
     // A design after the first begins in the file, and with it an order
     // sorting may better: in a run that stages files, the file is staged
     // (the records so far moved to the scratch file) once the watch says
@@ -196,6 +200,7 @@ class HoopWriter {
     std::size_t header_size_ = 0;
     OutputGuard guard_;
     bool stage_files_ = false;
+    bool says_full_palette_ = true;
     // Offered for the next record, until the first one fixes them.
     const char *offered_name_ = nullptr;
     std::int32_t offered_width_ = 0, offered_height_ = 0;

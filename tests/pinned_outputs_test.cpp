@@ -164,6 +164,13 @@ const PinnedCase pinned_cases[] = {
     {"too_large", {"--hoop=80x80", "wide.dst", "banner.pcs", "moon.pcs", "-o", "tl.pcs"}},
     {"refusals", {"--hoop=80x80", "missing.pcs", "chart.csv", "star.pcs", "-o", "star.pcs"}},
     {"unknown_option", {"--bogus", "star.pcs"}},
+    {"pes_hoops", plus({"--hoop=brother-4x4", "-o", "h.pes", "--preview=h.svg"}, every_format)},
+    {"jef_arranged", plus({"--hoop=janome-a", "--arrange", "-o", "a.jef"}, every_format)},
+    {"vp3_sorted", plus({"--hoop=viking-120x120", "--color-sort", "-o", "s.vp3"}, every_format)},
+    {"dst_split", {"--hoop=80x80", "--split", "wide.dst", "star.pcs", "-o", "p.dst"}},
+    {"exp_no_trims", plus({"--no-trims", "--hoop=130x180", "-o", "n.exp"}, every_format)},
+    {"pec_copies", {"--hoop=100x100", "--arrange", "--copies=fill", "dot.pec", "-o", "c.pec"}},
+    {"refused_extension", {"-o", "hoops.txt", "star.pcs"}},
 };
 
 // One line a file, after the report's: name, size, hash.

@@ -1,6 +1,11 @@
 #include "writing/format_encoder.h"
 
 #include "design/text.h"
+#include "writing/dst_encoder.h"
+#include "writing/exp_encoder.h"
+#include "writing/jef_encoder.h"
+#include "writing/pec_encoder.h"
+#include "writing/vp3_encoder.h"
 
 std::optional<OutputFormat> format_of_name(std::string_view name) {
     static const struct {
@@ -16,4 +21,33 @@ std::optional<OutputFormat> format_of_name(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::string_view extension_of(std::string_view name) {
+    const std::size_t part = name.find_last_of("/\\");
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || (part != std::string_view::npos && dot < part)) {
+        return {};
+    }
+    return name.substr(dot);
+}
+
+std::unique_ptr<FormatEncoder> encoder_for(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::dst:
+        return make_dst_encoder();
+    case OutputFormat::exp:
+        return make_exp_encoder();
+    case OutputFormat::jef:
+        return make_jef_encoder();
+    case OutputFormat::pes:
+        return make_pes_encoder();
+    case OutputFormat::pec:
+        return make_pec_encoder();
+    case OutputFormat::vp3:
+        return make_vp3_encoder();
+    case OutputFormat::pcs:
+        break;
+    }
+    return nullptr;
 }

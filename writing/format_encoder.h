@@ -25,6 +25,9 @@ enum class OutputFormat { pcs, dst, exp, jef, pes, pec, vp3 };
 // The format a file's name asks for, by its extension in any letter case;
 // none for an extension no format has.
 std::optional<OutputFormat> format_of_name(std::string_view name);
+// The extension a name ends in, from the last dot of its last part: ".pes";
+// empty where it has none.
+std::string_view extension_of(std::string_view name);
 
 // A colour block's thread: the colour it sews and what is known of it.
 struct EncodedThread {
@@ -59,3 +62,7 @@ class FormatEncoder {
     // The whole file.
     virtual std::string finish() = 0;
 };
+
+// The encoder of a format other than PCS, whose files the merge writes
+// itself; null for PCS.
+std::unique_ptr<FormatEncoder> encoder_for(OutputFormat format);
