@@ -216,6 +216,14 @@ void print_long_options(Report &console) {
            "    print the version and exit\n"
            "  --\n"
            "    every argument after it is a design file, even one that begins with -\n");
+    report(console, "%s",
+           "Hoop file formats, chosen by the extension of -o:\n"
+           "  .pes, .pec  Brother, Baby Lock\n"
+           "  .jef        Janome, Elna\n"
+           "  .vp3        Husqvarna Viking, Pfaff\n"
+           "  .exp        Bernina, bernette\n"
+           "  .dst        multi-needle machines and most others\n"
+           "  .pcs        older Pfaff machines (the default, pcsout.pcs)\n");
     // A line for each, its field and whose hoop it is.
     report(console, "Hoops by name (the sewing field, width x depth in mm):\n");
     for (const NamedHoop &h : named_hoops()) {
