@@ -11,7 +11,7 @@ std::size_t slot_of(std::uint32_t key) {
 
 Decoder::Decoder(const char *name_, const char *extension_, int units_per_mm_, bool y_down_)
     : name(name_), extension(extension_), units_per_mm(units_per_mm_), y_down(y_down_),
-      block(new Record[block_records]) {}
+      block(new Record[block_room]) {}
 
 bool Decoder::read_header(DesignFile &d) {
     report(*d.console, "%s design\n", name);
@@ -25,7 +25,7 @@ bool Decoder::read_header(DesignFile &d) {
 
 bool Decoder::next_records(DesignFile &d, RecordBlock &out) {
     if (used == filled) {
-        used = filled = change_end = 0;
+        used = filled = change_end = trims_in_block = 0;
         decode_block(d);
     }
     if (used == filled) {
@@ -55,7 +55,7 @@ DesignColours Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
 
 bool Decoder::restart(DesignFile &d) {
     x = y = 0;
-    used = filled = change_end = 0;
+    used = filled = change_end = trims_in_block = 0;
     finished = ended_early = selected = false;
     overflow = 0;
     restart_format();
@@ -106,6 +106,7 @@ void Decoder::use_colour(const PaletteEntry &colour, const DesignThread &thread)
 }
 
 void Decoder::trimmed_at(DesignFile &d, std::int64_t cut_x, std::int64_t cut_y) {
+    ++trims_in_block;
     const std::int32_t at_x = to_pcs(d, cut_x), at_y = to_pcs(d, y_down ? -cut_y : cut_y);
     if (filled != 0 && filled == change_end) {
         // Cut before the change that ends the block, so that a change after

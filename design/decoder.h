@@ -34,7 +34,12 @@ struct Decoder : DesignReader {
     virtual void restart_format() = 0;
 
     // Room for one more decoded record, and the design goes on.
-    bool more() const { return !finished && filled + most_per_step <= block_records; }
+    // A trim takes no room: where a pass stops between blocks does not
+    // depend on the trims in them.
+    bool more() const {
+        return !finished && filled - trims_in_block + most_per_step <= block_records &&
+               filled + most_per_step <= block_room;
+    }
     // The needle goes to the position, sewing or not.
     void stitch(DesignFile &d) {
         emit(to_pcs(d, x), to_pcs(d, y_down ? -y : y), RecordKind::stitch);
@@ -76,6 +81,9 @@ struct Decoder : DesignReader {
 
   private:
     static constexpr std::size_t block_records = 4096;
+    // Room for trims beside a block's other records; a block of trims alone
+    // ends when it is full.
+    static constexpr std::size_t block_room = 2 * block_records;
     // One decoded record gives at most a colour change, a jump and a stitch.
     static constexpr std::size_t most_per_step = 4;
 
@@ -116,6 +124,7 @@ struct Decoder : DesignReader {
 
     std::unique_ptr<Record[]> block;
     std::size_t filled = 0, used = 0; // in records
+    std::size_t trims_in_block = 0;
     // Where the block ended after its last colour change, when nothing was
     // decoded after it; 0 when none.
     std::size_t change_end = 0;

@@ -18,7 +18,7 @@ class InputBlock {
     // block holds no such design. Asked once: the design is forgotten, as
     // its reading goes on in the block.
     std::size_t take_held(const char *path) {
-        const std::size_t length = held_ == path ? held_length_ : 0;
+        const std::size_t length = !held_.empty() && held_ == path ? held_length_ : 0;
         held_.clear();
         return length;
     }

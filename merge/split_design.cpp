@@ -99,10 +99,11 @@ struct Held {
     void colour(int i) { out.push_back(StitchRecord{i, 0, pcs::command_colour_change}); }
     void trim(const Record &) {} // PCS cannot cut: the report said so
     void out_of_range() {}       // the first pass found every turned point in range
+    std::uint32_t needles = 0;   // colour changes are held too, but not counted
     bool needle(const Record &r) {
         out.push_back(StitchRecord{r.x, r.y, pcs::command_of(r)});
         hold(box, any, r.x, r.y);
-        return out.size() <= most_split_stitches;
+        return ++needles <= most_split_stitches;
     }
 };
 
@@ -128,8 +129,12 @@ std::size_t split_hoopings(Storage &storage, const char *path, const DesignSetti
     if (reader != nullptr && reader->read_header(d)) {
         std::vector<StitchRecord> records;
         BoundingBox box;
-        // Read before any first pass: the palette is not known yet.
-        if (read_records(d, *reader, turn_in_force(design), -1, records, box)) {
+        // The palette from a first pass, so that the parts are counted from
+        // the colour changes the split itself keeps.
+        const Turn turn = turn_in_force(design);
+        const FirstPass extent = first_pass(d, *reader, turn, true);
+        if (reader->restart(d) &&
+            read_records(d, *reader, turn, extent.colours.count, records, box)) {
             hoopings = plan_for(records, box, design, true).parts.size();
         }
     }

@@ -668,3 +668,44 @@ TEST(OutputFaults, ADeviceIsNeverReplaced) {
 }
 
 } // namespace
+
+namespace {
+
+// What a design reads as depends on its own bytes alone: not on what the
+// input block held before it, nor on the trims among its records.
+TEST(Merge, WhatIsReadDependsOnTheDesignAlone) {
+    // An empty argument opens nothing, though the design before it is still
+    // whole in the input block.
+    const Design a = design({rgb(200, 0, 0)}, {stitch(0, 0), stitch(10, 0), stitch(10, 10)});
+    const RunResult empty = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs", "", ""});
+    EXPECT_EQ(empty.status, 0);
+    std::size_t cannot = 0;
+    for (std::size_t at = empty.out.find("Cannot open \n"); at != std::string::npos;
+         at = empty.out.find("Cannot open \n", at + 1)) {
+        ++cannot;
+    }
+    EXPECT_EQ(cannot, 2u) << empty.out;
+    EXPECT_EQ(read_u16le(reinterpret_cast<const unsigned char *>(empty.file("pcsout.pcs").data()) +
+                         pcs::merged_count_offset),
+              3);
+
+    // Trims take no room where the first pass of a design past the stitch
+    // limit stops: with them or without, it reads as far and as large.
+    std::string with_trims, without;
+    for (int i = 0; i < 70000; ++i) {
+        with_trims += std::string("\x01\x00", 2);
+        without += std::string("\x01\x00", 2);
+        if (i % 3 == 2) {
+            with_trims += std::string("\x80\x80\x00\x00", 4);
+        }
+    }
+    const auto size_line = [](const std::string &out) {
+        const std::size_t at = out.find("is larger than the hoop");
+        return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
+    };
+    const RunResult trimmed = run_tool({{"t.exp", with_trims}}, {"--hoop=100x100", "t.exp"});
+    const RunResult plain = run_tool({{"t.exp", without}}, {"--hoop=100x100", "t.exp"});
+    EXPECT_EQ(size_line(trimmed.out), size_line(plain.out));
+}
+
+} // namespace

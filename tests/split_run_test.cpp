@@ -387,3 +387,25 @@ TEST(SplitRun, ADesignFarFromItsOriginStaysInTheHoop) {
 }
 
 } // namespace
+
+namespace {
+
+// The hint of how many hoopings --split takes counts the parts the split
+// itself makes: a colour change to an entry the design lacks is left out
+// of both.
+TEST(SplitRun, TheHintCountsTheHoopingsTheSplitMakes) {
+    const std::vector<StitchRecord> records = {
+        {-35595, -53760, 4}, {-53760, -43762, 0}, {255, 0, 3},        {-33101, -18479, 0},
+        {-29741, 149, 4},    {-38891, -24747, 0}, {-47471, -9973, 0}, {-53596, -26974, 0},
+        {-53760, -3780, 4},  {-53760, 15106, 4}};
+    const std::string bytes = design({rgb(10, 5, 3)}, records).bytes();
+    const RunResult hint = run_tool({{"d.pcs", bytes}}, {"--hoop=40x40", "--no-turn", "d.pcs"});
+    EXPECT_NE(hint.out.find("; --split sews it in one hooping"), std::string::npos) << hint.out;
+    const RunResult split =
+        run_tool({{"d.pcs", bytes}}, {"--hoop=40x40", "--split", "-o", "p.pcs", "d.pcs"});
+    EXPECT_EQ(split.status, 0) << split.out;
+    EXPECT_TRUE(split.has("p.pcs"));
+    EXPECT_FALSE(split.has("p-2.pcs")) << split.out;
+}
+
+} // namespace
