@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -68,7 +67,10 @@ void put_u32(std::string &s, std::uint32_t v) {
 
 static_assert(std::numeric_limits<float>::is_iec559, "the files hold IEEE floats");
 void put_f32(std::string &s, float v) {
-    put_u32(s, std::bit_cast<std::uint32_t>(v));
+    // Through memcpy, not bit_cast, which the page's C++ library lacks.
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    put_u32(s, bits);
 }
 
 // A PES block's name: its length, then its characters.
