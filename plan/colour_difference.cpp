@@ -107,3 +107,33 @@ int nearest_entry(const PaletteEntry *palette, int count, const PaletteEntry &co
     }
     return best;
 }
+
+NearestInChart::NearestInChart(std::vector<PaletteEntry> chart) : chart_(std::move(chart)) {
+    for (const PaletteEntry &e : chart_) {
+        labs_.push_back(lab_of(e));
+    }
+}
+
+int NearestInChart::nearest(const PaletteEntry &colour, int avoid) {
+    auto [known, added] = found_.try_emplace(rgb_key(colour), std::pair<int, int>{-1, -1});
+    if (added) {
+        const Lab wanted = lab_of(colour);
+        std::vector<double> distance(labs_.size());
+        int best = -1;
+        for (std::size_t i = 0; i < labs_.size(); ++i) {
+            distance[i] = ciede2000(wanted, labs_[i]);
+            if (best < 0 || distance[i] < distance[static_cast<std::size_t>(best)]) {
+                best = static_cast<int>(i);
+            }
+        }
+        int next = -1;
+        for (std::size_t i = 0; i < labs_.size(); ++i) {
+            if (static_cast<int>(i) != best &&
+                (next < 0 || distance[i] < distance[static_cast<std::size_t>(next)])) {
+                next = static_cast<int>(i);
+            }
+        }
+        known->second = {best, next};
+    }
+    return known->second.first == avoid ? known->second.second : known->second.first;
+}

@@ -45,16 +45,14 @@ JefHoop hoop_of(const Extents &e) {
 // between two threads that are given one number would not show on the
 // machine, so the second takes its next nearest.
 std::int32_t janome_number(const PaletteEntry &colour, std::int32_t not_this) {
-    PaletteEntry chart[jef::last_thread];
-    std::int32_t numbers[jef::last_thread];
-    int n = 0;
-    for (std::int32_t k = jef::first_thread; k <= jef::last_thread; ++k) {
-        if (k != not_this) {
-            chart[n] = jef_thread(k)->colour;
-            numbers[n++] = k;
+    static NearestInChart chart = [] {
+        std::vector<PaletteEntry> c;
+        for (std::int32_t k = jef::first_thread; k <= jef::last_thread; ++k) {
+            c.push_back(jef_thread(k)->colour);
         }
-    }
-    return numbers[nearest_entry(chart, n, colour)];
+        return NearestInChart(std::move(c));
+    }();
+    return jef::first_thread + chart.nearest(colour, not_this - jef::first_thread);
 }
 
 void put_u32(std::string &s, std::uint32_t v) {

@@ -86,23 +86,14 @@ unsigned char *bytes_of(std::string &s) {
 // The PEC thread (1 to 64) nearest to a colour, other than `avoid` (0 for
 // none), so that a change between two different colours stays a change.
 int nearest_thread(const PaletteEntry &colour, int avoid) {
-    static const std::array<PaletteEntry, pec::palette_threads> chart = [] {
-        std::array<PaletteEntry, pec::palette_threads> c{};
+    static NearestInChart chart = [] {
+        std::vector<PaletteEntry> c;
         for (int n = 1; n <= pec::palette_threads; ++n) {
-            c[static_cast<std::size_t>(n - 1)] = pec_thread(n)->colour;
+            c.push_back(pec_thread(n)->colour);
         }
-        return c;
+        return NearestInChart(std::move(c));
     }();
-    const int nearest = nearest_entry(chart.data(), pec::palette_threads, colour) + 1;
-    if (nearest != avoid) {
-        return nearest;
-    }
-    std::array<PaletteEntry, pec::palette_threads - 1> rest{};
-    const auto skipped = chart.begin() + (avoid - 1);
-    std::copy(chart.begin(), skipped, rest.begin());
-    std::copy(skipped + 1, chart.end(), rest.begin() + (avoid - 1));
-    const int next = nearest_entry(rest.data(), pec::palette_threads - 1, colour) + 1;
-    return next < avoid ? next : next + 1;
+    return chart.nearest(colour, avoid - 1) + 1;
 }
 
 // Each colour block's PEC thread: the nearest, the same again for a stop,
