@@ -23,7 +23,11 @@ inline std::int64_t tenths_of_mm(std::int64_t units) {
 template <class Step>
 void each_step(std::int64_t dx, std::int64_t dy, std::int64_t limit, Step step) {
     const std::int64_t longest = std::max(std::abs(dx), std::abs(dy));
-    const std::int64_t n = longest == 0 ? 1 : (longest + limit - 1) / limit;
+    if (longest <= limit) {
+        step(dx, dy); // nearly every record, with no division
+        return;
+    }
+    const std::int64_t n = (longest + limit - 1) / limit;
     const auto at = [n](std::int64_t d, std::int64_t k) {
         const std::int64_t p = d * k;
         return p >= 0 ? (2 * p + n) / (2 * n) : -((-2 * p + n) / (2 * n));
