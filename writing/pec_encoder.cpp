@@ -370,7 +370,7 @@ class BrotherEncoder final : public FormatEncoder {
     std::string pec_block() const {
         std::string b(pec::stitch_list_offset, static_cast<char>(pec::header_fill));
         unsigned char *p = bytes_of(b);
-        std::memcpy(p, pec::label_mark, sizeof pec::label_mark - 1);
+        std::memcpy(p, pec::label_mark, pec::label_mark_size);
         std::memcpy(p + pec::label_offset, label_.data(), pec::label_size);
         p[pec::label_end_offset] = pec::label_end;
         std::memcpy(p + pec::fixed_mark_offset, pec::fixed_mark, sizeof pec::fixed_mark);
