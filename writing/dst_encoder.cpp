@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace dst_file;
+using namespace dst;
 
 // A displacement of at most 121 an axis in balanced ternary, the largest
 // weight first: +w where what is left is over half of w, -w where it is
