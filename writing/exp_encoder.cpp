@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "writing/exp_format.h"
+#include "design/exp_format.h"
 #include "writing/steps.h"
 
 namespace {
 
-using namespace exp_file;
+using namespace exp_format;
 
 class ExpEncoder final : public FormatEncoder {
   public:
