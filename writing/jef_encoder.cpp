@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "design/byte_order.h"
 #include "design/thread_colours.h"
 #include "plan/colour_difference.h"
+#include "writing/bytes.h"
 #include "writing/steps.h"
 
 namespace {
@@ -57,12 +57,6 @@ std::int32_t janome_number(const PaletteEntry &colour, std::int32_t not_this) {
     return numbers[nearest_entry(chart, n, colour)];
 }
 
-void put_u32(std::string &s, std::uint32_t v) {
-    unsigned char b[4];
-    write_u32le(b, v);
-    s.append(reinterpret_cast<const char *>(b), sizeof b);
-}
-
 class JefEncoder final : public FormatEncoder {
   public:
     explicit JefEncoder(std::string_view date) : date_(jef::fixed_date) {
@@ -104,29 +98,30 @@ class JefEncoder final : public FormatEncoder {
 
         const std::size_t n = numbers_.size();
         std::string file;
-        put_u32(file, static_cast<std::uint32_t>(jef::header_size + 2 * n * jef::table_entry_size));
-        put_u32(file, jef::flags);
+        put_u32le(file,
+                  static_cast<std::uint32_t>(jef::header_size + 2 * n * jef::table_entry_size));
+        put_u32le(file, jef::flags);
         file += date_;
         file.append(jef::thread_count_at - file.size(), '\0');
-        put_u32(file, static_cast<std::uint32_t>(n));
-        put_u32(file, units_);
-        put_u32(file, hoop_of(extents_).code);
+        put_u32le(file, static_cast<std::uint32_t>(n));
+        put_u32le(file, units_);
+        put_u32le(file, hoop_of(extents_).code);
         for (const std::int64_t e :
              {extents_.left, extents_.top, extents_.right, extents_.bottom}) {
-            put_u32(file, static_cast<std::uint32_t>(e));
+            put_u32le(file, static_cast<std::uint32_t>(e));
         }
         for (const jef::HalfField &f : jef::rectangle_fields) {
             const bool fits = extents_.fit(f);
             for (const std::int64_t e : {f.x - extents_.left, f.y - extents_.top,
                                          f.x - extents_.right, f.y - extents_.bottom}) {
-                put_u32(file, static_cast<std::uint32_t>(fits ? e : jef::no_fit));
+                put_u32le(file, static_cast<std::uint32_t>(fits ? e : jef::no_fit));
             }
         }
         for (const std::int32_t number : numbers_) {
-            put_u32(file, static_cast<std::uint32_t>(number));
+            put_u32le(file, static_cast<std::uint32_t>(number));
         }
         for (std::size_t k = 0; k < n; ++k) {
-            put_u32(file, jef::thread_type);
+            put_u32le(file, jef::thread_type);
         }
         return file + data_;
     }
