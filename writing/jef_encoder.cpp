@@ -71,7 +71,7 @@ class JefEncoder final : public FormatEncoder {
         data_.clear();
         numbers_.clear();
         units_ = 0;
-        x_ = y_ = 0;
+        needle_ = Needle{};
         extents_ = Extents{};
         in_force_ = jef::stop_thread;
         colour_ = placeholder_colour(0);
@@ -153,11 +153,8 @@ class JefEncoder final : public FormatEncoder {
     }
 
     void move_to(const Record &r) {
-        const std::int64_t x = tenths_of_mm(r.x), y = tenths_of_mm(r.y);
-        const std::int64_t dx = x - x_, dy = y - y_;
-        x_ = x;
-        y_ = y;
-        extents_.take_in(x, y);
+        const auto [dx, dy] = needle_.to(r);
+        extents_.take_in(needle_.x, needle_.y);
         if (r.kind == RecordKind::jump) {
             // A move of nothing is the cut command: a jump that does not
             // move the needle is left out.
@@ -181,7 +178,7 @@ class JefEncoder final : public FormatEncoder {
     std::vector<std::int32_t> numbers_; // the thread table
     std::int32_t in_force_ = jef::stop_thread;
     PaletteEntry colour_{}; // of the block being sewn
-    std::int64_t x_ = 0, y_ = 0;
+    Needle needle_;         // y up
     Extents extents_;
 };
 

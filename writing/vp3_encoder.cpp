@@ -62,7 +62,7 @@ class Vp3Encoder final : public FormatEncoder {
     void begin(const EncodeFacts &facts) override {
         threads_ = facts.blocks;
         blocks_.clear();
-        at_ = Point{};
+        needle_ = Needle{};
         low_ = high_ = Point{};
         placed_ = false;
         records_ = 0;
@@ -136,8 +136,9 @@ class Vp3Encoder final : public FormatEncoder {
     // A block begins where the one before it ended. A block the facts do
     // not hold keeps the thread, as a pause.
     void open_block(std::size_t block, EncodedThread otherwise) {
+        const Point at{needle_.x, needle_.y};
         blocks_.push_back(
-            ColourBlock{block < threads_.size() ? threads_[block] : std::move(otherwise), at_, at_,
+            ColourBlock{block < threads_.size() ? threads_[block] : std::move(otherwise), at, at,
                         std::string{}});
     }
 
@@ -156,9 +157,9 @@ class Vp3Encoder final : public FormatEncoder {
     }
 
     void move_to(const Record &r) {
-        const Point p{tenths_of_mm(r.x), tenths_of_mm(r.y)};
-        const std::int64_t dx = p.x - at_.x, dy = p.y - at_.y;
-        at_ = blocks_.back().end = p;
+        const auto [dx, dy] = needle_.to(r);
+        const Point p{needle_.x, needle_.y};
+        blocks_.back().end = p;
         if (!placed_) {
             low_ = high_ = p;
             placed_ = true;
@@ -206,7 +207,7 @@ class Vp3Encoder final : public FormatEncoder {
 
     std::vector<EncodedThread> threads_;
     std::vector<ColourBlock> blocks_;
-    Point at_;         // the needle
+    Needle needle_;    // y up
     Point low_, high_; // where the records lie
     bool placed_ = false;
     std::uint32_t records_ = 0;
