@@ -5,30 +5,10 @@
 #include <vector>
 
 #include "design/decoder.h"
+#include "design/dst_format.h"
 #include "design/thread_colours.h"
 
 namespace dst {
-
-constexpr std::size_t header_size = 512;
-constexpr std::size_t record_size = 3;
-constexpr unsigned char header_end = 0x1A;
-// Masks on the third byte, tested in this order.
-constexpr unsigned char end_mask = 0xF3;
-constexpr unsigned char kind_mask = 0xC3;
-constexpr unsigned char colour_change_kind = 0xC3;
-constexpr unsigned char sequin_toggle_kind = 0x43;
-constexpr unsigned char jump_kind = 0x83;
-// Machines cut the thread at this many jumps in a row.
-constexpr int jumps_for_trim = 3;
-
-// The weight of each bit of a record, for x and for y: {byte, bit, weight}.
-struct Bit {
-    int byte, bit, weight;
-};
-constexpr Bit x_bits[] = {{0, 0, 1},  {0, 1, -1}, {0, 2, 9},   {0, 3, -9}, {1, 0, 3},
-                          {1, 1, -3}, {1, 2, 27}, {1, 3, -27}, {2, 2, 81}, {2, 3, -81}};
-constexpr Bit y_bits[] = {{0, 7, 1},  {0, 6, -1}, {0, 5, 9},   {0, 4, -9}, {1, 7, 3},
-                          {1, 6, -3}, {1, 5, 27}, {1, 4, -27}, {2, 5, 81}, {2, 4, -81}};
 
 // For each byte of a record and each value of it, what it adds to x and y:
 // a record decodes with six look-ups.
@@ -37,16 +17,20 @@ struct Weights {
     signed char y[3][256];
 };
 
+// What a digit's bits in a byte of value v add to its axis.
+constexpr int digit_value(const Digit &d, int weight, int byte, int v) {
+    return d.byte != byte ? 0
+                          : ((v >> d.plus_bit) & 1) * weight - ((v >> d.minus_bit) & 1) * weight;
+}
+
 constexpr Weights make_weights() {
     Weights w{};
     for (int byte = 0; byte < 3; ++byte) {
         for (int v = 0; v < 256; ++v) {
             int x = 0, y = 0;
-            for (const Bit &b : x_bits) {
-                x += (b.byte == byte && (v & (1 << b.bit))) ? b.weight : 0;
-            }
-            for (const Bit &b : y_bits) {
-                y += (b.byte == byte && (v & (1 << b.bit))) ? b.weight : 0;
+            for (int k = 0; k < digits; ++k) {
+                x += digit_value(x_digits[k], weights[k], byte, v);
+                y += digit_value(y_digits[k], weights[k], byte, v);
             }
             w.x[byte][v] = static_cast<signed char>(x);
             w.y[byte][v] = static_cast<signed char>(y);
@@ -55,7 +39,7 @@ constexpr Weights make_weights() {
     return w;
 }
 
-constexpr Weights weights = make_weights();
+constexpr Weights by_byte = make_weights();
 
 // "TC:#RRGGBB,description,catalogue" lines: the thread of each block in
 // stitching order.
@@ -64,7 +48,7 @@ std::vector<BlockThread> thread_lines(const unsigned char *h) {
     std::size_t i = 0;
     while (i < header_size && h[i] != header_end) {
         std::size_t end = i;
-        while (end < header_size && h[end] != '\r' && h[end] != '\n' && h[end] != header_end) {
+        while (end < header_size && h[end] != field_end && h[end] != '\n' && h[end] != header_end) {
             ++end;
         }
         if (end - i >= 10 && h[i] == 'T' && h[i + 1] == 'C' && h[i + 2] == ':' && h[i + 3] == '#') {
@@ -194,13 +178,13 @@ struct Reader final : Decoder {
             change_run(d);
             return;
         }
-        if ((r[2] & end_mask) == end_mask) {
+        if ((r[2] & end_kind) == end_kind) {
             finish();
             return;
         }
         first_colour([this] { return block_colour(); });
-        const int dx = weights.x[0][r[0]] + weights.x[1][r[1]] + weights.x[2][r[2]];
-        const int dy = weights.y[0][r[0]] + weights.y[1][r[1]] + weights.y[2][r[2]];
+        const int dx = by_byte.x[0][r[0]] + by_byte.x[1][r[1]] + by_byte.x[2][r[2]];
+        const int dy = by_byte.y[0][r[0]] + by_byte.y[1][r[1]] + by_byte.y[2][r[2]];
         x += dx;
         y += dy;
         const unsigned char kind = r[2] & kind_mask;

@@ -1,15 +1,10 @@
 #include "design/exp_reader.h"
 
 #include "design/decoder.h"
+#include "design/exp_format.h"
 #include "design/thread_colours.h"
 
 namespace exp_format {
-
-constexpr unsigned char escape = 0x80;
-constexpr unsigned char colour_change_code = 0x01;
-constexpr unsigned char old_jump_code = 0x02; // read as a jump, as most readers do
-constexpr unsigned char jump_code = 0x04;
-constexpr unsigned char trim_code = 0x80;
 
 struct Reader final : Decoder {
     Reader() : Decoder("EXP", ".exp", 10, false) {}

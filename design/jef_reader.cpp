@@ -3,20 +3,13 @@
 #include <vector>
 
 #include "design/decoder.h"
+#include "design/jef_format.h"
 #include "design/thread_colours.h"
 
 namespace jef {
 
-constexpr std::size_t header_size = 0x74; // up to the thread table
-constexpr std::size_t stitch_offset_field = 0;
-constexpr std::size_t thread_count_field = 24;
-constexpr std::size_t thread_entry_size = 4;
 // More blocks than this take placeholders: the table is held in memory.
 constexpr std::uint32_t threads_kept = 65536;
-constexpr unsigned char escape = 0x80;
-constexpr unsigned char colour_change = 0x01;
-constexpr unsigned char move = 0x02;
-constexpr unsigned char end = 0x10;
 // Machines cut the thread before a move of more than 3 mm.
 constexpr std::int64_t trim_move = 30;
 
@@ -35,7 +28,7 @@ struct Reader final : Decoder {
             return placeholder_thread(block);
         }
         const std::int32_t number = threads[block];
-        if (number == 0 && block > 0) {
+        if (number == stop_thread && block > 0) {
             return previous;
         }
         const ChartThread *t = jef_thread(number);
@@ -48,18 +41,18 @@ struct Reader final : Decoder {
         if (!read_exact(d.in, h, sizeof h)) {
             return false;
         }
-        const std::uint32_t stitches_at = read_u32le(h + stitch_offset_field);
+        const std::uint32_t stitches_at = read_u32le(h + stitch_offset_at);
         if (stitches_at < header_size) {
             return false;
         }
         // Only the entries that fit before the stitch data are a table.
-        std::uint32_t count = read_u32le(h + thread_count_field);
-        const std::uint32_t room = (stitches_at - header_size) / thread_entry_size;
+        std::uint32_t count = read_u32le(h + thread_count_at);
+        const std::uint32_t room = (stitches_at - header_size) / table_entry_size;
         count = count < room ? count : room;
         count = count < threads_kept ? count : threads_kept;
         threads.clear();
         for (std::uint32_t k = 0; k < count; ++k) {
-            unsigned char entry[thread_entry_size];
+            unsigned char entry[table_entry_size];
             if (!read_exact(d.in, entry, sizeof entry)) {
                 return false;
             }
@@ -112,7 +105,7 @@ struct Reader final : Decoder {
         y += dy;
         if (r[1] == colour_change) {
             ++colour_block;
-            const bool stop = colour_block < threads.size() && threads[colour_block] == 0;
+            const bool stop = colour_block < threads.size() && threads[colour_block] == stop_thread;
             colour = block_colour(colour_block, colour);
             use_colour(colour);
             if (!stop) {

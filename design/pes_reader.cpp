@@ -7,29 +7,14 @@
 #include <vector>
 
 #include "design/decoder.h"
+#include "design/pec_format.h"
 #include "design/thread_colours.h"
 
 namespace pes {
 
-constexpr std::size_t signature_size = 8;
-constexpr char pes_signature[] = "#PES";
-constexpr char pec_signature[] = "#PEC0001";
-constexpr std::size_t pec_offset_field = 8;
-// Offsets within the PEC block.
-constexpr std::size_t label_offset = 0x000;
-constexpr std::size_t colour_count_offset = 0x030;
-constexpr std::size_t colour_list_offset = 0x031;
-constexpr std::size_t colour_list_end = 0x200;
-constexpr std::size_t section_size_offset = 0x202;
-constexpr std::size_t stitch_list_offset = 0x210;
-constexpr unsigned char no_colours = 0xFF;
-// Stitch list.
-constexpr unsigned char end_byte = 0xFF;
-constexpr unsigned char change_byte = 0xFE;
-constexpr unsigned char change_second = 0xB0;
-constexpr unsigned char long_form = 0x80;
-constexpr unsigned char trim_flag = 0x20;
-constexpr unsigned char jump_flag = 0x10;
+// The PEC block's offsets and codes.
+using namespace pec;
+
 // The PES versions that list their threads in RGB, and the lengths of what
 // comes before the list in each (versions as numbers: 0056 is 56).
 constexpr int first_thread_list_version = 50;
@@ -159,7 +144,7 @@ struct Reader final : Decoder {
         std::uint64_t pec_at = signature_size;
         std::vector<BlockThread> threads;
         const bool is_pec = std::memcmp(sig, pec_signature, signature_size) == 0;
-        const bool is_pes = std::memcmp(sig, pes_signature, 4) == 0 && is_digit(sig[4]) &&
+        const bool is_pes = std::memcmp(sig, pes_mark, pes_mark_size) == 0 && is_digit(sig[4]) &&
                             is_digit(sig[5]) && is_digit(sig[6]) && is_digit(sig[7]);
         if (is_pes && pes_file_) {
             if (!read_exact(in, sig + signature_size, 4)) {
@@ -185,14 +170,14 @@ struct Reader final : Decoder {
             in.pos += part;
             got += part;
         }
-        if (got <= colour_count_offset || std::memcmp(pec + label_offset, "LA:", 3) != 0) {
+        if (got <= colour_count_offset || std::memcmp(pec, label_mark, label_mark_size) != 0) {
             return false;
         }
         header_cut = got < sizeof pec;
         const unsigned entries =
             pec[colour_count_offset] == no_colours ? 0 : pec[colour_count_offset] + 1u;
         std::vector<unsigned char> indices;
-        for (unsigned k = 0; k < entries && colour_list_offset + k < std::min(got, colour_list_end);
+        for (unsigned k = 0; k < entries && colour_list_offset + k < std::min(got, section_offset);
              ++k) {
             indices.push_back(pec[colour_list_offset + k]);
         }
@@ -226,8 +211,8 @@ struct Reader final : Decoder {
         stitch_end = 0;
         if (got >= section_size_offset + 3) {
             const std::uint32_t size = read_u24le(pec + section_size_offset);
-            if (size >= stitch_list_offset - colour_list_end) {
-                stitch_end = pec_at + colour_list_end + size;
+            if (size >= stitch_list_offset - section_offset) {
+                stitch_end = pec_at + section_offset + size;
             }
         }
         return true;

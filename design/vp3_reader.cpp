@@ -6,26 +6,9 @@
 
 #include "design/decoder.h"
 #include "design/thread_colours.h"
+#include "design/vp3_format.h"
 
 namespace vp3 {
-
-constexpr unsigned char signature[] = {0x25, 0x76, 0x73, 0x6D, 0x25, 0x00};
-constexpr unsigned char file_tag = 0x02;
-constexpr unsigned char design_tag = 0x03;
-constexpr unsigned char colour_tag = 0x05;
-constexpr unsigned char stitch_tag = 0x01;
-// Bytes of the file data after its notes, up to the first design block.
-constexpr std::size_t file_data_rest = 16 + 4 + 5;
-// Bytes of a design block from after its centre to its notes, and from after
-// its notes to its producer string.
-constexpr std::size_t design_fixed = 3 + 16 + 8;
-constexpr std::size_t design_marks = 2 + 16 + 6;
-constexpr std::size_t stitch_prefix = 3; // 0A F6 00
-constexpr unsigned char escape = 0x80;
-constexpr unsigned char long_start = 0x01;
-constexpr unsigned char long_end = 0x02;
-constexpr unsigned char trim = 0x03;
-constexpr std::int64_t micrometres_per_unit = 100;
 
 // The reader walks the file's blocks in order; this is where it stands.
 enum class Step { design, colour_block, stitches, long_pairs };
@@ -88,8 +71,8 @@ struct Reader final : Decoder {
     bool design_header(InputStream &in) {
         unsigned char c[8];
         if (!tag(in, design_tag, file_end, &design_end) || !read_exact(in, c, sizeof c) ||
-            !skip_to(in, in.position() + design_fixed) || !skip_string(in) ||
-            !skip_to(in, in.position() + design_marks) || !skip_string(in)) {
+            !skip_to(in, in.position() + design_to_notes) || !skip_string(in) ||
+            !skip_to(in, in.position() + design_to_producer) || !skip_string(in)) {
             return false;
         }
         unsigned char n[2];
@@ -108,7 +91,7 @@ struct Reader final : Decoder {
         unsigned char sig[sizeof signature];
         if (!read_exact(in, sig, sizeof sig) || std::memcmp(sig, signature, sizeof sig) != 0 ||
             !skip_string(in) || !tag(in, file_tag, UINT64_MAX, &file_end) || !skip_string(in) ||
-            !skip_to(in, in.position() + file_data_rest)) {
+            !skip_to(in, in.position() + file_data_to_design)) {
             return false;
         }
         first_design = in.position();
@@ -158,7 +141,7 @@ struct Reader final : Decoder {
         if (!skip_to(in, in.position() + 2) || !read_string(in, name.number) ||
             !read_string(in, name.name) || !read_string(in, name.brand) ||
             !skip_to(in, in.position() + 8) || !tag(in, stitch_tag, block_end, &stitches_end) ||
-            !skip_to(in, in.position() + stitch_prefix)) {
+            !skip_to(in, in.position() + sizeof stitch_prefix)) {
             damaged();
             return;
         }

@@ -1,5 +1,6 @@
-// What every output format's encoder shares: positions in 0.1 mm, long
-// moves in equal steps, and the format a name asks for.
+// What every output format's encoder shares: positions in 0.1 mm, the
+// needle that moves by them, long moves in equal steps, and the format a
+// name asks for.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -23,6 +24,25 @@ TEST(WritingSteps, PositionsRoundToTheNearestTenthOfAMillimetre) {
     };
     for (const auto &[units, tenths] : cases) {
         EXPECT_EQ(tenths_of_mm(units), tenths) << units;
+    }
+}
+
+// Each position is converted, not each move: moves of less than 0.1 mm
+// each add up to where they lead.
+TEST(WritingSteps, TheNeedleGivesTheMovesBetweenTheConvertedPositions) {
+    const struct {
+        std::int32_t x, y;
+        std::int64_t dx, dy;
+    } cases[] = {
+        {77, -77, 1, -1}, {154, -154, 0, 0}, {231, -231, 1, -1}, {0, 1536, -2, 12}, {0, 1536, 0, 0},
+    };
+    Needle needle;
+    for (const auto &c : cases) {
+        const Needle::Move m = needle.to(Record{c.x, c.y, RecordKind::stitch, 0, 0});
+        EXPECT_EQ(m.dx, c.dx) << c.x << ", " << c.y;
+        EXPECT_EQ(m.dy, c.dy) << c.x << ", " << c.y;
+        EXPECT_EQ(needle.x, tenths_of_mm(c.x));
+        EXPECT_EQ(needle.y, tenths_of_mm(c.y));
     }
 }
 

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "writing/bytes.h"
 #include "writing/dst_format.h"
 #include "writing/steps.h"
 
 namespace {
 
-using namespace dst_file;
+using namespace dst;
 
 // A displacement of at most 121 an axis in balanced ternary, the largest
 // weight first: +w where what is left is over half of w, -w where it is
@@ -116,7 +117,7 @@ class DstEncoder final : public FormatEncoder {
         unsigned char b[record_size] = {0, 0, kind};
         put_digits(b, dx, x_digits);
         put_digits(b, dy, y_digits);
-        records_.append(reinterpret_cast<const char *>(b), record_size);
+        put_bytes(records_, b);
         ++at_.count;
         at_.x += dx;
         at_.y += dy;

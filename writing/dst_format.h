@@ -1,18 +1,15 @@
-// The layout of a Tajima DST file as it is written: a 512-byte header of
-// text fields of fixed widths, each ending in a carriage return, then
-// 3-byte records of balanced-ternary displacements in 0.1 mm, y up.
+// What only the writer of a Tajima DST file needs: the header's fields as
+// it fills them, and the jumps it cuts with. What the reader shares is in
+// design/dst_format.h.
 #pragma once
 
 #include <cstddef>
 
-namespace dst_file {
+#include "design/dst_format.h"
 
-constexpr std::size_t header_size = 512;
-constexpr std::size_t record_size = 3;
+namespace dst {
 
-// The header's fields, in this order, each its code, its value and a CR.
-constexpr char field_end = '\r';
-constexpr char header_end = 0x1A; // after the last field; spaces follow
+// The header is padded with spaces after its last field.
 constexpr char header_pad = ' ';
 // The label field holds 16 characters, but machines keep no more than 8.
 constexpr std::size_t label_field = 16;
@@ -25,25 +22,7 @@ constexpr int extent_digits = 5;                   // +X -X +Y -Y: the extents, 
 constexpr int end_digits = 5;                      // AX AY: the end position; MX MY: 0
 constexpr const char *no_previous_file = "******"; // PD: one file alone
 
-// Each axis of a record is five balanced-ternary digits, one bit for +w and
-// one for -w of each weight w, so a record moves at most 1 + 3 + 9 + 27 + 81.
-constexpr int max_step = 121;
-constexpr int digits = 5;
-constexpr int weights[digits] = {1, 3, 9, 27, 81};
-struct Digit {
-    int byte, plus_bit, minus_bit;
-};
-constexpr Digit x_digits[digits] = {{0, 0, 1}, {1, 0, 1}, {0, 2, 3}, {1, 2, 3}, {2, 2, 3}};
-constexpr Digit y_digits[digits] = {{0, 7, 6}, {1, 7, 6}, {0, 5, 4}, {1, 5, 4}, {2, 5, 4}};
+// A cut is jumps that end where they began.
+constexpr int trim_jumps[jumps_for_trim][2] = {{2, 2}, {-4, -4}, {2, 2}};
 
-// The third byte's kinds: its two low bits are set in every record.
-constexpr unsigned char stitch_kind = 0x03;
-constexpr unsigned char jump_kind = 0x83;
-constexpr unsigned char colour_change_kind = 0xC3; // also a stop: DST tells them not apart
-constexpr unsigned char end_kind = 0xF3;           // the last record: 00 00 F3
-
-// DST has no trim: machines cut at three jumps in a row, so a cut is three
-// jumps that end where they began.
-constexpr int trim_jumps[3][2] = {{2, 2}, {-4, -4}, {2, 2}};
-
-} // namespace dst_file
+} // namespace dst

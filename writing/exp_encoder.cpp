@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "writing/exp_format.h"
+#include "design/exp_format.h"
 #include "writing/steps.h"
 
 namespace {
 
-using namespace exp_file;
+using namespace exp_format;
 
 class ExpEncoder final : public FormatEncoder {
   public:
@@ -17,7 +17,7 @@ class ExpEncoder final : public FormatEncoder {
 
     void begin(const EncodeFacts &) override {
         bytes_.clear();
-        x_ = y_ = 0;
+        needle_ = Needle{};
         landed_ = true;
     }
 
@@ -30,9 +30,7 @@ class ExpEncoder final : public FormatEncoder {
             }
             return;
         }
-        const std::int64_t dx = tenths_of_mm(r.x) - x_, dy = tenths_of_mm(r.y) - y_;
-        x_ += dx;
-        y_ += dy;
+        const auto [dx, dy] = needle_.to(r);
         if (r.kind == RecordKind::jump) {
             each_step(dx, dy, max_step,
                       [&](std::int64_t sx, std::int64_t sy) { command(jump_code, sx, sy); });
@@ -65,8 +63,7 @@ class ExpEncoder final : public FormatEncoder {
 
     bool trims_;
     std::string bytes_;
-    // The needle, in 0.1 mm, y up.
-    std::int64_t x_ = 0, y_ = 0;
+    Needle needle_; // y up
     // The needle has gone down since the last jump.
     bool landed_ = true;
 };

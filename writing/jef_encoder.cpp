@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "design/byte_order.h"
 #include "design/thread_colours.h"
 #include "plan/colour_difference.h"
+#include "writing/bytes.h"
 #include "writing/steps.h"
 
 namespace {
@@ -55,12 +55,6 @@ std::int32_t janome_number(const PaletteEntry &colour, std::int32_t not_this) {
     return jef::first_thread + chart.nearest(colour, not_this - jef::first_thread);
 }
 
-void put_u32(std::string &s, std::uint32_t v) {
-    unsigned char b[4];
-    write_u32le(b, v);
-    s.append(reinterpret_cast<const char *>(b), sizeof b);
-}
-
 class JefEncoder final : public FormatEncoder {
   public:
     explicit JefEncoder(std::string_view date) : date_(jef::fixed_date) {
@@ -75,7 +69,7 @@ class JefEncoder final : public FormatEncoder {
         data_.clear();
         numbers_.clear();
         units_ = 0;
-        x_ = y_ = 0;
+        needle_ = Needle{};
         extents_ = Extents{};
         in_force_ = jef::stop_thread;
         colour_ = placeholder_colour(0);
@@ -102,29 +96,30 @@ class JefEncoder final : public FormatEncoder {
 
         const std::size_t n = numbers_.size();
         std::string file;
-        put_u32(file, static_cast<std::uint32_t>(jef::header_size + 2 * n * jef::table_entry_size));
-        put_u32(file, jef::flags);
+        put_u32le(file,
+                  static_cast<std::uint32_t>(jef::header_size + 2 * n * jef::table_entry_size));
+        put_u32le(file, jef::flags);
         file += date_;
         file.append(jef::thread_count_at - file.size(), '\0');
-        put_u32(file, static_cast<std::uint32_t>(n));
-        put_u32(file, units_);
-        put_u32(file, hoop_of(extents_).code);
+        put_u32le(file, static_cast<std::uint32_t>(n));
+        put_u32le(file, units_);
+        put_u32le(file, hoop_of(extents_).code);
         for (const std::int64_t e :
              {extents_.left, extents_.top, extents_.right, extents_.bottom}) {
-            put_u32(file, static_cast<std::uint32_t>(e));
+            put_u32le(file, static_cast<std::uint32_t>(e));
         }
         for (const jef::HalfField &f : jef::rectangle_fields) {
             const bool fits = extents_.fit(f);
             for (const std::int64_t e : {f.x - extents_.left, f.y - extents_.top,
                                          f.x - extents_.right, f.y - extents_.bottom}) {
-                put_u32(file, static_cast<std::uint32_t>(fits ? e : jef::no_fit));
+                put_u32le(file, static_cast<std::uint32_t>(fits ? e : jef::no_fit));
             }
         }
         for (const std::int32_t number : numbers_) {
-            put_u32(file, static_cast<std::uint32_t>(number));
+            put_u32le(file, static_cast<std::uint32_t>(number));
         }
         for (std::size_t k = 0; k < n; ++k) {
-            put_u32(file, jef::thread_type);
+            put_u32le(file, jef::thread_type);
         }
         return file + data_;
     }
@@ -156,11 +151,8 @@ class JefEncoder final : public FormatEncoder {
     }
 
     void move_to(const Record &r) {
-        const std::int64_t x = tenths_of_mm(r.x), y = tenths_of_mm(r.y);
-        const std::int64_t dx = x - x_, dy = y - y_;
-        x_ = x;
-        y_ = y;
-        extents_.take_in(x, y);
+        const auto [dx, dy] = needle_.to(r);
+        extents_.take_in(needle_.x, needle_.y);
         if (r.kind == RecordKind::jump) {
             // A move of nothing is the cut command: a jump that does not
             // move the needle is left out.
@@ -184,7 +176,7 @@ class JefEncoder final : public FormatEncoder {
     std::vector<std::int32_t> numbers_; // the thread table
     std::int32_t in_force_ = jef::stop_thread;
     PaletteEntry colour_{}; // of the block being sewn
-    std::int64_t x_ = 0, y_ = 0;
+    Needle needle_;         // y up
     Extents extents_;
 };
 

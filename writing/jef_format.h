@@ -1,28 +1,27 @@
-// The byte layout of a Janome JEF hoop file as the tool writes it: every
-// offset, code and limit of the format lives here.
+// What only the writer of a Janome JEF hoop file needs: the header's other
+// fields, the thread numbers it may use and the size of the stitch data.
+// What the reader shares is in design/jef_format.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "design/jef_format.h"
 
 namespace jef {
 
 // The header: the stitch data's offset, a flag word, the date, the thread
 // count, the size of the stitch data, the hoop code, the extents and four
 // hoop rectangles, little-endian, then the two tables of a 4-byte entry for
-// each colour block.
-constexpr std::size_t stitch_offset_at = 0;
+// each colour block, the threads' and their types'.
 constexpr std::size_t flags_at = 4;
 constexpr std::size_t date_at = 8;
 constexpr std::size_t date_size = 14; // YYYYMMDDHHMMSS
-constexpr std::size_t thread_count_at = 24;
 constexpr std::size_t data_units_at = 28;
 constexpr std::size_t hoop_code_at = 32;
 constexpr std::size_t extents_at = 36; // left, top, right, bottom
 constexpr std::size_t rectangles_at = 52;
 constexpr std::size_t rectangle_size = 16;
-constexpr std::size_t header_size = 0x74;
-constexpr std::size_t table_entry_size = 4;
 
 // Nearly every file has this flag word; what it means is not known.
 constexpr std::uint32_t flags = 0x0A;
@@ -30,22 +29,13 @@ constexpr std::uint32_t flags = 0x0A;
 // same every time.
 constexpr char fixed_date[] = "20000101000000";
 
-// The thread table holds a Janome chart number; 0 is no thread but a pause
-// with the thread in the needle. Numbers past the chart crash Janome's
-// software. The type table holds the same type for every entry.
+// The Janome chart numbers a thread table may hold: numbers past the chart
+// crash Janome's software. The type table holds the same type for every
+// entry.
 constexpr std::int32_t first_thread = 1;
 constexpr std::int32_t last_thread = 78;
-constexpr std::int32_t stop_thread = 0;
 constexpr std::int32_t thread_type = 0x0D;
 
-// Records: a stitch is two signed bytes, dx and dy (y up); a command is the
-// escape byte, its code and, but for the end, two bytes of displacement.
-constexpr unsigned char escape = 0x80;
-constexpr unsigned char colour_change = 0x01;
-constexpr unsigned char move = 0x02;
-constexpr unsigned char end = 0x10;
-// -128 would be the escape byte.
-constexpr std::int64_t step_limit = 127;
 // The size of the stitch data in 2-byte units, as machines check it.
 constexpr std::uint32_t stitch_units = 1;
 constexpr std::uint32_t command_units = 2;

@@ -10,6 +10,7 @@
 #include "design/byte_order.h"
 #include "design/thread_colours.h"
 #include "plan/colour_difference.h"
+#include "writing/bytes.h"
 #include "writing/pec_format.h"
 #include "writing/steps.h"
 
@@ -36,17 +37,6 @@ struct Extent {
     std::int64_t height() const { return max_y - min_y; }
 };
 
-template <std::size_t n> void append(std::string &s, const unsigned char (&bytes)[n]) {
-    s.append(reinterpret_cast<const char *>(bytes), n);
-}
-
-// The fields of the files, little-endian, appended.
-void put_u16(std::string &s, std::uint16_t v) {
-    unsigned char b[2];
-    write_u16le(b, v);
-    append(s, b);
-}
-
 // A signed 16-bit field's value, held to its range.
 std::int16_t s16(std::int64_t v) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(
@@ -54,15 +44,7 @@ std::int16_t s16(std::int64_t v) {
 }
 
 void put_s16(std::string &s, std::int64_t v) {
-    unsigned char b[2];
-    write_i16le(b, s16(v));
-    append(s, b);
-}
-
-void put_u32(std::string &s, std::uint32_t v) {
-    unsigned char b[4];
-    write_u32le(b, v);
-    append(s, b);
+    put_i16le(s, s16(v));
 }
 
 static_assert(std::numeric_limits<float>::is_iec559, "the files hold IEEE floats");
@@ -70,12 +52,12 @@ void put_f32(std::string &s, float v) {
     // Through memcpy, not bit_cast, which the page's C++ library lacks.
     std::uint32_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
-    put_u32(s, bits);
+    put_u32le(s, bits);
 }
 
 // A PES block's name: its length, then its characters.
 template <std::size_t n> void put_name(std::string &s, const char (&name)[n]) {
-    put_u16(s, static_cast<std::uint16_t>(n - 1));
+    put_u16le(s, static_cast<std::uint16_t>(n - 1));
     s.append(name, n - 1);
 }
 
@@ -363,7 +345,7 @@ class BrotherEncoder final : public FormatEncoder {
     std::string pec_block() const {
         std::string b(pec::stitch_list_offset, static_cast<char>(pec::header_fill));
         unsigned char *p = bytes_of(b);
-        std::memcpy(p, pec::label_mark, sizeof pec::label_mark - 1);
+        std::memcpy(p, pec::label_mark, pec::label_mark_size);
         std::memcpy(p + pec::label_offset, label_.data(), pec::label_size);
         p[pec::label_end_offset] = pec::label_end;
         std::memcpy(p + pec::fixed_mark_offset, pec::fixed_mark, sizeof pec::fixed_mark);
@@ -384,7 +366,7 @@ class BrotherEncoder final : public FormatEncoder {
         write_u24le(bytes_of(b) + pec::section_size_offset,
                     static_cast<std::uint32_t>(b.size() - pec::section_offset));
         for (const Thumbnail &t : thumbnails(entries)) {
-            b.append(reinterpret_cast<const char *>(t.bits.data()), t.bits.size());
+            put_bytes(b, t.bits.data(), t.bits.size());
         }
         return b;
     }
@@ -406,11 +388,11 @@ class BrotherEncoder final : public FormatEncoder {
     // The PES file up to its PEC block, the offset of the block left 0.
     std::string pes_objects() const {
         std::string s(pec::pes_signature, pec::signature_size);
-        put_u32(s, 0);
-        put_u16(s, hoop_ == PesHoop::mm_100_by_100 ? pec::hoop_100_by_100 : pec::hoop_130_by_180);
-        put_u16(s, pec::settings);
-        put_u16(s, pec::object_count);
-        append(s, pec::more_blocks);
+        put_u32le(s, 0);
+        put_u16le(s, hoop_ == PesHoop::mm_100_by_100 ? pec::hoop_100_by_100 : pec::hoop_130_by_180);
+        put_u16le(s, pec::settings);
+        put_u16le(s, pec::object_count);
+        put_bytes(s, pec::more_blocks);
         put_name(s, pec::emb_one);
         const std::size_t count = std::min(segments_.size(), pec::most_segments);
         Extent e;
@@ -430,25 +412,25 @@ class BrotherEncoder final : public FormatEncoder {
                               static_cast<float>(pec::transform_move)}) {
             put_f32(s, f);
         }
-        put_u16(s, pec::object_tag);
+        put_u16le(s, pec::object_tag);
         put_s16(s, e.min_x);
         put_s16(s, e.max_y);
         put_s16(s, e.width());
         put_s16(s, e.height());
         s.append(pec::object_gap, '\0');
-        put_u16(s, static_cast<std::uint16_t>(count));
-        append(s, pec::more_blocks);
+        put_u16le(s, static_cast<std::uint16_t>(count));
+        put_bytes(s, pec::more_blocks);
         put_name(s, pec::sew_seg);
         // The colour log: the first segment of each thread in turn.
         std::vector<std::pair<std::size_t, std::uint16_t>> log;
         for (std::size_t k = 0; k < count; ++k) {
             const Segment &seg = segments_[k];
             if (k > 0) {
-                put_u16(s, pec::segment_separator);
+                put_u16le(s, pec::segment_separator);
             }
-            put_u16(s, seg.type);
-            put_u16(s, seg.thread);
-            put_u16(s, static_cast<std::uint16_t>(seg.points.size()));
+            put_u16le(s, seg.type);
+            put_u16le(s, seg.thread);
+            put_u16le(s, static_cast<std::uint16_t>(seg.points.size()));
             for (const Point &pt : seg.points) {
                 put_s16(s, pt.x);
                 put_s16(s, pt.y);
@@ -457,10 +439,10 @@ class BrotherEncoder final : public FormatEncoder {
                 log.emplace_back(k, seg.thread);
             }
         }
-        put_u16(s, static_cast<std::uint16_t>(log.size()));
+        put_u16le(s, static_cast<std::uint16_t>(log.size()));
         for (const auto &[first, thread] : log) {
-            put_u16(s, static_cast<std::uint16_t>(first));
-            put_u16(s, thread);
+            put_u16le(s, static_cast<std::uint16_t>(first));
+            put_u16le(s, thread);
         }
         s.append(pec::no_more_blocks, '\0');
         return s;

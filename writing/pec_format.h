@@ -1,20 +1,20 @@
-// The byte layout of the Brother files as they are written: the PEC block
-// (its header, stitch list and thumbnails), the stand-alone PEC file that
-// holds it, and the version 1 PES file of one object that points to it.
-// Every offset, size and limit of the writing lives here.
+// What only the writer of the Brother files needs: the PEC header's fixed
+// fields and its thumbnails, and the version 1 PES file of one object that
+// points to the block. What the reader shares is in design/pec_format.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "design/pec_format.h"
+
 namespace pec {
 
-constexpr char pec_signature[] = "#PEC0001";
+// The version 1 signature the writer gives a PES file.
 constexpr char pes_signature[] = "#PES0001";
-constexpr std::size_t signature_size = 8;
 
-// The block's header, from the start of the block (its `LA:`).
-constexpr char label_mark[] = "LA:";
+// The block's header, from the start of the block: the label after its
+// mark, and the fields the reader passes over.
 constexpr std::size_t label_offset = 3;
 constexpr std::size_t label_size = 16;
 constexpr std::size_t label_end_offset = 0x13;
@@ -22,41 +22,21 @@ constexpr unsigned char label_end = 0x0D;
 constexpr std::size_t fixed_mark_offset = 0x20;
 constexpr unsigned char fixed_mark[] = {0xFF, 0x00};
 constexpr std::size_t thumbnail_size_offset = 0x22;
-constexpr std::size_t colour_count_offset = 0x30;
-constexpr std::size_t colour_list_offset = 0x31;
-constexpr std::size_t section_offset = 0x200;
-constexpr std::size_t section_size_offset = 0x202; // u24, counted from the section
 constexpr std::size_t section_mark_offset = 0x205;
 constexpr unsigned char section_mark[] = {0x31, 0xFF, 0xF0};
 constexpr std::size_t width_offset = 0x208;
 constexpr std::size_t height_offset = 0x20A;
 constexpr std::size_t constant_a_offset = 0x20C;
 constexpr std::size_t constant_b_offset = 0x20E;
-constexpr std::size_t stitch_list_offset = 0x210;
 constexpr std::uint16_t constant_a = 0x01E0;
 constexpr std::uint16_t constant_b = 0x01B0;
 constexpr unsigned char header_fill = 0x20;
 
-// The count byte holds the entries less one, 0xFF being none: at most 255
-// colour blocks have an entry of their own.
-constexpr unsigned char no_colours = 0xFF;
+// The count byte holds the entries less one: at most 255 colour blocks
+// have an entry of their own.
 constexpr std::size_t most_colour_entries = 255;
 // The palette the entries index, numbered from 1.
 constexpr int palette_threads = 64;
-
-// The stitch list: each axis 7 bits, or 12 bits two's complement with flags.
-constexpr std::int64_t short_least = -64, short_most = 63;
-constexpr std::int64_t record_limit = 2047;
-constexpr std::uint32_t short_bits = 0x7F;
-constexpr std::uint32_t long_bits = 0xFFF;
-constexpr unsigned char long_form = 0x80;
-constexpr unsigned char trim_flag = 0x20;
-constexpr unsigned char jump_flag = 0x10;
-constexpr unsigned char change_byte = 0xFE;
-constexpr unsigned char change_second = 0xB0;
-// The third byte of a colour change: 2, 1, 2, 1 ... from the first change.
-constexpr unsigned char change_first_tag = 2, change_second_tag = 1;
-constexpr unsigned char end_byte = 0xFF;
 
 // Thumbnails: one bit a pixel, bit 0 the leftmost, rows top to bottom; the
 // whole design first, then one per colour entry.
@@ -68,9 +48,8 @@ constexpr std::size_t thumbnail_bytes = thumbnail_row_bytes * thumbnail_height;
 constexpr int frame_top = 1, frame_bottom = 36, frame_left = 1, frame_right = 46;
 constexpr int inner_left = 4, inner_right = 43, inner_top = 4, inner_bottom = 33;
 
-// The version 1 PES file of one CEmbOne object with its CSewSeg.
-constexpr std::size_t pec_offset_field = 8;
-// The hoop at 12: 100 x 100 or 130 x 180 mm (width by height).
+// The version 1 PES file of one CEmbOne object with its CSewSeg, after
+// the offset of its block. The hoop at 12: 100 x 100 or 130 x 180 mm (width by height).
 constexpr std::uint16_t hoop_100_by_100 = 0, hoop_130_by_180 = 1;
 constexpr int small_hoop_mm_w = 100, small_hoop_mm_h = 100;
 constexpr int large_hoop_mm_w = 130, large_hoop_mm_h = 180;

@@ -1,5 +1,6 @@
-// What every format's encoder shares: positions in the formats' 0.1 mm, and
-// moves longer than a record holds split into equal steps.
+// What every format's encoder shares: positions in the formats' 0.1 mm, the
+// needle that moves by them, and moves longer than a record holds split
+// into equal steps.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "design/pcs_format.h"
+#include "design/record.h"
 
 // An absolute position of the tool's units in 0.1 mm, to the nearest. Each
 // position is converted once and the records hold the differences of the
@@ -15,6 +17,23 @@ inline std::int64_t tenths_of_mm(std::int64_t units) {
     const std::int64_t n = units * 10, per = pcs::units_per_mm;
     return n >= 0 ? (n + per / 2) / per : -((-n + per / 2) / per);
 }
+
+// An encoder's needle in 0.1 mm: each record's absolute position converted
+// once, and the move there from the position before.
+struct Needle {
+    std::int64_t x = 0, y = 0;
+
+    struct Move {
+        std::int64_t dx, dy;
+    };
+    Move to(const Record &r) {
+        const std::int64_t nx = tenths_of_mm(r.x), ny = tenths_of_mm(r.y);
+        const Move move{nx - x, ny - y};
+        x = nx;
+        y = ny;
+        return move;
+    }
+};
 
 // The steps of a move of (dx, dy) when a record holds at most `limit` on
 // either axis: n = ceil(max(|dx|, |dy|) / limit) of them, the k-th ending at

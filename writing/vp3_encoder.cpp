@@ -6,40 +6,23 @@
 #include <utility>
 #include <vector>
 
-#include "design/byte_order.h"
+#include "writing/bytes.h"
 #include "writing/steps.h"
 #include "writing/vp3_format.h"
 
 namespace {
 
-void put_u16(std::string &s, std::uint16_t v) {
-    unsigned char b[2];
-    write_u16be(b, v);
-    s.append(reinterpret_cast<const char *>(b), sizeof b);
-}
-
-void put_u32(std::string &s, std::uint32_t v) {
-    unsigned char b[4];
-    write_u32be(b, v);
-    s.append(reinterpret_cast<const char *>(b), sizeof b);
-}
-
-// A position or a size in micrometres; the records' 0.1 mm times 100 fits.
-void put_i32(std::string &s, std::int64_t v) {
-    unsigned char b[4];
-    write_i32be(b, static_cast<std::int32_t>(v));
-    s.append(reinterpret_cast<const char *>(b), sizeof b);
-}
-
-template <std::size_t n> void put_bytes(std::string &s, const unsigned char (&bytes)[n]) {
-    s.append(reinterpret_cast<const char *>(bytes), n);
+// A signed 32-bit field: a position or a size in micrometres, which the
+// records' 0.1 mm times 100 fits, or a value of the transform.
+void put_s32(std::string &s, std::int64_t v) {
+    put_i32be(s, static_cast<std::int32_t>(v));
 }
 
 // A wide string: its byte count, then UTF-16BE. The tool's own text is
 // ASCII.
 std::string wide(std::string_view ascii) {
     std::string s;
-    put_u16(s, static_cast<std::uint16_t>(2 * ascii.size()));
+    put_u16be(s, static_cast<std::uint16_t>(2 * ascii.size()));
     for (const char c : ascii) {
         s += '\0';
         s += c;
@@ -52,14 +35,14 @@ std::string wide(std::string_view ascii) {
 std::string narrow(std::string_view text) {
     text = text.substr(0, vp3::longest_string);
     std::string s;
-    put_u16(s, static_cast<std::uint16_t>(text.size()));
+    put_u16be(s, static_cast<std::uint16_t>(text.size()));
     return s.append(text);
 }
 
 // A block: its tag and the length of what follows.
 std::string tagged(unsigned char tag, const std::string &content) {
     std::string s{'\0', static_cast<char>(tag), '\0'};
-    put_u32(s, static_cast<std::uint32_t>(content.size()));
+    put_u32be(s, static_cast<std::uint32_t>(content.size()));
     return s + content;
 }
 
@@ -79,7 +62,7 @@ class Vp3Encoder final : public FormatEncoder {
     void begin(const EncodeFacts &facts) override {
         threads_ = facts.blocks;
         blocks_.clear();
-        at_ = Point{};
+        needle_ = Needle{};
         low_ = high_ = Point{};
         placed_ = false;
         records_ = 0;
@@ -111,32 +94,32 @@ class Vp3Encoder final : public FormatEncoder {
         const Point centre{(left + right) / 2, (bottom + top) / 2};
 
         std::string design;
-        put_i32(design, centre.x);
-        put_i32(design, centre.y);
+        put_s32(design, centre.x);
+        put_s32(design, centre.y);
         design.append(vp3::design_unknown, '\0');
         for (const std::int64_t v : {left - centre.x, right - centre.x, bottom - centre.y,
                                      top - centre.y, right - left, top - bottom}) {
-            put_i32(design, v);
+            put_s32(design, v);
         }
         design += wide("");
         put_bytes(design, vp3::design_marks);
         for (const std::int64_t v : {vp3::transform_one, 0, 0, vp3::transform_one}) {
-            put_i32(design, v);
+            put_s32(design, v);
         }
         put_bytes(design, vp3::design_marker);
         design += wide(vp3::producer);
         const std::size_t blocks = blocks_.size();
-        put_u16(design,
-                static_cast<std::uint16_t>(std::min<std::size_t>(blocks, vp3::most_blocks)));
+        put_u16be(design,
+                  static_cast<std::uint16_t>(std::min<std::size_t>(blocks, vp3::most_blocks)));
         for (const ColourBlock &b : blocks_) {
             design += colour_block(b, centre);
         }
 
         std::string data = wide("");
         for (const std::int64_t v : {right, top, left, bottom}) {
-            put_i32(data, v);
+            put_s32(data, v);
         }
-        put_u32(data, records_);
+        put_u32be(data, records_);
         data += '\0';
         data += static_cast<char>(std::min<std::size_t>(blocks, vp3::most_blocks_in_file_count));
         data += static_cast<char>(vp3::count_mark);
@@ -153,8 +136,9 @@ class Vp3Encoder final : public FormatEncoder {
     // A block begins where the one before it ended. A block the facts do
     // not hold keeps the thread, as a pause.
     void open_block(std::size_t block, EncodedThread otherwise) {
+        const Point at{needle_.x, needle_.y};
         blocks_.push_back(
-            ColourBlock{block < threads_.size() ? threads_[block] : std::move(otherwise), at_, at_,
+            ColourBlock{block < threads_.size() ? threads_[block] : std::move(otherwise), at, at,
                         std::string{}});
     }
 
@@ -173,9 +157,9 @@ class Vp3Encoder final : public FormatEncoder {
     }
 
     void move_to(const Record &r) {
-        const Point p{tenths_of_mm(r.x), tenths_of_mm(r.y)};
-        const std::int64_t dx = p.x - at_.x, dy = p.y - at_.y;
-        at_ = blocks_.back().end = p;
+        const auto [dx, dy] = needle_.to(r);
+        const Point p{needle_.x, needle_.y};
+        blocks_.back().end = p;
         if (!placed_) {
             low_ = high_ = p;
             placed_ = true;
@@ -186,8 +170,8 @@ class Vp3Encoder final : public FormatEncoder {
         if (r.kind == RecordKind::jump) {
             each_step(dx, dy, vp3::move_limit, [this](std::int64_t sx, std::int64_t sy) {
                 std::string move = command(vp3::long_start);
-                put_u16(move, static_cast<std::uint16_t>(sx));
-                put_u16(move, static_cast<std::uint16_t>(-sy));
+                put_u16be(move, static_cast<std::uint16_t>(sx));
+                put_u16be(move, static_cast<std::uint16_t>(-sy));
                 add(move + command(vp3::long_end));
             });
             return;
@@ -202,18 +186,18 @@ class Vp3Encoder final : public FormatEncoder {
     static std::string colour_block(const ColourBlock &b, const Point &centre) {
         const std::int64_t um = vp3::micrometres_per_unit;
         std::string c;
-        put_i32(c, b.start.x * um - centre.x);
-        put_i32(c, b.start.y * um - centre.y);
+        put_s32(c, b.start.x * um - centre.x);
+        put_s32(c, b.start.y * um - centre.y);
         c += static_cast<char>(vp3::colours_in_table);
         c += static_cast<char>(vp3::transition);
-        c.append(reinterpret_cast<const char *>(b.thread.colour.bytes), 3);
+        put_bytes(c, b.thread.colour.bytes, 3);
         c.append(vp3::table_entry_tail, '\0');
         c += static_cast<char>(vp3::thread_type);
         c += static_cast<char>(vp3::thread_weight);
         const ThreadName &name = b.thread.thread.name;
         c += narrow(name.number) + narrow(name.name) + narrow(name.brand);
-        put_i32(c, (b.end.x - b.start.x) * um);
-        put_i32(c, (b.end.y - b.start.y) * um);
+        put_s32(c, (b.end.x - b.start.x) * um);
+        put_s32(c, (b.end.y - b.start.y) * um);
         std::string stitches;
         put_bytes(stitches, vp3::stitch_prefix);
         c += tagged(vp3::stitch_tag, stitches + b.records);
@@ -223,7 +207,7 @@ class Vp3Encoder final : public FormatEncoder {
 
     std::vector<EncodedThread> threads_;
     std::vector<ColourBlock> blocks_;
-    Point at_;         // the needle
+    Needle needle_;    // y up
     Point low_, high_; // where the records lie
     bool placed_ = false;
     std::uint32_t records_ = 0;
