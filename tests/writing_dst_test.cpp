@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "read_back_check.h"
+#include "encoder_fixture.h"
 #include "tools/format_writers.h"
 #include "writing/dst_encoder.h"
 
-using namespace written;
+using namespace encoded;
 using writers::bytes;
 
 namespace {
@@ -41,7 +41,7 @@ std::vector<RoundTrip> round_trips() {
 
 std::string encoded_dst(const RoundTrip &c) {
     const std::unique_ptr<FormatEncoder> encoder = make_dst_encoder(c.trims);
-    return encoded::encode(*encoder, facts_of(c.given, c.colours), c.given);
+    return encoded::encode(*encoder, facts_of(c.given, blocks_for(c.given, c.colours)), c.given);
 }
 
 TEST(DstEncoder, TheFileMeansWhatTheRecordsSaid) {

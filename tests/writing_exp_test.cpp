@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "read_back_check.h"
+#include "encoder_fixture.h"
 #include "tools/format_writers.h"
 #include "writing/exp_encoder.h"
 
-using namespace written;
+using namespace encoded;
 using writers::bytes;
 
 namespace {
@@ -39,7 +39,7 @@ std::vector<RoundTrip> round_trips() {
 std::string encoded_exp(const std::vector<Record> &given, bool trims = true,
                         const std::vector<PaletteEntry> &colours = {}) {
     const std::unique_ptr<FormatEncoder> encoder = make_exp_encoder(trims);
-    return encoded::encode(*encoder, facts_of(given, colours), given);
+    return encoded::encode(*encoder, facts_of(given, blocks_for(given, colours)), given);
 }
 
 TEST(ExpEncoder, TheFileMeansWhatTheRecordsSaid) {

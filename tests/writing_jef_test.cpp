@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "read_back_match.h"
+#include "encoder_fixture.h"
 #include "tools/format_writers.h"
 #include "writing/jef_encoder.h"
 
@@ -59,22 +59,21 @@ TEST(JefEncoder, FilesReadBackAsTheRecordsGiven) {
         {"stitches off the grid", sequences::off_the_grid, 0},
         {"a jump sequence", sequences::jump_sequence, 0},
         {"a trim before a long move",
-         {stitch_at(0, 0), stitch_at(units(20), 0), trim_here(), jump_at(units(250), units(-40)),
-          stitch_at(units(250), units(-40))},
+         {stitch(0, 0), stitch(tenths(20), 0), trim(), jump(tenths(250), tenths(-40)),
+          stitch(tenths(250), tenths(-40))},
          1},
         // The cut is in the file (see the header fixture), but the reader
         // takes no move of 3 mm or less for one.
         {"a trim before a short move",
-         {stitch_at(0, 0), stitch_at(units(20), 0), trim_here(), jump_at(units(40), 0),
-          stitch_at(units(40), 0)},
+         {stitch(0, 0), stitch(tenths(20), 0), trim(), jump(tenths(40), 0), stitch(tenths(40), 0)},
          0},
         {"a long move without a trim",
-         {stitch_at(0, 0), stitch_at(units(20), 0), jump_at(units(60), 0), stitch_at(units(60), 0)},
+         {stitch(0, 0), stitch(tenths(20), 0), jump(tenths(60), 0), stitch(tenths(60), 0)},
          1},
         {"colour changes, a stop between two blocks of one colour, a long move after a change",
-         {stitch_at(0, 0), stitch_at(units(10), 0), change_to(1), stitch_at(units(10), units(10)),
-          change_to(2), stitch_at(units(20), units(10)), change_to(3),
-          jump_at(units(-300), units(200)), stitch_at(units(-300), units(201))},
+         {stitch(0, 0), stitch(tenths(10), 0), change(1), stitch(tenths(10), tenths(10)), change(2),
+          stitch(tenths(20), tenths(10)), change(3), jump(tenths(-300), tenths(200)),
+          stitch(tenths(-300), tenths(201))},
          0},
         {"a 400-unit move and a 300-unit stitch", sequences::long_move_and_stitch, 0},
         {"negative moves and stitches", sequences::negative, 0},
@@ -94,15 +93,15 @@ TEST(JefEncoder, FilesReadBackAsTheRecordsGiven) {
 // takes two records, a colour change and a stop. Its extents are those
 // from the origin (200 left, 30 right), not half its size.
 TEST(JefEncoder, HeaderAndRecordsAreLaidOutAsTheFormatHasThem) {
-    const std::vector<Record> records = {jump_at(units(10), units(20)),
-                                         stitch_at(units(30), units(-10)),
-                                         trim_here(),
-                                         jump_at(units(-200), units(-10)),
-                                         stitch_at(units(-200), units(5)),
-                                         change_to(1),
-                                         stitch_at(units(-190), units(5)),
-                                         change_to(2),
-                                         stitch_at(units(-190), units(15))};
+    const std::vector<Record> records = {jump(tenths(10), tenths(20)),
+                                         stitch(tenths(30), tenths(-10)),
+                                         trim(),
+                                         jump(tenths(-200), tenths(-10)),
+                                         stitch(tenths(-200), tenths(5)),
+                                         change(1),
+                                         stitch(tenths(-190), tenths(5)),
+                                         change(2),
+                                         stitch(tenths(-190), tenths(15))};
     const std::string header =
         u32le(0x74 + 8 * 3) + u32le(0x0A) + "20240102030405" + bytes({0, 0}) + u32le(3) +
         u32le(17) + u32le(0) +                              // threads, units, hoop A
@@ -131,7 +130,7 @@ TEST(JefEncoder, TheDateIsWrittenAsGivenOrFixed) {
         {"2024010203040x", jef::fixed_date},
     };
     for (const auto &[given, written] : cases) {
-        const std::string file = jef_file({stitch_at(0, 0)}, four_blocks, given);
+        const std::string file = jef_file({stitch(0, 0)}, four_blocks, given);
         EXPECT_EQ(file.substr(jef::date_at, jef::date_size), written) << given;
     }
 }
@@ -183,8 +182,8 @@ TEST(JefEncoder, TheHoopCodeAndRectanglesAreThoseOfTheHoopsTheExtentsFit) {
          std::vector<std::int32_t>(16, out)},
     };
     for (const auto &c : cases) {
-        const std::vector<Record> records = {jump_at(units(-c.left), units(-c.bottom)),
-                                             stitch_at(units(c.right), units(c.top))};
+        const std::vector<Record> records = {jump(tenths(-c.left), tenths(-c.bottom)),
+                                             stitch(tenths(c.right), tenths(c.top))};
         const std::string file = jef_file(records);
         EXPECT_EQ(field(file, jef::hoop_code_at), c.code) << c.name;
         const std::vector<std::uint32_t> extents = {
@@ -231,10 +230,10 @@ TEST(JefEncoder, EachBlockTakesItsNearestThreadButNeverTheOneBefore) {
          {white, red, white}},
     };
     for (const auto &c : cases) {
-        std::vector<Record> records = {stitch_at(0, 0)};
+        std::vector<Record> records = {stitch(0, 0)};
         for (std::uint16_t k = 1; k < c.blocks.size(); ++k) {
-            records.push_back(change_to(k));
-            records.push_back(stitch_at(units(k), 0));
+            records.push_back(change(k));
+            records.push_back(stitch(tenths(k), 0));
         }
         const std::string file = jef_file(records, c.blocks);
         const std::size_t n = c.numbers.size();
@@ -264,9 +263,9 @@ TEST(JefEncoder, NoRecordIsPastTheLimitAndTheStepsAreEqual) {
         {"long on both axes", RecordKind::jump, -255, 254, 3},
     };
     for (const auto &c : cases) {
-        const std::vector<Record> records = {Record{units(c.dx), units(c.dy), c.kind, 0, 0}};
+        const std::vector<Record> records = {Record{tenths(c.dx), tenths(c.dy), c.kind, 0, 0}};
         const ReadBack back = read_back("hoop.jef", jef_file(records));
-        EXPECT_EQ(steps_fault(back, c.kind, c.dx, c.dy, jef::step_limit, c.steps), "") << c.name;
+        EXPECT_EQ(steps_fault(back, 0, c.kind, c.dx, c.dy, jef::step_limit, c.steps), "") << c.name;
     }
 }
 

@@ -3,7 +3,7 @@
 // their thumbnails, and the records' limits.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -12,57 +12,22 @@
 #include "design/byte_order.h"
 #include "encoder_fixture.h"
 #include "writing/pec_encoder.h"
-#include "writing/steps.h"
+
+using namespace encoded;
 
 namespace {
-
-constexpr std::int32_t mm = pcs::units_per_mm;
-constexpr std::int64_t half_a_tenth = 77;
-
-// A length of 0.1 mm in the tool's units, to the nearest.
-std::int32_t tenths(double t) {
-    return static_cast<std::int32_t>(std::lround(t * 153.6));
-}
-
-Record stitch(std::int32_t x, std::int32_t y) {
-    return Record{x, y, RecordKind::stitch, 0, 0};
-}
-Record jump(std::int32_t x, std::int32_t y) {
-    return Record{x, y, RecordKind::jump, 0, 0};
-}
-Record trim() {
-    return Record{0, 0, RecordKind::trim, 0, 0};
-}
-Record change(std::uint16_t block) {
-    return Record{0, 0, RecordKind::colour_change, block, 0};
-}
 
 PaletteEntry rgb(unsigned char r, unsigned char g, unsigned char b) {
     return PaletteEntry{{r, g, b, 0}};
 }
 
-EncodeFacts facts_of(const std::vector<PaletteEntry> &colours, const std::vector<Record> &records,
-                     const std::string &label = "design") {
-    EncodeFacts f;
-    for (const PaletteEntry &c : colours) {
-        f.blocks.push_back(EncodedThread{c, {}});
-    }
-    for (const Record &r : records) {
-        if (moves_needle(r.kind)) {
-            take_in(f.extent, BoundingBox{r.x, r.y, r.x, r.y});
-        }
-    }
-    f.label = label;
-    return f;
-}
-
 // Blocks sewn in PEC threads, by their numbers.
-std::vector<PaletteEntry> pec_colours(const std::vector<int> &numbers) {
-    std::vector<PaletteEntry> out;
+std::vector<EncodedThread> pec_blocks(const std::vector<int> &numbers) {
+    std::vector<PaletteEntry> colours;
     for (const int n : numbers) {
-        out.push_back(pec_thread(n)->colour);
+        colours.push_back(pec_thread(n)->colour);
     }
-    return out;
+    return blocks_of(colours);
 }
 
 struct Format {
@@ -106,10 +71,6 @@ std::size_t section_size(const std::string &file) {
 std::string list_after_first_move(const std::string &file) {
     const std::size_t list = pec_start(file) + 0x214;
     return file.substr(list, pec_start(file) + 0x200 + section_size(file) - 1 - list);
-}
-
-bool near(const Record &r, std::int64_t x, std::int64_t y) {
-    return std::abs(r.x - x) <= half_a_tenth && std::abs(r.y - y) <= half_a_tenth;
 }
 
 // The needle's way: a run of moves as the one move to where it ends, and a
@@ -164,10 +125,10 @@ void expect_same_way(const std::vector<Record> &given, const std::vector<Record>
     for (const Record &g : given) {
         while (g.kind == RecordKind::stitch && i + 1 < read.size() &&
                read[i].kind == RecordKind::stitch && !near(read[i], g.x, g.y)) {
-            EXPECT_LE(std::min(x, std::int64_t{g.x}) - half_a_tenth, read[i].x);
-            EXPECT_GE(std::max(x, std::int64_t{g.x}) + half_a_tenth, read[i].x);
-            EXPECT_LE(std::min(y, std::int64_t{g.y}) - half_a_tenth, read[i].y);
-            EXPECT_GE(std::max(y, std::int64_t{g.y}) + half_a_tenth, read[i].y);
+            EXPECT_LE(std::min(x, std::int64_t{g.x}) - half_tenth, read[i].x);
+            EXPECT_GE(std::max(x, std::int64_t{g.x}) + half_tenth, read[i].x);
+            EXPECT_LE(std::min(y, std::int64_t{g.y}) - half_tenth, read[i].y);
+            EXPECT_GE(std::max(y, std::int64_t{g.y}) + half_tenth, read[i].y);
             ++i;
         }
         ASSERT_LT(i, read.size()) << "read back ends early";
@@ -249,15 +210,15 @@ TEST(PecEncoder, RecordsReadBackAtTheirPlacesInTheirBlocks) {
     for (const Format &format : formats) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(format.name) + ": " + c.name);
-            const std::vector<PaletteEntry> colours = pec_colours(c.threads);
-            const std::string file = encode(format, facts_of(colours, c.records), c.records);
+            const std::vector<EncodedThread> blocks = pec_blocks(c.threads);
+            const std::string file = encode(format, facts_of(c.records, blocks), c.records);
             const encoded::ReadBack back = encoded::read_back(format.name, file);
             ASSERT_TRUE(back.read) << back.report;
             EXPECT_EQ(back.report.find("ends early"), std::string::npos) << back.report;
             const Sewn got = sewn(back);
-            ASSERT_EQ(got.blocks.size(), colours.size());
-            for (std::size_t k = 0; k < colours.size(); ++k) {
-                EXPECT_EQ(rgb_key(got.blocks[k]), rgb_key(colours[k])) << "block " << k;
+            ASSERT_EQ(got.blocks.size(), blocks.size());
+            for (std::size_t k = 0; k < blocks.size(); ++k) {
+                EXPECT_EQ(rgb_key(got.blocks[k]), rgb_key(blocks[k].colour)) << "block " << k;
             }
             expect_same_way(way(c.read.empty() ? c.records : c.read), way(got.records));
         }
@@ -293,7 +254,8 @@ TEST(PecEncoder, EachBlockTakesTheNearestThreadAndAChangeStaysAChange) {
                 records.push_back(change(static_cast<std::uint16_t>(k)));
                 records.push_back(stitch(mm, static_cast<std::int32_t>(k) * mm));
             }
-            const std::string file = encode(format, facts_of(c.colours, records), records);
+            const std::string file =
+                encode(format, facts_of(records, blocks_of(c.colours)), records);
             const std::size_t p = pec_start(file);
             EXPECT_EQ(file[p + 0x30], static_cast<char>(c.indices.size() - 1));
             EXPECT_EQ(file.substr(p + 0x31, c.indices.size()), c.indices);
@@ -321,7 +283,7 @@ std::string heart_block() {
 
 TEST(PecEncoder, AStandAlonePecFileIsTheSignatureAndTheBlock) {
     const std::string file =
-        encode(formats[0], facts_of(pec_colours({5, 2}), heart, "heart"), heart);
+        encode(formats[0], facts_of(heart, pec_blocks({5, 2}), "heart"), heart);
     const std::string block = heart_block();
     ASSERT_EQ(file.size(), 8 + block.size() + 228 * 3);
     EXPECT_EQ(file.substr(0, 8 + block.size()), "#PEC0001" + block);
@@ -329,7 +291,7 @@ TEST(PecEncoder, AStandAlonePecFileIsTheSignatureAndTheBlock) {
 
 TEST(PecEncoder, APesFileHoldsOneObjectOfTheSegmentsThenTheBlock) {
     const std::string file =
-        encode(formats[1], facts_of(pec_colours({5, 2}), heart, "heart"), heart);
+        encode(formats[1], facts_of(heart, pec_blocks({5, 2}), "heart"), heart);
     std::string objects =
         "#PES0001" + hex("A8 00 00 00 00 00 01 00 01 00 FF FF 00 00") + hex("07 00") + "CEmbOne";
     // The bounds moved by the transform, twice, and the transform.
@@ -430,7 +392,7 @@ TEST(PecEncoder, APesObjectHoldsTheStitchesAndMovesAsSegmentsOfTheirThreads) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file =
-            encode(formats[1], facts_of(pec_colours(c.threads), c.records), c.records);
+            encode(formats[1], facts_of(c.records, pec_blocks(c.threads)), c.records);
         const Objects got = objects(file);
         EXPECT_EQ(got.segments, c.objects.segments);
         EXPECT_EQ(got.log, c.objects.log);
@@ -447,7 +409,7 @@ TEST(PecEncoder, TheLabelIsSixteenPrintableCharactersPadded) {
     for (const Format &format : formats) {
         for (const auto &[label, field] : cases) {
             const std::string file =
-                encode(format, facts_of(pec_colours({5}), heart, label), {jump(0, 0)});
+                encode(format, facts_of(heart, pec_blocks({5}), label), {jump(0, 0)});
             const std::size_t p = pec_start(file);
             EXPECT_EQ(file.substr(p, 3), "LA:");
             EXPECT_EQ(file.substr(p + 3, 16), field) << format.name << ": " << label;
@@ -474,7 +436,7 @@ TEST(PecEncoder, TheFileEndsAfterTheSectionAndAPictureForEachEntryAndTheWhole) {
             for (std::size_t k = 0; k < c.blocks; ++k) {
                 colours.push_back(pec_thread(static_cast<int>(1 + k % 64))->colour);
             }
-            const std::string file = encode(format, facts_of(colours, records), records);
+            const std::string file = encode(format, facts_of(records, blocks_of(colours)), records);
             const std::size_t p = pec_start(file);
             EXPECT_EQ(static_cast<unsigned char>(file[p + 0x30]), c.count_byte);
             EXPECT_EQ(file.size(), p + 0x200 + section_size(file) + 228 * c.pictures);
@@ -492,7 +454,7 @@ TEST(PecEncoder, AStitchSectionPast64KiBKeepsItsSizeIn24Bits) {
     }
     for (const Format &format : formats) {
         SCOPED_TRACE(format.name);
-        const std::string file = encode(format, facts_of(pec_colours({5}), records), records);
+        const std::string file = encode(format, facts_of(records, pec_blocks({5})), records);
         EXPECT_EQ(section_size(file), 16 + 4 + 4 * 20000 + 1);
         EXPECT_EQ(file.size(), pec_start(file) + 0x200 + section_size(file) + 228 * 2);
         const encoded::ReadBack back = encoded::read_back(format.name, file);
@@ -516,7 +478,7 @@ TEST(PecEncoder, APesFileNamesTheSmallerHoopThatHoldsTheDesign) {
         const auto half_w = static_cast<std::int32_t>(c.w * mm / 2),
                    half_h = static_cast<std::int32_t>(c.h * mm / 2);
         const std::vector<Record> records = {jump(-half_w, -half_h), stitch(half_w, half_h)};
-        const EncodeFacts facts = facts_of(pec_colours({5}), records);
+        const EncodeFacts facts = facts_of(records, pec_blocks({5}));
         const PesHoopChoice choice = pes_hoop_for(facts.extent);
         EXPECT_EQ(choice.holds, c.holds);
         EXPECT_EQ(choice.hoop, c.field == 0 ? PesHoop::mm_100_by_100 : PesHoop::mm_130_by_180);
@@ -575,7 +537,7 @@ framed(const std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> &l
 TEST(PecEncoder, APictureWithoutStitchesIsTheFrame) {
     const std::vector<Record> records = {jump(-5 * mm, 0), jump(5 * mm, 3 * mm)};
     for (const Format &format : formats) {
-        const std::string file = encode(format, facts_of(pec_colours({5}), records), records);
+        const std::string file = encode(format, facts_of(records, pec_blocks({5})), records);
         EXPECT_EQ(picture(file, 0), framed()) << format.name;
         EXPECT_EQ(picture(file, 1), framed()) << format.name;
     }
@@ -590,7 +552,7 @@ TEST(PecEncoder, ThePicturesShowTheDesignAndEachBlockScaledIntoTheFrame) {
     const std::pair<int, int> tl{4, 4}, tr{43, 4}, br{43, 33}, bl{4, 33};
     for (const Format &format : formats) {
         SCOPED_TRACE(format.name);
-        const std::string file = encode(format, facts_of(pec_colours({5, 2}), records), records);
+        const std::string file = encode(format, facts_of(records, pec_blocks({5, 2})), records);
         EXPECT_EQ(picture(file, 0), framed({{tl, tr}, {tr, br}, {br, bl}, {bl, tl}}));
         EXPECT_EQ(picture(file, 1), framed({{tl, tr}}));
         EXPECT_EQ(picture(file, 2), framed({{tr, br}, {br, bl}, {bl, tl}}));
@@ -614,7 +576,7 @@ TEST(PecEncoder, ADesignNarrowerThanTheAreaIsDrawnInItsMiddle) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file =
-            encode(formats[0], facts_of(pec_colours({5}), c.records), c.records);
+            encode(formats[0], facts_of(c.records, pec_blocks({5})), c.records);
         EXPECT_EQ(picture(file, 0), framed(c.lines));
         EXPECT_EQ(picture(file, 1), framed(c.lines));
     }
@@ -651,7 +613,7 @@ TEST(PecEncoder, RecordsAreWrittenInTheirShortestFormAndMovesCarryTheirFlags) {
             std::vector<Record> records = {jump(0, 0)};
             records.insert(records.end(), c.records.begin(), c.records.end());
             const std::string file =
-                encode(format, facts_of(pec_colours({5, 2, 13, 20}), records), records);
+                encode(format, facts_of(records, pec_blocks({5, 2, 13, 20})), records);
             EXPECT_EQ(file.substr(pec_start(file) + 0x210, 4), hex("90 00 90 00"));
             EXPECT_EQ(list_after_first_move(file), hex(c.bytes));
         }
@@ -661,7 +623,7 @@ TEST(PecEncoder, RecordsAreWrittenInTheirShortestFormAndMovesCarryTheirFlags) {
 TEST(PecEncoder, LongMovesAndStitchesGoInEqualStepsWithinTheLimit) {
     const struct {
         RecordKind kind;
-        double dx, dy; // 0.1 mm
+        std::int32_t dx, dy; // 0.1 mm
         std::size_t steps;
     } cases[] = {
         {RecordKind::jump, 2047, -2047, 1}, {RecordKind::jump, 4000, 10, 2},
@@ -675,31 +637,14 @@ TEST(PecEncoder, LongMovesAndStitchesGoInEqualStepsWithinTheLimit) {
             const std::vector<Record> records = {jump(0, 0),
                                                  Record{tenths(c.dx), tenths(c.dy), c.kind, 0, 0}};
             const encoded::ReadBack back = encoded::read_back(
-                format.name, encode(format, facts_of(pec_colours({5}), records), records));
+                format.name, encode(format, facts_of(records, pec_blocks({5})), records));
             ASSERT_TRUE(back.read);
-            std::vector<Record> needle;
-            for (const Record &r : back.records) {
-                if (moves_needle(r.kind)) {
-                    needle.push_back(r);
-                }
-            }
-            ASSERT_EQ(needle.size(), 1 + c.steps);
-            std::int64_t least_x = 1 << 30, most_x = -(1 << 30), least_y = 1 << 30,
-                         most_y = -(1 << 30);
-            for (std::size_t k = 1; k < needle.size(); ++k) {
-                EXPECT_EQ(needle[k].kind, c.kind);
-                const std::int64_t sx = tenths_of_mm(needle[k].x) - tenths_of_mm(needle[k - 1].x);
-                const std::int64_t sy = tenths_of_mm(needle[k].y) - tenths_of_mm(needle[k - 1].y);
-                EXPECT_LE(std::abs(sx), 2047);
-                EXPECT_LE(std::abs(sy), 2047);
-                least_x = std::min(least_x, sx);
-                most_x = std::max(most_x, sx);
-                least_y = std::min(least_y, sy);
-                most_y = std::max(most_y, sy);
-            }
-            EXPECT_LE(most_x - least_x, 1);
-            EXPECT_LE(most_y - least_y, 1);
-            EXPECT_TRUE(near(needle.back(), records[1].x, records[1].y));
+            // After the move to the origin.
+            EXPECT_EQ(steps_fault(back, 1, c.kind, c.dx, c.dy, 2047, c.steps), "");
+            const auto last = std::find_if(back.records.rbegin(), back.records.rend(),
+                                           [](const Record &r) { return moves_needle(r.kind); });
+            ASSERT_NE(last, back.records.rend());
+            EXPECT_TRUE(near(*last, records[1].x, records[1].y));
         }
     }
 }

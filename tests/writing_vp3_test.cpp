@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "read_back_match.h"
+#include "encoder_fixture.h"
 #include "tools/format_writers.h"
 #include "writing/vp3_encoder.h"
 
@@ -49,26 +49,26 @@ TEST(Vp3Encoder, FilesReadBackAsTheRecordsGiven) {
         {"stitches off the grid", sequences::off_the_grid, 1},
         {"a jump sequence", sequences::jump_sequence, 1},
         {"trims before a long and a short move",
-         {stitch_at(0, 0), stitch_at(units(20), 0), trim_here(), jump_at(units(250), units(-40)),
-          stitch_at(units(250), units(-40)), trim_here(), jump_at(units(260), units(-40)),
-          stitch_at(units(260), units(-41))},
+         {stitch(0, 0), stitch(tenths(20), 0), trim(), jump(tenths(250), tenths(-40)),
+          stitch(tenths(250), tenths(-40)), trim(), jump(tenths(260), tenths(-40)),
+          stitch(tenths(260), tenths(-41))},
          3},
         {"colour changes, a stop between two blocks of one colour, a trim before a change",
-         {stitch_at(0, 0), stitch_at(units(10), 0), change_to(1), stitch_at(units(10), units(10)),
-          change_to(2), stitch_at(units(20), units(10)), trim_here(), change_to(3),
-          jump_at(units(-300), units(200)), stitch_at(units(-300), units(201))},
+         {stitch(0, 0), stitch(tenths(10), 0), change(1), stitch(tenths(10), tenths(10)), change(2),
+          stitch(tenths(20), tenths(10)), trim(), change(3), jump(tenths(-300), tenths(200)),
+          stitch(tenths(-300), tenths(201))},
          2},
         {"a 400-unit move and a 300-unit stitch", sequences::long_move_and_stitch, 1},
         {"negative moves and stitches", sequences::negative, 1},
         {"a move longer than a move record holds",
-         {stitch_at(0, 0), jump_at(units(-40000), units(35000)),
-          stitch_at(units(-40000) - 100, units(35000))},
+         {stitch(0, 0), jump(tenths(-40000), tenths(35000)),
+          stitch(tenths(-40000) - 100, tenths(35000))},
          1},
         {"a design that ends on a trim is not cut again",
-         {stitch_at(0, 0), stitch_at(units(20), units(-20)), trim_here()},
+         {stitch(0, 0), stitch(tenths(20), tenths(-20)), trim()},
          1},
         {"a design that ends on a jump is still cut",
-         {stitch_at(0, 0), stitch_at(units(20), units(-20)), jump_at(units(40), 0)},
+         {stitch(0, 0), stitch(tenths(20), tenths(-20)), jump(tenths(40), 0)},
          1},
         {"jumps that do not move the needle", sequences::standing_jumps, 1},
     };
@@ -88,10 +88,10 @@ TEST(Vp3Encoder, FilesReadBackAsTheRecordsGiven) {
 // and y -20 to 30 (0.1 mm, y up): the design's centre is at 1500, 500 um.
 TEST(Vp3Encoder, TheBlocksAndTheirLengthsAreLaidOutAsTheFormatHasThem) {
     const std::vector<Record> records = {
-        jump_at(units(-20), units(30)),   stitch_at(units(10), units(30)),
-        stitch_at(units(10), units(-20)), change_to(1),
-        stitch_at(units(40), units(-20)), trim_here(),
-        jump_at(units(40), units(10)),    stitch_at(units(50), units(10))};
+        jump(tenths(-20), tenths(30)),   stitch(tenths(10), tenths(30)),
+        stitch(tenths(10), tenths(-20)), change(1),
+        stitch(tenths(40), tenths(-20)), trim(),
+        jump(tenths(40), tenths(10)),    stitch(tenths(50), tenths(10))};
     const std::string producer = vp3_wide("Produced by hoopjoin");
     const std::string blue =
         bytes({0, 5, 0}) + u32be(70) + s32(-1500) + s32(-500) + // starts at the origin
@@ -132,10 +132,10 @@ TEST(Vp3Encoder, TheFileCountsItsBlocksInAByteAndTheDesignInSixteenBits) {
         unsigned char in_the_file; // none past 255: 0 would say there are none
     } cases[] = {{1, 1}, {2, 2}, {255, 255}, {256, 255}, {300, 255}};
     for (const auto &c : cases) {
-        std::vector<Record> records = {stitch_at(0, 0)};
+        std::vector<Record> records = {stitch(0, 0)};
         for (std::uint16_t k = 1; k < c.blocks; ++k) {
-            records.push_back(change_to(k));
-            records.push_back(stitch_at(units(k % 2), 0));
+            records.push_back(change(k));
+            records.push_back(stitch(tenths(k % 2), 0));
         }
         std::vector<EncodedThread> blocks;
         for (std::uint16_t k = 0; k < c.blocks; ++k) {
@@ -163,9 +163,9 @@ TEST(Vp3Encoder, NoRecordIsPastTheLimitAndTheStepsAreEqual) {
         {"a move past a move record", RecordKind::jump, -40000, 32767, 32767, 2},
     };
     for (const auto &c : cases) {
-        const std::vector<Record> records = {Record{units(c.dx), units(c.dy), c.kind, 0, 0}};
+        const std::vector<Record> records = {Record{tenths(c.dx), tenths(c.dy), c.kind, 0, 0}};
         const ReadBack back = read_back("hoop.vp3", vp3_file(records));
-        EXPECT_EQ(steps_fault(back, c.kind, c.dx, c.dy, c.limit, c.steps), "") << c.name;
+        EXPECT_EQ(steps_fault(back, 0, c.kind, c.dx, c.dy, c.limit, c.steps), "") << c.name;
     }
 }
 
