@@ -72,6 +72,11 @@ int main(int argc, char **argv) {
              "\0--mirror\0b.pcs\0a.pcs\0-o\0a.pcs\0b.pcs"),
         ARGS("--hoop=6x6mm\0--split\0--rotate=90\0a.pcs\0b.pcs\0--no-split\0b.pcs\0--preview=p.svg"
              "\0--center\0--color-sort"),
+        ARGS("-o\0h.pes\0--hoop=22x22\0a.pcs\0b.pcs\0a.pcs\0--preview=h.svg"),
+        ARGS("--hoop=12x12mm\0--arrange\0--copies=fill\0b.pcs\0-o\0x.JEF\0--no-trims\0a.pcs"),
+        ARGS("-o\0v.vp3\0--color-sort\0--hoop=8x8\0a.pcs\0b.pcs\0--center\0b.pcs"),
+        ARGS("-o\0d.dst\0--hoop=6x6mm\0--split\0b.pcs\0-o\0e.exp\0a.pcs"),
+        ARGS("-o\0c.pec\0--hoop=brother-4x4\0a.pcs\0b.pcs\0-s\0-3\0a.pcs"),
     };
 #undef ARGS
     for (std::size_t i = 0; i < std::size(lines); ++i) {
