@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "design/pcs_format.h"
 #include "design/text.h"
@@ -28,7 +30,9 @@ bool read_records(InputFiles &files, const char *name, std::string &records) {
     }
     const std::size_t n =
         (bytes.size() - pcs::merged_header_size - pcs::trailer_size) / pcs::record_size;
-    records = bytes.substr(pcs::merged_header_size, n * pcs::record_size);
+    bytes.resize(pcs::merged_header_size + n * pcs::record_size);
+    bytes.erase(0, pcs::merged_header_size);
+    records = std::move(bytes);
     return true;
 }
 
@@ -46,7 +50,6 @@ EncodeFacts facts_of(const HoopFile &hoop, const std::string &records) {
     EncodeFacts facts;
     facts.hoop = Hoop{hoop.hoop_width, hoop.hoop_height};
     facts.label = label_of(hoop.name);
-    bool any = false, sewn = false;
     // A file sews in its first entry until a change says otherwise: the
     // first selection of entry 0 is no record.
     EncodedThread in_force{};
@@ -56,23 +59,32 @@ EncodeFacts facts_of(const HoopFile &hoop, const std::string &records) {
     if (!hoop.threads.empty()) {
         in_force.thread = hoop.threads.front();
     }
-    const auto thread_of = [&](const Record &r, std::uint64_t index) {
-        for (const WantedColour &w : hoop.wanted) {
-            if (w.record == index) {
-                return EncodedThread{w.entry, w.thread};
-            }
-        }
-        const std::size_t entry = r.colour;
-        return EncodedThread{entry < hoop.palette.size() ? hoop.palette[entry] : PaletteEntry{},
-                             entry < hoop.threads.size() ? hoop.threads[entry] : DesignThread{}};
-    };
-    bool pending = false;
+    // The colours noted as wanted, by the change they were noted at, met in
+    // file order as the changes are.
+    std::vector<const WantedColour *> wanted;
+    for (const WantedColour &w : hoop.wanted) {
+        wanted.push_back(&w);
+    }
+    std::sort(wanted.begin(), wanted.end(),
+              [](const WantedColour *a, const WantedColour *b) { return a->record < b->record; });
+    std::size_t next_wanted = 0;
+    bool sewn = false, pending = false;
     const std::size_t n = records.size() / pcs::record_size;
     for (std::size_t i = 0; i < n; ++i) {
         const Record r = pcs::read_record(reinterpret_cast<const unsigned char *>(records.data()) +
                                           i * pcs::record_size);
         if (r.kind == RecordKind::colour_change) {
-            in_force = thread_of(r, i);
+            while (next_wanted < wanted.size() && wanted[next_wanted]->record < i) {
+                ++next_wanted;
+            }
+            const std::size_t entry = r.colour;
+            if (next_wanted < wanted.size() && wanted[next_wanted]->record == i) {
+                in_force = EncodedThread{wanted[next_wanted]->entry, wanted[next_wanted]->thread};
+            } else {
+                in_force = EncodedThread{
+                    entry < hoop.palette.size() ? hoop.palette[entry] : PaletteEntry{},
+                    entry < hoop.threads.size() ? hoop.threads[entry] : DesignThread{}};
+            }
             pending = true;
             continue;
         }
@@ -81,16 +93,15 @@ EncodeFacts facts_of(const HoopFile &hoop, const std::string &records) {
         }
         // A change takes effect at the next stitch or jump: the first one
         // is the first block's thread, each after it begins a block.
+        const BoundingBox at{r.x, r.y, r.x, r.y};
+        if (!sewn) {
+            facts.extent = at;
+        }
         if (!sewn || pending) {
             facts.blocks.push_back(in_force);
         }
         sewn = true;
         pending = false;
-        const BoundingBox at{r.x, r.y, r.x, r.y};
-        if (!any) {
-            facts.extent = at;
-            any = true;
-        }
         take_in(facts.extent, at);
     }
     if (facts.blocks.empty()) {

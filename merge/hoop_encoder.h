@@ -1,5 +1,6 @@
-// The bytes of one hoop file in one output format, behind one interface,
-// one encoder per format as there is one reader per format. The writer
+// The bytes of the hoop file the writer streams: every run's files are made
+// in PCS this way, and writing/ writes them again in the other formats once
+// they are complete (merge/format_files). The writer
 // keeps the file's life (its creation, the block its bytes go through, the
 // scratch file that keeps it aside for sorting, the move to its name) and
 // asks the encoder what to write: a file is begun with what is known when
