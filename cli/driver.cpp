@@ -7,7 +7,6 @@
 #include "cli/long_options.h"
 #include "cli/options.h"
 #include "merge/arranged.h"
-#include "merge/format_files.h"
 #include "merge/merge.h"
 #include "plan/jumps.h"
 #include "platform/platform.h"
@@ -395,11 +394,6 @@ int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
     if (!write_pictures(services, results.hoops, preview)) {
         return fail(services, hoops);
     }
-    // The pictures are drawn from the PCS files: now each in its format.
-    if (hoops.settings().format != OutputFormat::pcs &&
-        !write_in_format(services, results.hoops, hoops.settings())) {
-        return fail(services, hoops);
-    }
     // Every file complete: all of them take their names together.
     std::string refused;
     if (!services.storage.publish_outputs(&refused)) {
@@ -449,6 +443,7 @@ int read_command_line(RunServices &services, int given_argc, const char *const *
     }
     settings.center = long_options.center;
     settings.trims = !long_options.no_trims;
+    settings.read_again = long_options.preview != nullptr;
     // The name chooses the format of every hoop file; a name without an
     // extension is a PCS file, as it always was.
     const std::string_view extension = extension_of(settings.output_name);
@@ -472,7 +467,6 @@ int read_command_line(RunServices &services, int given_argc, const char *const *
     }
     HoopSequence hoops(services, settings, results);
     hoops.writer.stage_every_file(long_options.color_sort);
-    hoops.writer.say_full_palette(settings.format == OutputFormat::pcs);
     if (long_options.no_trims && settings.format == OutputFormat::pcs) {
         report(console, "--no-trims changes nothing: a PCS file cannot cut the thread\n");
     }

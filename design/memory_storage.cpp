@@ -36,6 +36,22 @@ bool MemoryStorage::open_input(const char *path, int *handle) {
     return true;
 }
 
+bool MemoryStorage::open_records(const char *final_name, int *handle) {
+    const auto it = kept_records.find(final_name);
+    if (it == kept_records.end()) {
+        return open_input(final_name, handle);
+    }
+    inputs.push_back(OpenInput{&it->second, 0});
+    ++open_inputs;
+    *handle = static_cast<int>(inputs.size() - 1);
+    return true;
+}
+
+bool MemoryStorage::keep_records(const char *final_name, const unsigned char *data, std::size_t n) {
+    kept_records[final_name].assign(reinterpret_cast<const char *>(data), n);
+    return true;
+}
+
 std::size_t MemoryStorage::read_input(int handle, unsigned char *buf, std::size_t n) {
     OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
     if (in.data == nullptr) {

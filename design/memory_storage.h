@@ -19,6 +19,8 @@ struct MemoryStorage : Storage {
     std::size_t scratches = 0;
     // Complete outputs not yet in place, by their final names.
     std::map<std::string, std::string> kept;
+    // The PCS forms kept for hoop files of other formats, by their final names.
+    std::map<std::string, std::string> kept_records;
     // A write past write_limit fails as on a full disk.
     bool full = false;
     // The output, or the scratch file, fails once it would grow past this
@@ -47,6 +49,7 @@ struct MemoryStorage : Storage {
     std::size_t read_input(int handle, unsigned char *buf, std::size_t n) override;
     bool seek_input(int handle, std::uint64_t offset) override;
     void close_input(int handle) override;
+    bool open_records(const char *final_name, int *handle) override;
     bool create_output(const char *final_name) override;
     bool write_output(const unsigned char *data, std::size_t n) override;
     bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override;
@@ -56,6 +59,7 @@ struct MemoryStorage : Storage {
     void discard_outputs() override;
     std::string last_failure() override;
     void discard_output() override;
+    bool keep_records(const char *final_name, const unsigned char *data, std::size_t n) override;
     bool create_scratch(const char *final_name) override;
     bool write_scratch(const unsigned char *data, std::size_t n) override;
     std::size_t read_scratch_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override;

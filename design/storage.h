@@ -20,6 +20,10 @@ struct InputFiles {
     virtual std::size_t read_input(int handle, unsigned char *buf, std::size_t n) = 0;
     virtual bool seek_input(int handle, std::uint64_t offset) = 0;
     virtual void close_input(int handle) = 0;
+    // Opens what a hoop file's picture is drawn from: the PCS form kept for
+    // it (OutputFiles::keep_records) where it was written in another
+    // format, else the file itself.
+    virtual bool open_records(const char *final_name, int *handle) = 0;
 };
 
 // The run's hoop files and pictures, one open at a time.
@@ -53,6 +57,10 @@ struct OutputFiles {
     virtual std::string last_failure() = 0;
     // Closes and removes the unfinished output; the final name is untouched.
     virtual void discard_output() = 0;
+    // Keeps the PCS form of a hoop file written in another format, which
+    // its picture and the sheet read (open_records), for as long as the
+    // storage lasts; a second keep under one name replaces the first.
+    virtual bool keep_records(const char *final_name, const unsigned char *data, std::size_t n) = 0;
 };
 
 // A scratch file beside the output, where records wait before they go out

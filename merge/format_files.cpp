@@ -12,28 +12,14 @@
 
 namespace {
 
-// A finished PCS hoop file, read back whole: its records, without the
-// header and trailer. Bounded: a file holds at most 65535 stitches.
-bool read_records(InputFiles &files, const char *name, std::string &records) {
-    int handle = -1;
-    if (!files.open_input(name, &handle)) {
-        return false;
-    }
-    std::string bytes;
-    unsigned char block[64 * 1024];
-    for (std::size_t got; (got = files.read_input(handle, block, sizeof block)) > 0;) {
-        bytes.append(reinterpret_cast<const char *>(block), got);
-    }
-    files.close_input(handle);
-    if (bytes.size() < pcs::merged_header_size + pcs::trailer_size) {
-        return false;
+// The records of a whole PCS hoop file, without its header and trailer.
+std::string_view records_of(std::string_view pcs_file) {
+    if (pcs_file.size() < pcs::merged_header_size + pcs::trailer_size) {
+        return {};
     }
     const std::size_t n =
-        (bytes.size() - pcs::merged_header_size - pcs::trailer_size) / pcs::record_size;
-    bytes.resize(pcs::merged_header_size + n * pcs::record_size);
-    bytes.erase(0, pcs::merged_header_size);
-    records = std::move(bytes);
-    return true;
+        (pcs_file.size() - pcs::merged_header_size - pcs::trailer_size) / pcs::record_size;
+    return pcs_file.substr(pcs::merged_header_size, n * pcs::record_size);
 }
 
 // The file's name as the formats' labels hold it: no folders, no extension.
@@ -46,7 +32,7 @@ std::string label_of(const char *name) {
 // What the encoder is told before the records: the extent of every stitch
 // and jump, and each colour block's thread, the one the design asked for
 // where the PCS palette had no room for it.
-EncodeFacts facts_of(const HoopFile &hoop, const std::string &records) {
+EncodeFacts facts_of(const HoopFile &hoop, std::string_view records) {
     EncodeFacts facts;
     facts.hoop = Hoop{hoop.hoop_width, hoop.hoop_height};
     facts.label = label_of(hoop.name);
@@ -112,9 +98,10 @@ EncodeFacts facts_of(const HoopFile &hoop, const std::string &records) {
 
 // The file's records for the encoder, moved so that the middle of its
 // extent is at the origin, where the machines centre a design: each block
-// begun where its first stitch or jump is; a cut before the move into each
-// design after the first, which no PCS file can say.
-std::string encoded(const HoopFile &hoop, const std::string &records, EncodeFacts facts,
+// begun where its first stitch or jump is. The thread is cut where a design
+// cut it, and before the move into each design after the first, which no
+// PCS file can say; not before the first stitch, where there is none to cut.
+std::string encoded(const HoopFile &hoop, std::string_view records, EncodeFacts facts,
                     FormatEncoder &encoder, bool trims) {
     const std::int64_t mid_x = (std::int64_t{facts.extent.min_x} + facts.extent.max_x) / 2;
     const std::int64_t mid_y = (std::int64_t{facts.extent.min_y} + facts.extent.max_y) / 2;
@@ -125,14 +112,18 @@ std::string encoded(const HoopFile &hoop, const std::string &records, EncodeFact
         starts.push_back(s.first);
     }
     std::sort(starts.begin(), starts.end());
-    std::size_t next_start = 0;
-    bool sewn = false, pending = false, cut_due = false;
+    std::size_t next_start = 0, next_trim = 0;
+    bool sewn = false, pending = false, cut_due = false, trim_due = false;
     std::uint16_t block = 0;
     const std::size_t n = records.size() / pcs::record_size;
     for (std::size_t i = 0; i < n; ++i) {
         while (next_start < starts.size() && starts[next_start] <= i) {
             cut_due = sewn && trims;
             ++next_start;
+        }
+        while (next_trim < hoop.trims.size() && hoop.trims[next_trim] <= i) {
+            trim_due = sewn && trims;
+            ++next_trim;
         }
         Record r = pcs::read_record(reinterpret_cast<const unsigned char *>(records.data()) +
                                     i * pcs::record_size);
@@ -147,13 +138,11 @@ std::string encoded(const HoopFile &hoop, const std::string &records, EncodeFact
             encoder.record(Record{0, 0, RecordKind::colour_change, ++block, 0});
             pending = false;
         }
-        if (cut_due) {
-            // A design that begins where the one before ended needs no cut.
-            if (r.kind == RecordKind::jump) {
-                encoder.record(Record{0, 0, RecordKind::trim, 0, 0});
-            }
-            cut_due = false;
+        // A design that begins where the one before ended needs no cut.
+        if (trim_due || (cut_due && r.kind == RecordKind::jump)) {
+            encoder.record(Record{0, 0, RecordKind::trim, 0, 0});
         }
+        trim_due = cut_due = false;
         r.x = static_cast<std::int32_t>(r.x - mid_x);
         r.y = static_cast<std::int32_t>(r.y - mid_y);
         encoder.record(r);
@@ -182,32 +171,16 @@ void report_hoop_named(Report &console, const HoopFile &hoop, const EncodeFacts 
 
 } // namespace
 
-bool write_in_format(RunServices &services, const std::vector<HoopFile> &hoops,
-                     const RunSettings &settings) {
-    for (const HoopFile &hoop : hoops) {
-        std::string records;
-        const std::unique_ptr<FormatEncoder> encoder = encoder_for(settings.format);
-        if (encoder == nullptr || !read_records(services.storage, hoop.name, records)) {
-            report(services.console, "Cannot create file: %s\n", hoop.name);
-            return false;
-        }
-        const EncodeFacts facts = facts_of(hoop, records);
-        report_hoop_named(services.console, hoop, facts, settings.format);
-        const std::string bytes = encoded(hoop, records, facts, *encoder, settings.trims);
-        OutputFiles &out = services.storage;
-        if (!out.create_output(hoop.name) ||
-            !out.write_output(reinterpret_cast<const unsigned char *>(bytes.data()),
-                              bytes.size()) ||
-            !out.commit_output()) {
-            const std::string why = out.last_failure();
-            out.discard_output();
-            if (why.empty()) {
-                report(services.console, "Cannot create file: %s\n", hoop.name);
-            } else {
-                report(services.console, "Cannot create file: %s: %s\n", hoop.name, why.c_str());
-            }
-            return false;
-        }
+bool hoop_in_format(Report &console, const HoopFile &hoop, std::string_view pcs_file,
+                    const RunSettings &settings, std::string &bytes) {
+    const std::unique_ptr<FormatEncoder> encoder = encoder_for(settings.format);
+    const std::string_view records = records_of(pcs_file);
+    if (encoder == nullptr || records.empty()) {
+        report(console, "Cannot create file: %s\n", hoop.name);
+        return false;
     }
+    const EncodeFacts facts = facts_of(hoop, records);
+    report_hoop_named(console, hoop, facts, settings.format);
+    bytes = encoded(hoop, records, facts, *encoder, settings.trims);
     return true;
 }

@@ -1,15 +1,19 @@
-// The run's hoop files in the format their name asks for. Each is made as a
-// PCS file first, which sorting, centring and the pictures read back; once
-// the pictures are drawn, each is written again in its format, under its
-// own name, before the run's files take their names together.
+// The run's hoop files in the format their name asks for. The writer makes
+// each as a PCS file first, which sorting and centring read back as it is
+// written; once it is complete, its records are encoded in the format and
+// written in its place, the PCS form kept for the pictures where they are
+// drawn.
 #pragma once
 
-#include <vector>
+#include <string>
+#include <string_view>
 
+#include "design/report.h"
 #include "merge/hoop_file.h"
 #include "merge/run.h"
 #include "writing/format_encoder.h"
 
-// False, having said why, when a file could not be read back or written.
-bool write_in_format(RunServices &services, const std::vector<HoopFile> &hoops,
-                     const RunSettings &settings);
+// The bytes of `hoop` in the run's format, from its whole PCS form; false,
+// having said why, when they cannot be made.
+bool hoop_in_format(Report &console, const HoopFile &hoop, std::string_view pcs_file,
+                    const RunSettings &settings, std::string &bytes);

@@ -71,6 +71,9 @@ struct HoopFile {
     std::vector<MergedDesign> designs;
     std::vector<RecordSpan> spans; // in file order
     std::vector<WantedColour> wanted;
+    // Where a design cut the thread, or the tool did: each trim comes
+    // before the record it names, in file order. A PCS file keeps none.
+    std::vector<std::uint64_t> trims;
     // The hoop in force when it was finished; height 0 when none was given.
     std::int32_t hoop_width, hoop_height;
     std::int32_t stitches = 0, palette_count = 0;

@@ -1,8 +1,30 @@
 #include "merge/run.h"
 
+#include "merge/format_files.h"
+
 HoopSequence::HoopSequence(RunServices &services, const RunSettings &settings, RunResults &results)
     : writer(services.storage, services.console, services.designs), services_(services),
-      settings_(settings), results_(results) {}
+      settings_(settings), results_(results) {
+    if (settings.format != OutputFormat::pcs) {
+        // The threads are named before the file is encoded: some formats
+        // hold their names.
+        writer.write_in_format(
+            [this](HoopFile &done, std::string_view pcs, std::string &bytes) {
+                name_threads(done);
+                return hoop_in_format(services_.console, done, pcs, settings_, bytes);
+            },
+            settings.read_again || services.draws_files);
+    }
+}
+
+void HoopSequence::name_threads(HoopFile &done) const {
+    for (std::size_t k = 0; k < done.threads.size(); ++k) {
+        name_by_chart(services_.chart, done.palette[k], done.threads[k]);
+    }
+    for (WantedColour &w : done.wanted) {
+        name_by_chart(services_.chart, w.entry, w.thread);
+    }
+}
 
 void HoopSequence::note_hoop_given(std::int32_t width, std::int32_t height) {
     hoop_changed =
@@ -29,12 +51,8 @@ bool HoopSequence::finish_open(bool center, const HoopPart &part) {
     }
     if (finished) {
         guard_name(services_.outputs, done.name, writer.checked_identity());
-        // Colours no design named, by the user's chart.
-        for (std::size_t k = 0; k < done.threads.size(); ++k) {
-            name_by_chart(services_.chart, done.palette[k], done.threads[k]);
-        }
-        for (WantedColour &w : done.wanted) {
-            name_by_chart(services_.chart, w.entry, w.thread);
+        if (settings_.format == OutputFormat::pcs) {
+            name_threads(done);
         }
         done.part = part;
         results_.hoops.push_back(std::move(done));

@@ -78,8 +78,13 @@ struct Copy {
 
     bool more() const { return true; }
     void colour(int i) { pending = i; }
-    void trim(const Record &) {} // PCS cannot cut: the report said so
-    void out_of_range() {}       // the first pass found every turned point in range
+    // Kept where the format cuts; a PCS file cannot, and the report said so.
+    void trim(const Record &) {
+        if (!first) {
+            writer.note_trim();
+        }
+    }
+    void out_of_range() {} // the first pass found every turned point in range
     bool needle(const Record &r) {
         if (first) {
             first = false;
@@ -324,7 +329,9 @@ DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const Des
     }
     const Turn turn = turn_of(design, job);
     const FirstPass extent = first_pass(d, reader, turn, design.split);
-    report_left_out(services.console, extent);
+    if (hoops.settings().format == OutputFormat::pcs) {
+        report_left_out(services.console, extent);
+    }
     const Placement p = place_design(hoops, design, job, d, extent);
     if (const auto refused = refusal(services, hoops, design, job, d, extent, p)) {
         return *refused;

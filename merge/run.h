@@ -30,8 +30,12 @@ struct RunSettings {
     bool center = false;
     // The format of every hoop file, as the output's name asks for it.
     OutputFormat format = OutputFormat::pcs;
-    // A cut before each move into the next design, where the format cuts.
+    // The designs' trims, and a cut before each move into the next design,
+    // where the format cuts.
     bool trims = true;
+    // Each hoop file is read again once written, for its picture: a file
+    // of another format keeps its PCS form for it.
+    bool read_again = false;
 };
 
 // What every step of the run uses, built once by the driver: where files
@@ -60,6 +64,9 @@ struct RunServices {
     // a caller that shows how far a long run has come.
     void (*progress)(void *context, std::uint32_t number, const char *path) = nullptr;
     void *progress_context = nullptr;
+    // The caller reads every hoop file's records after the run, to draw
+    // them (the page).
+    bool draws_files = false;
 };
 
 // An arranged group: the hoops it took and the fewest any arrangement could take.
@@ -131,6 +138,9 @@ class HoopSequence {
     bool fresh();
 
   private:
+    // Each thread no design named, by the user's chart.
+    void name_threads(HoopFile &done) const;
+
     RunServices &services_;
     const RunSettings &settings_;
     RunResults &results_;

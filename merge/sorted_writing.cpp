@@ -34,6 +34,12 @@ struct Plan {
         return static_cast<int>(keys.size() - 1);
     }
 
+    const std::vector<std::uint64_t> *trims;
+
+    bool trim_at(std::uint64_t record) const {
+        return std::binary_search(trims->begin(), trims->end(), record);
+    }
+
     const WantedColour *wanted_at(std::uint64_t record) const {
         auto it =
             std::lower_bound(wanted->begin(), wanted->end(), record,
@@ -124,6 +130,9 @@ bool sew(HoopWriter &out, const Plan &plan, const std::vector<std::size_t> &sequ
         }
         const bool read =
             out.each_staged(block.first, block.end, [&](std::uint64_t at, const StitchRecord &r) {
+                if (plan.trim_at(at)) {
+                    out.note_trim();
+                }
                 if (r.command == pcs::command_colour_change) {
                     out.change_again(r.x, plan.wanted_at(at));
                 } else {
@@ -170,6 +179,7 @@ bool sew_in_planned_order(HoopWriter &out, SortCount &count, bool &sorted_it) {
     const std::uint64_t plain_changes = staged.thread_changes, plain_stitches = staged.stitches;
     Plan plan;
     plan.wanted = &staged.wanted;
+    plan.trims = &staged.trims;
     if (!find_blocks(out, plan, staged.records)) {
         out.fail();
         return false;

@@ -110,6 +110,7 @@ void HoopWriter::begin_file(int number, const char *name) {
     needle_x_ = needle_y_ = 0;
     spans_.clear();
     designs_.clear();
+    trims_.clear();
     buffered_ = 0;
 }
 
@@ -219,7 +220,9 @@ bool HoopWriter::ensure_open() {
         fail();
         return false;
     }
-    storage_.will_read_back();
+    if (!in_format_) {
+        storage_.will_read_back();
+    }
     open_ = true;
     output_flushed_ = false;
     const EncodedBytes header = encoder_.begin(HoopStart{hoop_width_, hoop_height_, palette_});
@@ -265,7 +268,7 @@ int HoopWriter::select_colour(const PaletteEntry &entry, Change change,
     }
     // Only a PCS file has 16 entries; a file of another format gets the
     // thread asked for, from the colour noted as wanted.
-    if (says_full_palette_) {
+    if (!in_format_) {
         report(console_, "Too many colors\n");
     }
     watch_.palette_full();
@@ -316,23 +319,17 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
     if (in_block) {
         std::memcpy(buffer_.get() + end.header_at, end.header.data(), end.header.size());
     }
-    if (!failed_ && flush() && may_write() &&
-        !((in_block ||
-           storage_.write_output_at(end.header_at, end.header.data(), end.header.size())) &&
-          storage_.commit_output())) {
-        fail();
-    }
-    if (failed_) {
-        abandon();
-        return false;
-    }
-    open_ = false;
-    storage_.discard_scratch();
-    done = HoopFile{
-        name_,       number_,     std::move(designs_), std::move(spans_), palette_.take_wanted(),
-        hoop_width_, hoop_height_};
+    done = HoopFile{name_,
+                    number_,
+                    std::move(designs_),
+                    std::move(spans_),
+                    palette_.take_wanted(),
+                    std::move(trims_),
+                    hoop_width_,
+                    hoop_height_};
     designs_.clear();
     spans_.clear();
+    trims_.clear();
     done.stitches = stitch_count_;
     done.palette_count = palette_.count();
     done.palette.assign(palette_.entries(), palette_.entries() + palette_.count());
@@ -344,13 +341,74 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
                 RecordSpan{done.designs[k].first_record, done.designs[k].end_record, k});
         }
     }
+    if (in_format_) {
+        std::string pcs;
+        if (!failed_ && !(pcs_file(end, in_block, pcs) && write_format(done, pcs)) && !failed_) {
+            fail();
+        }
+    } else if (!failed_ && flush() && may_write() &&
+               !((in_block ||
+                  storage_.write_output_at(end.header_at, end.header.data(), end.header.size())) &&
+                 storage_.commit_output())) {
+        fail();
+    }
+    if (failed_) {
+        abandon();
+        return false;
+    }
+    open_ = false;
+    storage_.discard_scratch();
     finished = true;
     return true;
 }
 
+bool HoopWriter::pcs_file(const HoopEnd &end, bool in_block, std::string &bytes) {
+    if (in_block) {
+        bytes.assign(reinterpret_cast<const char *>(buffer_.get()), buffered_);
+        buffered_ = 0;
+        return true;
+    }
+    if (!flush() ||
+        !storage_.write_output_at(end.header_at, end.header.data(), end.header.size())) {
+        return false;
+    }
+    // Bounded: a file holds at most 65535 stitches.
+    const std::uint64_t size =
+        header_size_ + records() * encoder_.record_size() + end.trailer.size();
+    bytes.resize(static_cast<std::size_t>(size));
+    return storage_.read_output_at(0, reinterpret_cast<unsigned char *>(bytes.data()),
+                                   bytes.size()) == bytes.size();
+}
+
+bool HoopWriter::write_format(HoopFile &done, const std::string &pcs) {
+    std::string bytes;
+    if (!in_format_(done, pcs, bytes)) {
+        failed_ = true; // said by the call
+        return false;
+    }
+    // The PCS form was written where the file's bytes go: they start again.
+    if (output_flushed_) {
+        storage_.discard_output();
+        if (!storage_.create_output(name_)) {
+            return false;
+        }
+    }
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    if (!may_write()) {
+        return false;
+    }
+    if (!storage_.write_output(data, bytes.size()) || !storage_.commit_output()) {
+        return false;
+    }
+    return !keep_records_ ||
+           storage_.keep_records(name_, reinterpret_cast<const unsigned char *>(pcs.data()),
+                                 pcs.size());
+}
+
 bool HoopWriter::write_again(StagedFile &staged) {
     staged = StagedFile{records(), thread_changes(), static_cast<std::uint32_t>(stitch_count_),
-                        palette_.take_wanted()};
+                        palette_.take_wanted(), std::move(trims_)};
+    trims_.clear();
     if (!open_ || !staged_ || !flush()) {
         return false;
     }

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/input_stream.h"
@@ -34,7 +36,15 @@ struct StagedFile {
     std::uint32_t stitches = 0;
     // The colour changes that found the palette full, in record order.
     std::vector<WantedColour> wanted;
+    // The records a trim came before, in order.
+    std::vector<std::uint64_t> trims;
 };
+
+// The bytes of a finished file in the run's format, from its PCS form and
+// what the run knows of it (which the call may complete: the threads by the
+// user's chart); false, having said why, when it cannot be made.
+using FormatBytes =
+    std::function<bool(HoopFile &done, std::string_view pcs_file, std::string &bytes)>;
 
 class HoopWriter {
   public:
@@ -44,10 +54,21 @@ class HoopWriter {
     // Each file's records may be staged in a scratch file, to be sewn colour
     // by colour; set once, before the first record.
     void stage_every_file(bool staged);
-    // Whether a colour that finds the 16 entries full is said ("Too many
-    // colors"): not where the file is written again in a format that has
-    // room for it.
-    void say_full_palette(bool say) { says_full_palette_ = say; }
+    // The run writes its files in another format than PCS, made by
+    // `in_format` from the PCS form the writer builds; its trims are kept,
+    // and the PCS form too, for the pictures, where `keep_records`. No
+    // colour that finds the 16 entries full is said ("Too many colors"):
+    // such a format has room for it. Set once, before the first record.
+    void write_in_format(FormatBytes in_format, bool keep_records) {
+        in_format_ = std::move(in_format);
+        keep_records_ = keep_records;
+    }
+    // A trim before the next record, where the file's format cuts.
+    void note_trim() {
+        if (in_format_ && (trims_.empty() || trims_.back() != records())) {
+            trims_.push_back(records());
+        }
+    }
     // A design after the first begins in the file, and with it an order
     // sorting may better: in a run that stages files, the file is staged
     // (the records so far moved to the scratch file) once the watch says
@@ -118,9 +139,9 @@ class HoopWriter {
     const std::vector<MergedDesign> &designs() const { return designs_; }
 
     // Completes the file: centred when asked, its trailer, palette and count
-    // written, moved over its final name; `done` is what the picture shows
-    // of it. False when it could not be written; true with no file (done
-    // left alone) when it held no stitch.
+    // written, in the run's format, kept aside for its final name; `done` is
+    // what the picture shows of it. False when it could not be written;
+    // true with no file (done left alone) when it held no stitch.
     bool finish(bool center, HoopFile &done, bool &finished);
     // What the disk said of the finished file's name when it was checked.
     const FileIdentity &checked_identity() const { return guard_.identity(); }
@@ -189,6 +210,10 @@ class HoopWriter {
     void note_change(int index);
     bool stage_from_here();
     bool shift_records(Offsets shift);
+    // The whole PCS form of the finished file, its beginning filled in.
+    bool pcs_file(const HoopEnd &end, bool in_block, std::string &bytes);
+    // Writes the file in the run's format in place of its PCS form.
+    bool write_format(HoopFile &done, const std::string &pcs);
     template <class Visit> bool each_written_block(Visit visit);
 
     Storage &storage_;
@@ -200,7 +225,9 @@ class HoopWriter {
     std::size_t header_size_ = 0;
     OutputGuard guard_;
     bool stage_files_ = false;
-    bool says_full_palette_ = true;
+    FormatBytes in_format_;
+    bool keep_records_ = false;
+    std::vector<std::uint64_t> trims_;
     // Offered for the next record, until the first one fixes them.
     const char *offered_name_ = nullptr;
     std::int32_t offered_width_ = 0, offered_height_ = 0;

@@ -199,10 +199,24 @@ struct DiskStorage final : Storage {
     std::string mirror_;
     std::uint64_t mirrored_end_ = 0; // where write_output goes on
     bool mirroring_ = false;
-    // Inputs read from what is held: handle -2 - k is reading k.
+    // The PCS forms kept for hoop files of other formats: small ones held
+    // in memory, the rest one after another in an unnamed file.
+    struct KeptRecords {
+        std::string bytes;
+        std::uint64_t file_at = 0, size = 0;
+        bool held = false;
+    };
+    std::unordered_map<std::string, KeptRecords> records_;
+    int records_fd = -1;
+    std::uint64_t records_end_ = 0;
+    // Inputs read from what is held, or from a part of the records' file:
+    // handle -2 - k is reading k.
     struct HeldInput {
         const std::string *bytes = nullptr;
         std::size_t at = 0;
+        // Of the records' file, where bytes is null.
+        std::uint64_t file_at = 0, size = 0;
+        bool open = false;
     };
     std::vector<HeldInput> held_inputs_;
     static bool held_handle(int handle) { return handle <= -2; }
@@ -241,15 +255,7 @@ struct DiskStorage final : Storage {
             if (it != kept_by_target.end()) {
                 path = it->second;
                 if (auto held = held_.find(path); held != held_.end()) {
-                    std::size_t k = 0;
-                    while (k < held_inputs_.size() && held_inputs_[k].bytes != nullptr) {
-                        ++k;
-                    }
-                    if (k == held_inputs_.size()) {
-                        held_inputs_.emplace_back();
-                    }
-                    held_inputs_[k] = HeldInput{&held->second, 0};
-                    *handle = -2 - static_cast<int>(k);
+                    *handle = open_held(HeldInput{&held->second, 0, 0, held->second.size(), true});
                     return true;
                 }
             }
@@ -258,6 +264,57 @@ struct DiskStorage final : Storage {
         // refused; a regular file reads the same either way.
         const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         return fd >= 0 && regular_input(fd, handle);
+    }
+
+    int open_held(const HeldInput &in) {
+        std::size_t k = 0;
+        while (k < held_inputs_.size() && held_inputs_[k].open) {
+            ++k;
+        }
+        if (k == held_inputs_.size()) {
+            held_inputs_.emplace_back();
+        }
+        held_inputs_[k] = in;
+        return -2 - static_cast<int>(k);
+    }
+
+    bool open_records(const char *final_name, int *handle) override {
+        const auto it = records_.find(final_name);
+        if (it == records_.end()) {
+            return open_input(final_name, handle);
+        }
+        const KeptRecords &r = it->second;
+        *handle = open_held(r.held ? HeldInput{&r.bytes, 0, 0, r.bytes.size(), true}
+                                   : HeldInput{nullptr, 0, r.file_at, r.size, true});
+        return true;
+    }
+
+    bool keep_records(const char *final_name, const unsigned char *data, std::size_t n) override {
+        KeptRecords &r = records_[final_name];
+        if (r.held) {
+            held_bytes_ -= r.bytes.size();
+        }
+        r = KeptRecords{};
+        if (n <= most_held_file && held_bytes_ + n <= most_held) {
+            r.bytes.assign(reinterpret_cast<const char *>(data), n);
+            r.held = true;
+            held_bytes_ += n;
+            return true;
+        }
+        if (records_fd < 0 && !open_unnamed(final_name, records_fd)) {
+            note_failure();
+            records_.erase(final_name);
+            return false;
+        }
+        r.file_at = records_end_;
+        r.size = n;
+        if (!write_all(records_fd, data, n)) {
+            note_failure();
+            records_.erase(final_name);
+            return false;
+        }
+        records_end_ += n;
+        return true;
     }
 
     // Only a regular file is read; anything else is closed again.
@@ -274,8 +331,13 @@ struct DiskStorage final : Storage {
     std::size_t read_input(int handle, unsigned char *buf, std::size_t n) override {
         if (held_handle(handle)) {
             HeldInput &in = held_input(handle);
-            const std::size_t got = std::min(n, in.bytes->size() - in.at);
-            std::memcpy(buf, in.bytes->data() + in.at, got);
+            const std::size_t got =
+                static_cast<std::size_t>(std::min<std::uint64_t>(n, in.size - in.at));
+            if (in.bytes != nullptr) {
+                std::memcpy(buf, in.bytes->data() + in.at, got);
+            } else if (read_at(records_fd, in.file_at + in.at, buf, got) != got) {
+                return 0;
+            }
             in.at += got;
             return got;
         }
@@ -293,7 +355,7 @@ struct DiskStorage final : Storage {
     bool seek_input(int handle, std::uint64_t offset) override {
         if (held_handle(handle)) {
             HeldInput &in = held_input(handle);
-            in.at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, in.bytes->size()));
+            in.at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, in.size));
             return true;
         }
         return lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0;
@@ -385,15 +447,21 @@ struct DiskStorage final : Storage {
     }
 
     bool create_scratch(const char *final_name) override {
+        return open_unnamed(final_name, scratch_fd);
+    }
+
+    // A file beside `final_name` that no name reaches, read and written
+    // through `fd`; it goes with the run however the run ends.
+    bool open_unnamed(const char *final_name, int &fd) {
         if (final_name[0] == '\0') {
             return false;
         }
         watch_signals();
 #ifdef O_TMPFILE
         // A file with no name at all: even a run killed outright leaves none.
-        scratch_fd = open(directory_of(resolve_target(final_name)).c_str(),
-                          O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (scratch_fd >= 0) {
+        fd = open(directory_of(resolve_target(final_name)).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                  0600);
+        if (fd >= 0) {
             return true;
         }
 #endif
@@ -402,15 +470,13 @@ struct DiskStorage final : Storage {
             return false;
         }
         std::memcpy(pending_scratch, temp.c_str(), temp.size() + 1);
-        watch_signals();
-        scratch_fd = mkstemp(pending_scratch);
-        if (scratch_fd >= 0) {
-            // Out of the folder at once: the open file is all there is, and
-            // it goes with the run however the run ends.
+        fd = mkstemp(pending_scratch);
+        if (fd >= 0) {
+            // Out of the folder at once: the open file is all there is.
             unlink(pending_scratch);
         }
         pending_scratch[0] = '\0';
-        return scratch_fd >= 0;
+        return fd >= 0;
     }
 
     bool write_scratch(const unsigned char *data, std::size_t n) override {

@@ -5,6 +5,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -150,6 +151,40 @@ struct WindowsStorage final : Storage {
     // The outputs kept aside until all are complete: each final name's
     // temporary file, the newest where a name was written twice.
     std::unordered_map<std::wstring, std::wstring> kept_by_target;
+    // The PCS forms kept for hoop files of other formats, and the inputs
+    // reading one: handle -2 - k is reading k.
+    std::unordered_map<std::string, std::string> records_;
+    struct HeldInput {
+        const std::string *bytes = nullptr;
+        std::size_t at = 0;
+    };
+    std::vector<HeldInput> held_inputs_;
+    static bool held_handle(int handle) { return handle <= -2; }
+    HeldInput &held_input(int handle) {
+        return held_inputs_[static_cast<std::size_t>(-2 - handle)];
+    }
+
+    bool open_records(const char *final_name, int *handle) override {
+        const auto it = records_.find(final_name);
+        if (it == records_.end()) {
+            return open_input(final_name, handle);
+        }
+        std::size_t k = 0;
+        while (k < held_inputs_.size() && held_inputs_[k].bytes != nullptr) {
+            ++k;
+        }
+        if (k == held_inputs_.size()) {
+            held_inputs_.emplace_back();
+        }
+        held_inputs_[k] = HeldInput{&it->second, 0};
+        *handle = -2 - static_cast<int>(k);
+        return true;
+    }
+
+    bool keep_records(const char *final_name, const unsigned char *data, std::size_t n) override {
+        records_[final_name].assign(reinterpret_cast<const char *>(data), n);
+        return true;
+    }
 
     bool open_input(const char *path, int *handle) override {
         // A complete output not yet in place is read under its final name.
@@ -174,6 +209,13 @@ struct WindowsStorage final : Storage {
     }
 
     std::size_t read_input(int handle, unsigned char *buf, std::size_t n) override {
+        if (held_handle(handle)) {
+            HeldInput &in = held_input(handle);
+            const std::size_t got = std::min(n, in.bytes->size() - in.at);
+            std::memcpy(buf, in.bytes->data() + in.at, got);
+            in.at += got;
+            return got;
+        }
         DWORD got = 0;
         if (!ReadFile(inputs[static_cast<std::size_t>(handle)], buf, static_cast<DWORD>(n), &got,
                       nullptr)) {
@@ -183,12 +225,21 @@ struct WindowsStorage final : Storage {
     }
 
     bool seek_input(int handle, std::uint64_t offset) override {
+        if (held_handle(handle)) {
+            HeldInput &in = held_input(handle);
+            in.at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, in.bytes->size()));
+            return true;
+        }
         LARGE_INTEGER to;
         to.QuadPart = static_cast<LONGLONG>(offset);
         return SetFilePointerEx(inputs[static_cast<std::size_t>(handle)], to, nullptr, FILE_BEGIN);
     }
 
     void close_input(int handle) override {
+        if (held_handle(handle)) {
+            held_input(handle) = HeldInput{};
+            return;
+        }
         CloseHandle(inputs[static_cast<std::size_t>(handle)]);
         inputs[static_cast<std::size_t>(handle)] = INVALID_HANDLE_VALUE;
         while (!inputs.empty() && inputs.back() == INVALID_HANDLE_VALUE) {

@@ -27,7 +27,7 @@ bool read_screen_drawing(Storage &storage, unsigned char *block, const char *nam
                          const preview::HoopField &field, ScreenDrawing &out) {
     out = ScreenDrawing{};
     int handle = -1;
-    if (!storage.open_input(name, &handle)) {
+    if (!storage.open_records(name, &handle)) {
         return false;
     }
     InputStream in{&storage, handle, block};

@@ -124,7 +124,7 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         std::unique_ptr<unsigned char[]> block(new unsigned char[io_block_size]);
         for (const RestFile &r : rest) {
             int handle = -1;
-            if (!storage.open_input(r.hoop->name, &handle)) {
+            if (!storage.open_records(r.hoop->name, &handle)) {
                 return false;
             }
             InputStream other{&storage, handle, block.get()};
@@ -186,7 +186,7 @@ bool write_preview(const PictureFiles &files, const std::vector<HoopFile> &all,
         return false;
     }
     int handle = -1;
-    if (!storage.open_input(hoop.name, &handle)) {
+    if (!storage.open_records(hoop.name, &handle)) {
         report(files.console, "Cannot create file: %s\n", path);
         return false;
     }
@@ -294,7 +294,7 @@ bool write_previews(const PictureFiles &files, const std::vector<HoopFile> &hoop
 bool list_stops(Storage &storage, unsigned char *block, const HoopFile &hoop,
                 std::vector<StopRow> &rows, JumpTally &jumps) {
     int handle = -1;
-    if (!storage.open_input(hoop.name, &handle)) {
+    if (!storage.open_records(hoop.name, &handle)) {
         return false;
     }
     InputStream in{&storage, handle, block};

@@ -159,6 +159,8 @@ EMSCRIPTEN_KEEPALIVE int hj_run(const char *packed, int count) {
     }
     report_text.clear();
     RunServices services(*files());
+    // Every hooping is drawn on screen, and its stops listed, after the run.
+    services.draws_files = true;
     services.console.capture = &report_text;
     services.progress = on_design;
     const RunOutcome run = run_command_line(services, static_cast<int>(argv.size()), argv.data());

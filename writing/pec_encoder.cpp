@@ -182,8 +182,13 @@ class Scale {
   private:
     int at(std::int64_t v, std::int64_t span, int first, int last) const {
         const std::int64_t room = last - first;
-        return first +
-               static_cast<int>((2 * v * num_ + room * den_ - span * num_ + den_) / (2 * den_));
+        const std::int64_t n = 2 * v * num_ + room * den_ - span * num_ + den_, d = 2 * den_;
+        // The same quotient; a narrower division where it fits, as it does
+        // for any extent a format's fields hold, is several times faster.
+        if (n >= INT32_MIN && n <= INT32_MAX && d <= INT32_MAX) {
+            return first + static_cast<std::int32_t>(n) / static_cast<std::int32_t>(d);
+        }
+        return first + static_cast<int>(n / d);
     }
     Extent e_;
     std::int64_t num_ = 0, den_ = 1;
@@ -375,8 +380,19 @@ class BrotherEncoder final : public FormatEncoder {
     std::vector<Thumbnail> thumbnails(std::size_t entries) const {
         std::vector<Thumbnail> images(entries + 1, framed());
         const Scale scale(extent_);
+        // Each line mostly begins where the one before ended: its pixel is
+        // known.
+        Point last{};
+        Pixel last_pixel{};
+        bool have_last = false;
         for (const Line &l : lines_) {
-            const Pixel a = scale.of(l.from), b = scale.of(l.to);
+            const Pixel a = have_last && l.from.x == last.x && l.from.y == last.y
+                                ? last_pixel
+                                : scale.of(l.from);
+            const Pixel b = scale.of(l.to);
+            last = l.to;
+            last_pixel = b;
+            have_last = true;
             images[0].line(a, b);
             if (l.block < entries) {
                 images[l.block + 1].line(a, b);
