@@ -96,35 +96,61 @@ EncodeFacts facts_of(const HoopFile &hoop, std::string_view records) {
     return facts;
 }
 
-// The file's records for the encoder, moved so that the middle of its
-// extent is at the origin, where the machines centre a design: each block
-// begun where its first stitch or jump is. The thread is cut where a design
-// cut it, and before the move into each design after the first, which no
-// PCS file can say; not before the first stitch, where there is none to cut.
-std::string encoded(const HoopFile &hoop, std::string_view records, EncodeFacts facts,
-                    FormatEncoder &encoder, bool trims) {
-    const std::int64_t mid_x = (std::int64_t{facts.extent.min_x} + facts.extent.max_x) / 2;
-    const std::int64_t mid_y = (std::int64_t{facts.extent.min_y} + facts.extent.max_y) / 2;
-    facts.extent = shifted(facts.extent, Offsets{-mid_x, -mid_y});
-    encoder.begin(facts);
+// Where the file cuts the thread, each before the stitch or jump it names:
+// where a design cut it, and before the move into each design after the
+// first, which no PCS file can say; never before the first stitch or jump,
+// where there is none to cut, nor before a design that begins where the one
+// before ended.
+std::vector<std::uint64_t> cuts_of(const HoopFile &hoop, std::string_view records) {
     std::vector<std::uint64_t> starts;
     for (const RecordSpan &s : hoop.spans) {
         starts.push_back(s.first);
     }
     std::sort(starts.begin(), starts.end());
+    std::vector<std::uint64_t> cuts;
     std::size_t next_start = 0, next_trim = 0;
-    bool sewn = false, pending = false, cut_due = false, trim_due = false;
-    std::uint16_t block = 0;
+    bool sewn = false, design_due = false, trim_due = false;
     const std::size_t n = records.size() / pcs::record_size;
     for (std::size_t i = 0; i < n; ++i) {
         while (next_start < starts.size() && starts[next_start] <= i) {
-            cut_due = sewn && trims;
+            design_due = sewn;
             ++next_start;
         }
         while (next_trim < hoop.trims.size() && hoop.trims[next_trim] <= i) {
-            trim_due = sewn && trims;
+            trim_due = sewn;
             ++next_trim;
         }
+        const RecordKind kind =
+            pcs::read_record(reinterpret_cast<const unsigned char *>(records.data()) +
+                             i * pcs::record_size)
+                .kind;
+        if (!moves_needle(kind)) {
+            continue;
+        }
+        if (trim_due || (design_due && kind == RecordKind::jump)) {
+            cuts.push_back(i);
+        }
+        trim_due = design_due = false;
+        sewn = true;
+    }
+    return cuts;
+}
+
+// The file's records for the encoder, moved so that the middle of its
+// extent is at the origin, where the machines centre a design: each block
+// begun where its first stitch or jump is, the thread cut where the hoop
+// file says.
+std::string encoded(const HoopFile &hoop, std::string_view records, EncodeFacts facts,
+                    FormatEncoder &encoder) {
+    const std::int64_t mid_x = (std::int64_t{facts.extent.min_x} + facts.extent.max_x) / 2;
+    const std::int64_t mid_y = (std::int64_t{facts.extent.min_y} + facts.extent.max_y) / 2;
+    facts.extent = shifted(facts.extent, Offsets{-mid_x, -mid_y});
+    encoder.begin(facts);
+    std::size_t next_cut = 0;
+    bool sewn = false, pending = false;
+    std::uint16_t block = 0;
+    const std::size_t n = records.size() / pcs::record_size;
+    for (std::size_t i = 0; i < n; ++i) {
         Record r = pcs::read_record(reinterpret_cast<const unsigned char *>(records.data()) +
                                     i * pcs::record_size);
         if (r.kind == RecordKind::colour_change) {
@@ -138,11 +164,12 @@ std::string encoded(const HoopFile &hoop, std::string_view records, EncodeFacts 
             encoder.record(Record{0, 0, RecordKind::colour_change, ++block, 0});
             pending = false;
         }
-        // A design that begins where the one before ended needs no cut.
-        if (trim_due || (cut_due && r.kind == RecordKind::jump)) {
+        while (next_cut < hoop.trims.size() && hoop.trims[next_cut] < i) {
+            ++next_cut;
+        }
+        if (next_cut < hoop.trims.size() && hoop.trims[next_cut] == i) {
             encoder.record(Record{0, 0, RecordKind::trim, 0, 0});
         }
-        trim_due = cut_due = false;
         r.x = static_cast<std::int32_t>(r.x - mid_x);
         r.y = static_cast<std::int32_t>(r.y - mid_y);
         encoder.record(r);
@@ -171,7 +198,7 @@ void report_hoop_named(Report &console, const HoopFile &hoop, const EncodeFacts 
 
 } // namespace
 
-bool hoop_in_format(Report &console, const HoopFile &hoop, std::string_view pcs_file,
+bool hoop_in_format(Report &console, HoopFile &hoop, std::string_view pcs_file,
                     const RunSettings &settings, std::string &bytes) {
     const std::unique_ptr<FormatEncoder> encoder = encoder_for(settings.format);
     const std::string_view records = records_of(pcs_file);
@@ -181,6 +208,7 @@ bool hoop_in_format(Report &console, const HoopFile &hoop, std::string_view pcs_
     }
     const EncodeFacts facts = facts_of(hoop, records);
     report_hoop_named(console, hoop, facts, settings.format);
-    bytes = encoded(hoop, records, facts, *encoder, settings.trims);
+    hoop.trims = settings.trims ? cuts_of(hoop, records) : std::vector<std::uint64_t>{};
+    bytes = encoded(hoop, records, facts, *encoder);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "writing/format_encoder.h"
 
 // The bytes of `hoop` in the run's format, from its whole PCS form; false,
-// having said why, when they cannot be made.
-bool hoop_in_format(Report &console, const HoopFile &hoop, std::string_view pcs_file,
+// having said why, when they cannot be made. Its trims become those the
+// file holds: none where the settings leave them out.
+bool hoop_in_format(Report &console, HoopFile &hoop, std::string_view pcs_file,
                     const RunSettings &settings, std::string &bytes);

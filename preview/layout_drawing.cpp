@@ -74,12 +74,18 @@ bool draw_faint(SvgOut &svg, InputStream &in, std::uint32_t stitches, Offsets mo
     return ok;
 }
 
-bool draw_jumps(SvgOut &svg, InputStream &in, std::uint32_t stitches) {
+bool draw_jumps(SvgOut &svg, InputStream &in, std::uint32_t stitches,
+                const std::vector<std::uint64_t> &trims) {
     svg.format("<g class=\"jumps\" stroke=\"#555555\" stroke-width=\"%" PRId64
                "\" stroke-dasharray=\"%" PRId64 " %" PRId64 "\">\n",
                guide_width, mm, mm / 2);
     JumpTally t;
+    TrimFinder cuts{trims};
+    std::uint64_t record = 0;
     const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
+        if (cuts.before(record++)) {
+            t.trim();
+        }
         const std::uint64_t before = t.count;
         const std::int32_t x = t.x, y = t.y;
         t.record(r);

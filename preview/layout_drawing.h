@@ -19,8 +19,11 @@ void draw_designs(const HoopFile &hoop, SvgOut &svg);
 // Another file's stitches, moved by `move`, faint under this file's: the
 // rest of a design sewn in parts, where this hooping lies among them.
 bool draw_faint(SvgOut &svg, InputStream &in, std::uint32_t stitches, Offsets move);
-// The jumps a person cuts, as thin dashed lines from stitch to stitch.
-bool draw_jumps(SvgOut &svg, InputStream &in, std::uint32_t stitches);
+// The jumps a person cuts, as thin dashed lines from stitch to stitch; none
+// where the file cuts the thread before the move (`trims`, the records a
+// trim comes before).
+bool draw_jumps(SvgOut &svg, InputStream &in, std::uint32_t stitches,
+                const std::vector<std::uint64_t> &trims);
 // Each design's name and size by its box, where they meet neither another
 // label nor another design; or on its own stitches where the arrangement
 // found them. In picture units (y down): the label's left and top, its

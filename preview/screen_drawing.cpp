@@ -24,7 +24,8 @@ std::string screen_labels(const HoopFile &hoop) {
 }
 
 bool read_screen_drawing(Storage &storage, unsigned char *block, const char *name,
-                         const preview::HoopField &field, ScreenDrawing &out) {
+                         const std::vector<std::uint64_t> &trims, const preview::HoopField &field,
+                         ScreenDrawing &out) {
     out = ScreenDrawing{};
     int handle = -1;
     if (!storage.open_records(name, &handle)) {
@@ -39,7 +40,12 @@ bool read_screen_drawing(Storage &storage, unsigned char *block, const char *nam
         }
         int colour = 0;
         JumpTally t;
+        preview::TrimFinder cuts{trims};
+        std::uint64_t record = 0;
         ok = preview::each_record(in, header.stitches, [&](const StitchRecord &r) {
+            if (cuts.before(record++)) {
+                t.trim();
+            }
             if (r.command == pcs::command_colour_change) {
                 colour = preview::changed_colour(r, colour);
                 return;

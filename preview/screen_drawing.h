@@ -31,6 +31,8 @@ struct ScreenDrawing {
 preview::HoopField screen_field(const HoopFile &hoop);
 // Its designs' labels, as `ScreenDrawing::labels` holds them.
 std::string screen_labels(const HoopFile &hoop);
-// Reads the merged file `name` back; false when it cannot be read whole.
+// Reads the merged file `name` back, whose thread is cut before the records
+// `trims` names; false when it cannot be read whole.
 bool read_screen_drawing(Storage &storage, unsigned char *block, const char *name,
-                         const preview::HoopField &field, ScreenDrawing &out);
+                         const std::vector<std::uint64_t> &trims, const preview::HoopField &field,
+                         ScreenDrawing &out);

@@ -169,7 +169,7 @@ bool summarise(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Su
         }
     };
     const bool ok =
-        each_stop(hoop, in, stitches, count_stop, [&](const StitchRecord &r, int colour) {
+        each_stop(hoop, in, stitches, count_stop, [&](const StitchRecord &r, int colour, bool cut) {
             if (!s.have_stitch) {
                 s.first_x = r.x;
                 s.first_y = r.y;
@@ -177,6 +177,9 @@ bool summarise(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Su
             }
             s.last_x = r.x;
             s.last_y = r.y;
+            if (cut) {
+                s.jumps.trim();
+            }
             s.jumps.record(r);
             if (r.command != pcs::command_jump && !used[colour]) {
                 used[colour] = true;

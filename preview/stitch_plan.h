@@ -44,6 +44,19 @@ struct WantedFinder {
     }
 };
 
+// Whether the file cuts the thread before a record, for records in file order.
+struct TrimFinder {
+    const std::vector<std::uint64_t> &trims;
+    std::size_t next = 0;
+
+    bool before(std::uint64_t record) {
+        while (next < trims.size() && trims[next] < record) {
+            ++next;
+        }
+        return next < trims.size() && trims[next] == record;
+    }
+};
+
 // The design that wrote a record of the output, for records in file order.
 struct DesignFinder {
     const HoopFile &hoop;
@@ -117,7 +130,8 @@ std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops);
 int changed_colour(const StitchRecord &r, int colour);
 
 // Calls visit(stop) for every stop in the order the machine makes them, and
-// sewn(record, colour) for each record that is not a colour change. The
+// sewn(record, colour, cut) for each record that is not a colour change,
+// `cut` when the file cuts the thread before it. The
 // colour in force at the start counts only when it sews: a file that begins
 // with a colour change starts there.
 template <class Visit, class Sewn>
@@ -125,6 +139,7 @@ bool each_stop(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Vi
                Sewn sewn) {
     DesignFinder finder{hoop};
     WantedFinder wanted{hoop.wanted};
+    TrimFinder trims{hoop.trims};
     std::uint64_t record = 0;
     Stop stop{0, 0, finder.owner(0), nullptr, 0, false};
     const MergedDesign *last = stop.design;
@@ -154,7 +169,7 @@ bool each_stop(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Vi
             }
             ++stop.stitches;
             sewn_any = true;
-            sewn(r, stop.colour);
+            sewn(r, stop.colour, trims.before(record));
         }
         ++record;
     });

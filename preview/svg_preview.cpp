@@ -145,7 +145,7 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         return false;
     }
     svg.text("</g>\n");
-    if (!draw_jumps(svg, in, stitches)) {
+    if (!draw_jumps(svg, in, stitches, hoop.trims)) {
         return false;
     }
     draw_marks(svg, s);
@@ -307,7 +307,12 @@ bool list_stops(Storage &storage, unsigned char *block, const HoopFile &hoop,
                 rows.push_back(StopRow{s.colour, header.palette[s.colour], s.wanted, s.design,
                                        s.other_designs, s.stitches});
             },
-            [&](const StitchRecord &r, int) { jumps.record(r); });
+            [&](const StitchRecord &r, int, bool cut) {
+                if (cut) {
+                    jumps.trim();
+                }
+                jumps.record(r);
+            });
     }
     storage.close_input(handle);
     return ok;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "writing/format_encoder.h"
+
 namespace preview {
 
 SewingTime sewing_time(std::uint64_t stitches, std::uint64_t changes) {
@@ -85,11 +87,15 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                grouped(stitches).c_str(), stitches == 1 ? "" : "es", stitches_per_minute,
                grouped(s.changes).c_str(), s.changes == 1 ? "" : "s");
     y += row_height + mm;
+    // A PCS file cannot trim; a file of another format trims where the
+    // designs did and before each move into the next design, unless the
+    // run left trims out.
+    const bool pcs = format_of_name(hoop.name).value_or(OutputFormat::pcs) == OutputFormat::pcs;
     svg.format("<text class=\"jumps\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">Jumps to cut: %s, %s in "
-               "all (moves over 3 mm, drawn dashed: PCS cannot trim, so each is cut by hand)"
-               "</text>\n",
+               "all (moves over 3 mm, drawn dashed: %s, so each is cut by hand)</text>\n",
                x, y + text_font, grouped(s.jumps.count).c_str(),
-               length_text(s.jumps.length).c_str());
+               length_text(s.jumps.length).c_str(),
+               pcs ? "PCS cannot trim" : "the machine does not trim them");
     y += row_height + mm;
 
     // The spools first, so that a person takes them out before starting:
@@ -192,7 +198,8 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         }
         svg.text("</g>\n");
     };
-    const bool ok = each_stop(hoop, in, stitches, list_stop, [](const StitchRecord &, int) {});
+    const bool ok =
+        each_stop(hoop, in, stitches, list_stop, [](const StitchRecord &, int, bool) {});
     if (s.stops > listed_stops_limit) {
         ty += row_height;
         svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\">\xE2\x80\xA6 and %" PRIu64

@@ -311,3 +311,96 @@ TEST(OutputFormats, MoreThanSixteenColoursAreKeptWhereTheFormatHoldsThem) {
 }
 
 } // namespace
+
+namespace {
+
+// A design that cuts its thread once: a row, a trim, a move of 18 mm and
+// another row there.
+std::string cutting_design() {
+    using namespace encoded;
+    std::vector<Record> records;
+    for (int k = 0; k <= 4; ++k) {
+        records.push_back(encoded::stitch(k * mm / 2, 0));
+    }
+    records.push_back(encoded::trim());
+    records.push_back(encoded::jump(20 * mm, 0));
+    for (int k = 0; k <= 4; ++k) {
+        records.push_back(encoded::stitch(20 * mm + k * mm / 2, 0));
+    }
+    const std::unique_ptr<FormatEncoder> encoder = encoder_for(OutputFormat::exp);
+    return encode(*encoder, facts_of(records), records);
+}
+
+// The cuts a file makes before a move: a trim, or a change of thread, at
+// which the old one is cut (JEF's reader sees no trim after one).
+std::size_t cuts_before_moves(const encoded::ReadBack &back) {
+    std::size_t cuts = 0;
+    bool cut = false, sewn = false;
+    for (const Record &r : back.records) {
+        if (r.kind == RecordKind::trim || (r.kind == RecordKind::colour_change && sewn)) {
+            cut = true;
+        } else if (moves_needle(r.kind)) {
+            cuts += cut && r.kind == RecordKind::jump ? 1 : 0;
+            cut = false;
+            sewn = true;
+        }
+    }
+    return cuts;
+}
+
+// A design's own trims stay where the format cuts, however the file is
+// made; the sheet counts as jumps to cut only the moves no trim comes before.
+TEST(OutputFormats, ADesignsOwnTrimsAreKeptWhereTheFormatCuts) {
+    std::map<std::string, std::string> files = designs();
+    files["cut.exp"] = cutting_design();
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::size_t cuts; // the design's own, and one into each design after the first
+    };
+    // Designs that jump nowhere else, so that every move is the design's
+    // cut or one into a design.
+    const Case cases[] = {
+        {"alone", {"cut.exp"}, 1},
+        {"after another design", {"-s", "5", "wide.pcs", "cut.exp"}, 2},
+        {"copies", {"--hoop=130x180", "-s", "5", "--copies=2", "cut.exp"}, 3},
+        // Both cuts sewn first, in their one colour, then the rows.
+        {"sorted",
+         {"--hoop=200x200", "-s", "5", "--color-sort", "cut.exp", "wide.pcs", "cut.exp"},
+         4},
+        {"turned and centred", {"--hoop=100x100", "--rotate=90", "--center", "cut.exp"}, 1},
+        {"left out", {"--no-trims", "cut.exp"}, 0},
+    };
+    for (const Case &c : cases) {
+        for (const char *first :
+             {"out.pes", "out.pec", "out.jef", "out.vp3", "out.exp", "out.dst"}) {
+            const std::string where = std::string(c.name) + ", " + first;
+            const RunResult run = run_tool(files, with(c.args, {"-o", first, "--preview=p.svg"}));
+            ASSERT_EQ(run.status, 0) << where << "\n" << run.out;
+            ASSERT_EQ(run.hoop_names.size(), 1u) << where;
+            const std::string reads_as = std::string("x") + extension_of(first).data();
+            // A JEF reader takes any long move as a cut, written or not.
+            const bool moves_read_as_cuts = c.cuts == 0 && reads_as == "x.jef";
+            if (!moves_read_as_cuts) {
+                EXPECT_EQ(cuts_before_moves(encoded::read_back(reads_as, run.file(first))), c.cuts)
+                    << where;
+            }
+            EXPECT_EQ(run.out.find("left out: PCS cannot cut"), std::string::npos) << where;
+            // The 18 mm move of the design is cut by the machine, unless
+            // trims are left out.
+            const std::string sheet = run.file("p.svg");
+            const std::string jumps = c.cuts == 0 ? "Jumps to cut: 1," : "Jumps to cut: 0,";
+            EXPECT_NE(sheet.find(jumps), std::string::npos) << where;
+            EXPECT_NE(sheet.find("the machine does not trim them"), std::string::npos) << where;
+        }
+    }
+    // A PCS file cannot cut: the trim is left out, said, and its move cut by hand.
+    const RunResult pcs = run_tool(files, {"-o", "out.pcs", "--preview=p.svg", "cut.exp"});
+    ASSERT_EQ(pcs.status, 0) << pcs.out;
+    EXPECT_NE(pcs.out.find("1 trim left out: PCS cannot cut the thread\n"), std::string::npos)
+        << pcs.out;
+    EXPECT_NE(pcs.file("p.svg").find("Jumps to cut: 1,"), std::string::npos);
+    EXPECT_NE(pcs.file("p.svg").find("PCS cannot trim"), std::string::npos);
+}
+
+} // namespace

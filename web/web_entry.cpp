@@ -31,6 +31,7 @@ std::string result_text;
 // its file is still held: the file's name and the field its picture shows.
 struct DrawnHoop {
     std::string name;
+    std::vector<std::uint64_t> trims;
     preview::HoopField field;
     std::string labels;
 };
@@ -167,7 +168,8 @@ EMSCRIPTEN_KEEPALIVE int hj_run(const char *packed, int count) {
     result_text = describe(services, run.results);
     drawn_hoops.clear();
     for (const HoopFile &hoop : run.results.hoops) {
-        drawn_hoops.push_back(DrawnHoop{hoop.name, screen_field(hoop), screen_labels(hoop)});
+        drawn_hoops.push_back(
+            DrawnHoop{hoop.name, hoop.trims, screen_field(hoop), screen_labels(hoop)});
     }
     return run.status;
 }
@@ -189,7 +191,8 @@ EMSCRIPTEN_KEEPALIVE int hj_draw(int index) {
         return 0;
     }
     const DrawnHoop &h = drawn_hoops[static_cast<std::size_t>(index)];
-    if (!read_screen_drawing(*files(), drawing_block.get(), h.name.c_str(), h.field, drawing)) {
+    if (!read_screen_drawing(*files(), drawing_block.get(), h.name.c_str(), h.trims, h.field,
+                             drawing)) {
         return 0;
     }
     drawing.labels = h.labels;
