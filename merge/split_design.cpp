@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "design/text.h"
 #include "merge/design_walk.h"
@@ -94,15 +95,25 @@ namespace {
 struct Held {
     std::vector<StitchRecord> &out;
     BoundingBox &box;
+    std::vector<std::pair<std::int32_t, std::int32_t>> *cut_at;
     bool any = false;
     bool more() const { return true; }
     void colour(int i) { out.push_back(StitchRecord{i, 0, pcs::command_colour_change}); }
-    void trim(const Record &) {} // PCS cannot cut: the report said so
-    void out_of_range() {}       // the first pass found every turned point in range
-    std::uint32_t needles = 0;   // colour changes are held too, but not counted
+    // Where the needle stands, for the parts to cut there where the format
+    // cuts; a PCS file cannot, and the report said so.
+    void trim(const Record &) {
+        if (cut_at != nullptr && any) {
+            cut_at->emplace_back(last_x, last_y);
+        }
+    }
+    void out_of_range() {}     // the first pass found every turned point in range
+    std::uint32_t needles = 0; // colour changes are held too, but not counted
+    std::int32_t last_x = 0, last_y = 0;
     bool needle(const Record &r) {
         out.push_back(StitchRecord{r.x, r.y, pcs::command_of(r)});
         hold(box, any, r.x, r.y);
+        last_x = r.x;
+        last_y = r.y;
         return ++needles <= most_split_stitches;
     }
 };
@@ -110,8 +121,9 @@ struct Held {
 } // namespace
 
 bool read_records(DesignFile &d, DesignReader &reader, const Turn &turn, int colours,
-                  std::vector<StitchRecord> &out, BoundingBox &box) {
-    Held held{out, box};
+                  std::vector<StitchRecord> &out, BoundingBox &box,
+                  std::vector<std::pair<std::int32_t, std::int32_t>> *cut_at) {
+    Held held{out, box, cut_at};
     return walk_records(d, reader, turn, colours, held) <= most_split_stitches;
 }
 
@@ -151,16 +163,44 @@ struct Marks {
     int index = -1;
 };
 
+// Where a part's thread is cut, in the design's own coordinates: where the
+// design cut it, and around the moves the split makes of its own, from or to
+// a piece cut at a line of the grid, and to each cross.
+struct PartCuts {
+    const SplitPlan &plan;
+    // Where the needle stood at each of the design's trims, in order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> design_trims;
+
+    bool on_a_line(std::int32_t x, std::int32_t y) const {
+        // A piece ends where its stitch meets the line, rounded to a unit.
+        const auto near = [](std::int64_t a, std::int64_t b) { return a - b <= 1 && b - a <= 1; };
+        return std::any_of(plan.x_cuts.begin(), plan.x_cuts.end(),
+                           [&](std::int64_t c) { return near(x, c); }) ||
+               std::any_of(plan.y_cuts.begin(), plan.y_cuts.end(),
+                           [&](std::int64_t c) { return near(y, c); });
+    }
+    bool design_cut_at(std::int32_t x, std::int32_t y) const {
+        return std::binary_search(design_trims.begin(), design_trims.end(), std::pair{x, y});
+    }
+    // Whether the move from (fx, fy) to (tx, ty) is cut before it starts.
+    bool before_move(std::int32_t fx, std::int32_t fy, std::int32_t tx, std::int32_t ty,
+                     bool in_marks) const {
+        return in_marks || design_cut_at(fx, fy) || on_a_line(fx, fy) || on_a_line(tx, ty);
+    }
+};
+
 // Writes one file's records, moved by `shift`; false when the file could not
 // be written.
 bool write_part_file(HoopWriter &writer, const std::vector<StitchRecord> &file,
-                     DesignPalette &palette, Marks &marks, Offsets shift) {
-    bool first = true;
+                     DesignPalette &palette, Marks &marks, Offsets shift, const PartCuts &cuts) {
+    bool first = true, sewn = false, moving = false, in_marks = false;
+    std::int32_t at_x = 0, at_y = 0; // the needle, in the design's coordinates
     std::int32_t last_x = 0, last_y = 0;
     for (const StitchRecord &r : file) {
         if (r.command == pcs::command_colour_change) {
             const Change change = first ? Change::when_new : Change::always;
             first = false;
+            in_marks = r.x == mark_thread;
             if (r.x != mark_thread) {
                 select_design_colour(writer, palette, r.x, change);
             } else if (marks.index >= 0) {
@@ -170,6 +210,17 @@ bool write_part_file(HoopWriter &writer, const std::vector<StitchRecord> &file,
             }
             continue;
         }
+        if (r.command == pcs::command_jump) {
+            if (sewn && !moving && cuts.before_move(at_x, at_y, r.x, r.y, in_marks)) {
+                writer.note_trim();
+            }
+            moving = true;
+        } else {
+            sewn = true;
+            moving = false;
+        }
+        at_x = r.x;
+        at_y = r.y;
         last_x = static_cast<std::int32_t>(r.x + shift.dx);
         last_y = static_cast<std::int32_t>(r.y + shift.dy);
         writer.write_stitch_fast(last_x, last_y, r.command);
@@ -207,7 +258,9 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
                            const Turn &turn, DesignPalette &palette, bool too_large) {
     std::vector<StitchRecord> records;
     BoundingBox box;
-    if (reader.restart(d) && !read_records(d, reader, turn, palette.count, records, box)) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> design_trims;
+    if (reader.restart(d) &&
+        !read_records(d, reader, turn, palette.count, records, box, &design_trims)) {
         report(console, "%s skipped: more than %u stitches to sew in parts\n", d.path,
                static_cast<unsigned>(most_split_stitches));
         return DesignOutcome::skipped;
@@ -216,6 +269,8 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
     if (plan.parts.empty()) {
         return DesignOutcome::too_large;
     }
+    std::sort(design_trims.begin(), design_trims.end());
+    const PartCuts cuts{plan, std::move(design_trims)};
     const std::uint32_t split_number = ++hoops.split_designs;
     Marks marks{contrasting(palette), named_thread(ThreadName{"", "", marks_thread_name})};
     const int parts = static_cast<int>(plan.parts.size());
@@ -239,7 +294,7 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
             MergedDesign merged{
                 d.path,      true, shifted(extent_of(file), shift), hoops.writer.records(), 0,
                 job.ordinal, 0};
-            if (!write_part_file(hoops.writer, file, palette, marks, shift)) {
+            if (!write_part_file(hoops.writer, file, palette, marks, shift, cuts)) {
                 return DesignOutcome::output_failed;
             }
             merged.end_record = hoops.writer.records();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "design/design_reader.h"
@@ -21,9 +23,11 @@ constexpr std::uint32_t most_split_stitches = 4000000;
 // Reads the rest of a design's records, from where the reader stands, into
 // memory as it sews them: turned, with its colour changes to entries of the
 // `colours` it has (any, where -1). The box is theirs. False, having
-// stopped, past the most stitches a split takes.
+// stopped, past the most stitches a split takes. Where `cut_at` is given,
+// it gets where the needle stood at each of the design's trims.
 bool read_records(DesignFile &d, DesignReader &reader, const Turn &turn, int colours,
-                  std::vector<StitchRecord> &out, BoundingBox &box);
+                  std::vector<StitchRecord> &out, BoundingBox &box,
+                  std::vector<std::pair<std::int32_t, std::int32_t>> *cut_at = nullptr);
 
 // How many hoopings the design at `path` takes sewn in parts in the hoop
 // in force; 0 when the hoop is too small for parts. Read without a word.

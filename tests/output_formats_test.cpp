@@ -404,3 +404,49 @@ TEST(OutputFormats, ADesignsOwnTrimsAreKeptWhereTheFormatCuts) {
 }
 
 } // namespace
+
+namespace {
+
+// Moves after sewing that no trim or change of thread comes before.
+std::size_t uncut_moves(const encoded::ReadBack &back) {
+    std::size_t uncut = 0;
+    bool cut = false, sewn = false, moving = false;
+    for (const Record &r : back.records) {
+        if (r.kind == RecordKind::trim || r.kind == RecordKind::colour_change) {
+            cut = true;
+        } else if (r.kind == RecordKind::jump) {
+            uncut += sewn && !moving && !cut ? 1 : 0;
+            moving = true;
+        } else if (r.kind == RecordKind::stitch) {
+            sewn = true;
+            cut = moving = false;
+        }
+    }
+    return uncut;
+}
+
+// The rows of a design cut into parts: every move a part makes is the
+// split's own (the rows themselves never jump), around a cut or to a
+// cross, and the thread is cut before each, where the format cuts. (A JEF
+// cut is a move of nothing, which its reader tells from a jump only before
+// a long move.)
+TEST(OutputFormats, ThePartsOfASplitCutTheThreadBeforeEachMoveOfTheirOwn) {
+    for (const char *first : {"out.pes", "out.pec", "out.vp3", "out.exp"}) {
+        const RunResult run =
+            run_tool(designs(), {"--hoop=80x80", "--split", "wide.pcs", "-o", first});
+        ASSERT_EQ(run.status, 0) << first << "\n" << run.out;
+        ASSERT_GT(run.hoop_names.size(), 1u) << first;
+        const std::string reads_as = std::string("x") + extension_of(first).data();
+        std::size_t moves = 0;
+        for (const std::string &name : run.hoop_names) {
+            const encoded::ReadBack back = encoded::read_back(reads_as, run.file(name));
+            ASSERT_TRUE(back.read) << name;
+            EXPECT_EQ(uncut_moves(back), 0u) << name;
+            moves += std::count_if(back.records.begin(), back.records.end(),
+                                   [](const Record &r) { return r.kind == RecordKind::jump; });
+        }
+        EXPECT_GT(moves, 0u) << first;
+    }
+}
+
+} // namespace
