@@ -5,6 +5,44 @@
 
 const hoopjoinFields = (() => {
   const $ = (id) => document.getElementById(id);
+  const machines = hoopjoinMachines;
+
+  // Sizes any machine's hoop may have; the PCS ones where the machine reads PCS.
+  const sizes = [
+    ["80x80", "PCS small hoop, 80 \u00d7 80 mm", true],
+    ["120x115", "PCS large hoop, 120 \u00d7 115 mm", true],
+    ["100x100", "100 \u00d7 100 mm (4 \u00d7 4 in)", false],
+    ["130x180", "130 \u00d7 180 mm (5 \u00d7 7 in)", false],
+    ["160x260", "160 \u00d7 260 mm (6 \u00d7 10 in)", false],
+    ["200x200", "200 \u00d7 200 mm", false],
+  ];
+
+  function option(value, text) {
+    return Object.assign(document.createElement("option"), { value, textContent: text });
+  }
+
+  // The machines, once.
+  function offerMachines() {
+    $("machine").replaceChildren(...machines.machines.map((m) => option(m.id, m.label)));
+    $("machine").value = "pcs";
+  }
+
+  // The hoops of the machine chosen: its maker's first, then any size; the
+  // hoop chosen stays where the machine has it too, else the width only.
+  function offerHoops() {
+    const id = $("machine").value;
+    const was = $("hoop").value || "width";
+    const pcs = id === "pcs";
+    const own = pcs ? [] : machines.hoopsOf(id).map((h) => option(h.name, machines.reading(h.name).label));
+    const any = sizes.filter(([, , onlyPcs]) => pcs || !onlyPcs).map(([v, t]) => option(v, t));
+    $("hoop").replaceChildren(...own, ...any, option("width", "Width only (no height)"),
+                              option("other", "Another size\u2026"));
+    $("hoop").value = was;
+    if ($("hoop").selectedIndex < 0) {
+      $("hoop").value = "width";
+    }
+    $("machine-note").textContent = machines.machine(id).note;
+  }
 
   function mark(id, reading) {
     const input = $(id);
@@ -27,20 +65,28 @@ const hoopjoinFields = (() => {
       hoop = mark("hoop-size", hoopjoinLengths.hoop($("hoop-size").value));
       ok = hoop.ok;
     } else {
-      hoop = hoopjoinLengths.hoop(choice);
+      hoop = machines.reading(choice) || hoopjoinLengths.hoop(choice);
     }
     const space = mark("space", hoopjoinLengths.space($("space").value));
-    const output = hoopjoinNames.outputName($("output").value);
+    const machine = machines.machine($("machine").value);
+    const output = hoopjoinNames.outputName($("output").value, machine.extension);
     const read = $("output-read");
     read.replaceChildren("Saved as ", Object.assign(document.createElement("bdi"),
                                                     { textContent: output }));
     // Fewest hoops needs a hoop with a height.
     $("arrange").disabled = hoop === null;
-    return { ok: ok && space.ok, hoop, width, space, output, center: $("center").checked,
-             sort: $("color-sort").checked, arrange: $("arrange").checked && hoop !== null };
+    return { ok: ok && space.ok, machine, hoop, width, space, output,
+             center: $("center").checked, sort: $("color-sort").checked,
+             arrange: $("arrange").checked && hoop !== null };
   }
 
   function init(changed, typing) {
+    offerMachines();
+    offerHoops();
+    $("machine").addEventListener("change", () => {
+      offerHoops();
+      changed();
+    });
     for (const id of ["width", "space", "output", "hoop-size"]) {
       $(id).addEventListener("input", typing);
     }
@@ -49,8 +95,9 @@ const hoopjoinFields = (() => {
     }
   }
 
-  // The settings as typed, to keep; and put back.
-  const kept = ["hoop", "hoop-size", "width", "space", "output"];
+  // The settings as typed, to keep; and put back, the machine first, whose
+  // hoops the hoop is chosen from.
+  const kept = ["machine", "hoop", "hoop-size", "width", "space", "output"];
   const ticks = ["center", "color-sort", "arrange"];
   function values() {
     const v = {};
@@ -67,6 +114,13 @@ const hoopjoinFields = (() => {
     for (const id of kept) {
       if (typeof v?.[id] === "string") {
         $(id).value = v[id];
+      }
+      if (id === "machine") {
+        // Work kept before the machine was asked for was PCS.
+        if ($("machine").selectedIndex < 0 || typeof v?.machine !== "string") {
+          $("machine").value = "pcs";
+        }
+        offerHoops();
       }
     }
     // A hoop the list no longer offers is no choice at all.

@@ -1,6 +1,7 @@
-// The names the page gives files: the merged design's, always a .pcs name a
-// computer can save; the pictures'; and the designs' own, as the tool is
-// given them and as a command line would type them.
+// The names the page gives files: the merged design's, a name a computer
+// can save that ends in the machine's format (.pcs where none is said); the
+// pictures'; and the designs' own, as the tool is given them and as a
+// command line would type them.
 "use strict";
 
 const hoopjoinNames = (() => {
@@ -8,8 +9,12 @@ const hoopjoinNames = (() => {
   const control = /[\u0000-\u001f\u007f-\u009f\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
   const reserved = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])$/i;
 
-  // The merged file's name from what the user typed.
-  function outputName(typed) {
+  // The formats a merged file can be written in.
+  const formats = /\.(pcs|pes|jef|vp3|exp|dst|pec)$/i;
+
+  // The merged file's name from what the user typed, in the format of
+  // `extension`: whatever format's extension it was typed with gives way.
+  function outputName(typed, extension = ".pcs") {
     let name = String(typed).replace(control, "");
     // No folder: only the name is ever used.
     name = name.replace(/[\\/:*?"<>|]/g, "_").trim();
@@ -18,8 +23,9 @@ const hoopjoinNames = (() => {
     if (/^\.*$/.test(name)) {
       name = "pcsout";
     }
-    if (!/\.pcs$/i.test(name)) {
-      name += ".pcs";
+    // The machine's own extension stays as it was typed, in any case.
+    if (name.slice(-extension.length).toLowerCase() !== extension) {
+      name = (name.replace(formats, "").replace(/[. ]+$/, "") || "pcsout") + extension;
     }
     // Windows keeps these names for devices, with any extension.
     const dot = name.indexOf(".");
@@ -41,9 +47,14 @@ const hoopjoinNames = (() => {
         ? `${first.slice(0, n)}-${number}${first.slice(n)}` : `${first}-${number}`;
   }
 
+  // The merged file's name without its format's extension.
+  function baseName(output) {
+    return output.replace(formats, "");
+  }
+
   // The picture's name: the merged file's, ending in .svg instead.
   function pictureName(output) {
-    return output.replace(/\.pcs$/i, "") + ".svg";
+    return baseName(output) + ".svg";
   }
 
   // A design's name as the tool is given it: control characters replaced,
@@ -75,7 +86,8 @@ const hoopjoinNames = (() => {
     return nodes;
   }
 
-  return { outputName, numbered, pictureName, designArgument, shellQuote, commandLine, breakable };
+  return { outputName, numbered, baseName, pictureName, designArgument, shellQuote, commandLine,
+           breakable };
 })();
 
 if (typeof module !== "undefined") {

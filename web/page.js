@@ -169,12 +169,14 @@
     const minutes = Math.max(1, Math.round(stitches / 600 + changes));
     const jumps = hoops.reduce((n, h) => n + h.jumps, 0);
     const jumpLength = hoops.reduce((n, h) => n + h.jumpLength, 0);
-    // Threads across the fabric, cut by hand: PCS has no trim.
+    // Threads across the fabric, cut by hand: PCS has no trim; the other
+    // formats cut where the designs did and between designs.
     const cuts = jumps === 0 ? "no thread to cut by hand"
         : `${words.plural(jumps, "thread", "threads")} to cut by hand where the needle jumps (` +
           (jumpLength >= 1000 ? `${words.decimal(jumpLength / 1000, 1)} m`
                               : `${words.number(Math.round(jumpLength))} mm`) +
-          " in all: PCS machines cannot cut them)";
+          (settings.machine.id === "pcs" ? " in all: PCS machines cannot cut them)"
+                                         : " in all: the machine does not cut them)");
     // A design sewn in parts is one design, whatever files it takes.
     const placed = result.designs.filter((d) => !d.more).length;
     let where = settings.hoop
@@ -228,7 +230,7 @@
     }
 
     showSaving(settings.sort ? result.sorts : []);
-    const base = settings.output.replace(/\.pcs$/i, "");
+    const base = hoopjoinNames.baseName(settings.output);
     hoopjoinDownloads.show(hoops, {
       name: `${base}.zip`,
       sheet: { name: `${base} threads.txt`,

@@ -373,6 +373,50 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.match(await text("#summary"), /^4 designs in a layout of [0-9.]+ \u00d7 [0-9.]+ mm: /);
     });
 
+    test("your machine chooses the format of every download, byte for byte, and its hoops",
+         async () => {
+      const machines = [["pes", "brother-4x4"], ["jef", "janome-sq14"], ["vp3", "viking-120x120"],
+                        ["exp", "bernina-large-oval"], ["dst", "100x100"], ["pec", "brother-5x7"]];
+      for (const [machine, hoop] of machines) {
+        await merged(() => page.select("#machine", machine));
+        const offered = await page.$$eval("#hoop option", (o) => o.map((e) => e.value));
+        // The maker's hoops first; the PCS machines' own only for PCS.
+        assert.ok(offered.includes(hoop), `${machine}: ${offered}`);
+        assert.ok(!offered.includes("80x80"), machine);
+        assert.notEqual(await text("#machine-note"), "", machine);
+        await merged(() => page.select("#hoop", hoop));
+        assert.equal(await text("#output-read"), `Saved as hoop.${machine}`, machine);
+        const args = parseCommand(await text("#command"));
+        assert.deepEqual(args.slice(0, 5), [`--hoop=${hoop}`, "-s", "2", "-o", `hoop.${machine}`],
+                         machine);
+        const cli = commandLine(args, await listed());
+        assert.equal(cli.status, 0, machine);
+        assert.equal(await text("#report"), cli.report, machine);
+        const got = await download("#download");
+        assert.equal(got.name, `hoop.${machine}`, machine);
+        assert.deepEqual(got.bytes, cli.read(`hoop.${machine}`), machine);
+        const picture = await download("#download-preview");
+        assert.equal(picture.name, "hoop.svg", machine);
+        assert.deepEqual(picture.bytes, cli.read("hoop.svg"), machine);
+      }
+      // Kept with the work, as every setting: back after a reload.
+      const kept = () => page.evaluate(() => Number(document.body.dataset.kept || 0));
+      const saves = await kept();
+      await merged(() => page.select("#hoop", "brother-6x10"));
+      await page.waitForFunction((n) => Number(document.body.dataset.kept || 0) > n, {}, saves);
+      await page.reload();
+      await page.waitForSelector("body[data-ready='1']", { timeout: 30000 });
+      await merged(() => page.click("#resume-yes"));
+      assert.equal(await page.$eval("#machine", (e) => e.value), "pec");
+      assert.equal(await page.$eval("#hoop", (e) => e.value), "brother-6x10");
+      assert.equal(await text("#output-read"), "Saved as hoop.pec");
+      await merged(() => page.select("#machine", "pcs"));
+      assert.ok((await page.$$eval("#hoop option", (o) => o.map((e) => e.value))).includes("80x80"));
+      // A hoop of another machine's maker is no choice here: the width only.
+      assert.equal(await page.$eval("#hoop", (e) => e.value), "width");
+      assert.equal(await text("#output-read"), "Saved as hoop.pcs");
+    });
+
     test("a download right after a change waits for the merge of the change", async () => {
       await type("width", "168");
       // At once, before any merge: nothing stale can be had.

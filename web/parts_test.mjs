@@ -2,6 +2,8 @@
 // read, and what the tool's report says of each design.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import url, { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
 
 const require = createRequire(import.meta.url);
@@ -9,6 +11,7 @@ const lengths = require("./lengths.js");
 const names = require("./names.js");
 const report = require("./report.js");
 const runPlan = require("./run_plan.js");
+const machines = require("./machines.js");
 
 test("lengths: a decimal comma, units, and what is refused", () => {
   const cases = [
@@ -405,4 +408,43 @@ test("plan: the command line follows each design's turn, copies and split, the c
   assert.equal(p.args.some((a) => a.startsWith("--preview=")), false);
   assert.equal(p.args[p.args.indexOf("-o") + 1], "\u0001sorted.pcs");
   assert.equal(runPlan.probe(r, { ...settings, sort: true }), null);
+});
+
+test("names: in the format of the machine chosen, whatever format was typed", () => {
+  const cases = [
+    ["hoop", ".pes", "hoop.pes"], ["hoop.pcs", ".pes", "hoop.pes"], ["hoop.PES", ".pes", "hoop.PES"],
+    ["hoop.jef", ".vp3", "hoop.vp3"], ["my.hoop", ".dst", "my.hoop.dst"], [".pes", ".jef", "pes.jef"],
+    ["con.dst", ".exp", "con_.exp"], ["x.pes.pcs", ".pec", "x.pes.pec"],
+  ];
+  for (const [typed, extension, name] of cases) {
+    assert.equal(names.outputName(typed, extension), name, `${typed} as ${extension}`);
+  }
+  assert.equal(names.pictureName("hoop.pes"), "hoop.svg");
+  assert.equal(names.baseName("hoop.VP3"), "hoop");
+  assert.equal(machines.withExtension("hoop.pcs", "jef"), "hoop.jef");
+});
+
+test("machines: each one's hoops are the tool's named hoops, of the same sizes", () => {
+  // The tool lists its named hoops in its help, pinned as it prints it.
+  const help = fs.readFileSync(fileURLToPath(new url.URL("../tests/pinned/help.txt", import.meta.url)),
+                               "utf8");
+  const listed = new Map();
+  for (const m of help.matchAll(/^  ([a-z0-9-]+) +(\d+) x (\d+) +(.+)$/gm)) {
+    listed.set(m[1], { width: Number(m[2]), height: Number(m[3]), brand: m[4].trim() });
+  }
+  assert.ok(listed.size > 10);
+  assert.deepEqual(machines.hoops.map((h) => h.name), [...listed.keys()]);
+  for (const h of machines.hoops) {
+    assert.deepEqual({ width: h.width, height: h.height, brand: h.brand }, listed.get(h.name), h.name);
+  }
+  // Every machine but DST's, which any maker's machine reads, has hoops of
+  // its own; every format the tool writes has a machine.
+  for (const m of machines.machines) {
+    assert.equal(machines.hoopsOf(m.id).length > 0, m.id !== "dst", m.id);
+  }
+  assert.deepEqual(machines.machines.map((m) => m.extension).sort(),
+                   [".dst", ".exp", ".jef", ".pcs", ".pec", ".pes", ".vp3"]);
+  assert.equal(machines.machine("no such").id, "pcs");
+  assert.equal(machines.reading("brother-5x7").note, "Brother 5 \u00d7 7 in (130 \u00d7 180 mm)");
+  assert.equal(machines.reading("100x100"), null);
 });

@@ -58,7 +58,8 @@ const hoopjoinPlan = (() => {
       return null;
     }
     const args = request.args.filter((a) => !a.startsWith("--preview="));
-    args[args.indexOf("-o") + 1] = "\u0001sorted.pcs";
+    // In the run's format, which alone may hold more than 16 colours.
+    args[args.indexOf("-o") + 1] = "\u0001sorted" + (settings.machine?.extension || ".pcs");
     args.push("--color-sort");
     return { args, picture: "\u0001sorted.svg" };
   }
