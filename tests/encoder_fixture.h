@@ -305,6 +305,18 @@ inline const std::vector<Record> negative = {
 inline const std::vector<Record> standing_jumps = {stitch(1000, 1000), jump(1000, 1000),
                                                    jump(1001, 1002), stitch(2000, 1000)};
 
+// `n` stitches in rows of 70, 2.6 mm apart, back and forth, 40 rows to a
+// pass and each pass over the one before from a long stitch back: files
+// from one record to as many as a hoop file holds.
+inline std::vector<Record> rows(int n) {
+    std::vector<Record> r;
+    for (int i = 0; i < n; ++i) {
+        const int column = i % 70, row = i / 70 % 40;
+        r.push_back(stitch(tenths((row % 2 == 0 ? column : 69 - column) * 26), tenths(row * 26)));
+    }
+    return r;
+}
+
 } // namespace sequences
 
 // A colour block as a reader should find it.

@@ -89,6 +89,19 @@ TEST(JefEncoder, FilesReadBackAsTheRecordsGiven) {
     }
 }
 
+// Files of a few records to nearly as many as a hoop file holds: the file
+// is built in a buffer that grows on the way, and no record is lost or
+// moved where it does.
+TEST(JefEncoder, FilesOfEverySizeReadBackWhole) {
+    for (const int stitches : {1, 100, 10000, 40000, 65000}) {
+        const std::vector<Record> records = sequences::rows(stitches);
+        const ReadBack back = read_back("hoop.jef", jef_file(records));
+        const std::vector<BlockRead> reads =
+            block_reads(records, [](std::size_t) { return janome_read(red); });
+        EXPECT_EQ(first_mismatch(records, back, reads, false), "") << stitches << " stitches";
+    }
+}
+
 // Every field of a small file: a jump, a stitch, a trim before a move that
 // takes two records, a colour change and a stop. Its extents are those
 // from the origin (200 left, 30 right), not half its size.

@@ -82,6 +82,20 @@ TEST(Vp3Encoder, FilesReadBackAsTheRecordsGiven) {
     }
 }
 
+// Files of a few records to nearly as many as a hoop file holds: the file
+// is built in a buffer that grows on the way, and no record is lost or
+// moved where it does, nor any length that holds them wrong.
+TEST(Vp3Encoder, FilesOfEverySizeReadBackWhole) {
+    for (const int stitches : {1, 100, 10000, 40000, 65000}) {
+        const std::vector<Record> records = sequences::rows(stitches);
+        const ReadBack back = read_back("hoop.vp3", vp3_file(records));
+        const std::vector<BlockRead> reads = block_reads(records, [](std::size_t) {
+            return BlockRead{four_blocks[0].colour, four_blocks[0].thread.name};
+        });
+        EXPECT_EQ(first_mismatch(records, back, reads, true), "") << stitches << " stitches";
+    }
+}
+
 // Every block and field of a small file of two colour blocks: a move and
 // two stitches in a named blue, then in an unnamed red a stitch, a trim, a
 // move and a stitch, and the cut at the end. The stitches reach x -20 to 50

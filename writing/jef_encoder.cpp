@@ -1,7 +1,9 @@
 #include "writing/jef_encoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/thread_colours.h"
@@ -27,6 +29,18 @@ struct Extents {
         return left <= f.x && right <= f.x && top <= f.y && bottom <= f.y;
     }
 };
+
+// The extents of the records that lie in `extent` (in the tool's units):
+// the conversion to 0.1 mm keeps the order of positions, so the extremes'
+// are the records' extremes.
+Extents extents_of(const BoundingBox &extent) {
+    Extents e;
+    if (extent.min_x <= extent.max_x && extent.min_y <= extent.max_y) {
+        e.take_in(tenths_of_mm(extent.min_x), tenths_of_mm(extent.min_y));
+        e.take_in(tenths_of_mm(extent.max_x), tenths_of_mm(extent.max_y));
+    }
+    return e;
+}
 
 JefHoop hoop_of(const Extents &e) {
     if (e.fit(jef::field_a)) {
@@ -66,43 +80,53 @@ class JefEncoder final : public FormatEncoder {
 
     void begin(const EncodeFacts &facts) override {
         blocks_ = facts.blocks;
-        data_.clear();
+        // The header's room first, for a thread table of an entry a block:
+        // the records follow it where they will stay.
+        head_ = jef::header_size + 2 * facts.blocks.size() * jef::table_entry_size;
+        file_.clear();
+        file_.resize(head_ + first_room);
+        used_ = head_;
         numbers_.clear();
-        units_ = 0;
         needle_ = Needle{};
-        extents_ = Extents{};
+        // The extents are the facts', as the report of the hoop has them:
+        // no record need be measured.
+        extents_ = extents_of(facts.extent);
         in_force_ = jef::stop_thread;
         colour_ = placeholder_colour(0);
         start_block(0);
     }
 
     void record(const Record &r) override {
-        if (moves_needle(r.kind)) {
-            move_to(r);
-        } else if (r.kind == RecordKind::trim) {
-            // The cut a machine set to obey cutting commands makes before
-            // the move that follows.
-            command(jef::move);
-        } else if (r.kind == RecordKind::colour_change) {
-            command(jef::colour_change);
-            start_block(r.colour);
+        // Nearly every record is a stitch of one record, which is written
+        // here with the fewest registers; the rest is out of the way.
+        if (r.kind == RecordKind::stitch) {
+            const auto [dx, dy] = needle_.to(r);
+            if (std::abs(dx) <= jef::step_limit && std::abs(dy) <= jef::step_limit) {
+                stitch(dx, dy);
+            } else {
+                long_stitch(dx, dy);
+            }
+        } else {
+            other(r);
         }
     }
 
     std::string finish() override {
-        data_ += static_cast<char>(jef::escape);
-        data_ += static_cast<char>(jef::end);
-        units_ += jef::end_units;
+        char *end = room(2);
+        end[0] = static_cast<char>(jef::escape);
+        end[1] = static_cast<char>(jef::end);
+        file_.resize(used_);
 
         const std::size_t n = numbers_.size();
         std::string file;
+        file.reserve(jef::header_size + 2 * n * jef::table_entry_size);
         put_u32le(file,
                   static_cast<std::uint32_t>(jef::header_size + 2 * n * jef::table_entry_size));
         put_u32le(file, jef::flags);
         file += date_;
         file.append(jef::thread_count_at - file.size(), '\0');
         put_u32le(file, static_cast<std::uint32_t>(n));
-        put_u32le(file, units_);
+        put_u32le(file, static_cast<std::uint32_t>((used_ - head_) / jef::unit_size));
         put_u32le(file, hoop_of(extents_).code);
         for (const std::int64_t e :
              {extents_.left, extents_.top, extents_.right, extents_.bottom}) {
@@ -121,10 +145,26 @@ class JefEncoder final : public FormatEncoder {
         for (std::size_t k = 0; k < n; ++k) {
             put_u32le(file, jef::thread_type);
         }
-        return file + data_;
+        // The same size as its room unless the records changed colour more
+        // often than the facts said.
+        file_.replace(0, head_, file);
+        return std::move(file_);
     }
 
   private:
+    [[gnu::noinline]] void other(const Record &r) {
+        if (r.kind == RecordKind::jump) {
+            jump_to(r);
+        } else if (r.kind == RecordKind::trim) {
+            // The cut a machine set to obey cutting commands makes before
+            // the move that follows.
+            command(jef::move);
+        } else if (r.kind == RecordKind::colour_change) {
+            command(jef::colour_change);
+            start_block(r.colour);
+        }
+    }
+
     // The thread table's entry of the block that begins: a block of the
     // colour before it is a pause the design wanted, entry 0. A block the
     // facts do not hold keeps the thread, as a pause.
@@ -142,37 +182,58 @@ class JefEncoder final : public FormatEncoder {
         }
     }
 
-    void command(unsigned char code, std::int64_t dx = 0, std::int64_t dy = 0) {
-        data_ += static_cast<char>(jef::escape);
-        data_ += static_cast<char>(code);
-        data_ += static_cast<char>(dx);
-        data_ += static_cast<char>(dy);
-        units_ += jef::command_units;
+    // Where the next `n` bytes go. A record is too short for a string's
+    // appends to be cheap: the string is kept larger than the records, twice
+    // as large each time they reach its end.
+    char *room(std::size_t n) {
+        if (file_.size() - used_ < n) {
+            grow(n);
+        }
+        char *at = file_.data() + used_;
+        used_ += n;
+        return at;
     }
 
-    void move_to(const Record &r) {
+    [[gnu::noinline]] void grow(std::size_t n) {
+        file_.resize(std::max(2 * file_.size(), used_ + n));
+    }
+
+    void stitch(std::int64_t dx, std::int64_t dy) {
+        char *at = room(2);
+        at[0] = static_cast<char>(dx);
+        at[1] = static_cast<char>(dy);
+    }
+
+    [[gnu::noinline]] void long_stitch(std::int64_t dx, std::int64_t dy) {
+        each_step(dx, dy, jef::step_limit,
+                  [this](std::int64_t sx, std::int64_t sy) { stitch(sx, sy); });
+    }
+
+    void command(unsigned char code, std::int64_t dx = 0, std::int64_t dy = 0) {
+        char *at = room(4);
+        at[0] = static_cast<char>(jef::escape);
+        at[1] = static_cast<char>(code);
+        at[2] = static_cast<char>(dx);
+        at[3] = static_cast<char>(dy);
+    }
+
+    void jump_to(const Record &r) {
         const auto [dx, dy] = needle_.to(r);
-        extents_.take_in(needle_.x, needle_.y);
-        if (r.kind == RecordKind::jump) {
-            // A move of nothing is the cut command: a jump that does not
-            // move the needle is left out.
-            if (dx != 0 || dy != 0) {
-                each_step(dx, dy, jef::step_limit,
-                          [this](std::int64_t sx, std::int64_t sy) { command(jef::move, sx, sy); });
-            }
-            return;
+        // A move of nothing is the cut command: a jump that does not move
+        // the needle is left out.
+        if (dx != 0 || dy != 0) {
+            each_step(dx, dy, jef::step_limit,
+                      [this](std::int64_t sx, std::int64_t sy) { command(jef::move, sx, sy); });
         }
-        each_step(dx, dy, jef::step_limit, [this](std::int64_t sx, std::int64_t sy) {
-            data_ += static_cast<char>(sx);
-            data_ += static_cast<char>(sy);
-            units_ += jef::stitch_units;
-        });
     }
 
     std::string date_;
     std::vector<EncodedThread> blocks_;
-    std::string data_; // the records
-    std::uint32_t units_ = 0;
+    // The file: the header's room of `head_` bytes, then the records, to
+    // `used_`.
+    static constexpr std::size_t first_room = 16384;
+    std::string file_;
+    std::size_t head_ = 0, used_ = 0;
     std::vector<std::int32_t> numbers_; // the thread table
     std::int32_t in_force_ = jef::stop_thread;
     PaletteEntry colour_{}; // of the block being sewn
@@ -183,12 +244,7 @@ class JefEncoder final : public FormatEncoder {
 } // namespace
 
 JefHoop jef_hoop(const BoundingBox &extent) {
-    Extents e;
-    if (extent.min_x <= extent.max_x && extent.min_y <= extent.max_y) {
-        e.take_in(tenths_of_mm(extent.min_x), tenths_of_mm(extent.min_y));
-        e.take_in(tenths_of_mm(extent.max_x), tenths_of_mm(extent.max_y));
-    }
-    return hoop_of(e);
+    return hoop_of(extents_of(extent));
 }
 
 std::unique_ptr<FormatEncoder> make_jef_encoder(std::string_view date) {

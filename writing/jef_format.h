@@ -36,10 +36,9 @@ constexpr std::int32_t first_thread = 1;
 constexpr std::int32_t last_thread = 78;
 constexpr std::int32_t thread_type = 0x0D;
 
-// The size of the stitch data in 2-byte units, as machines check it.
-constexpr std::uint32_t stitch_units = 1;
-constexpr std::uint32_t command_units = 2;
-constexpr std::uint32_t end_units = 1;
+// The size of the stitch data in 2-byte units, as machines check it: a
+// stitch is one, a command two, the end one.
+constexpr std::size_t unit_size = 2;
 
 // A hoop's sewing field as half its width and height from its middle, in
 // 0.1 mm: a design fits it where its extents from the origin are no larger.
