@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
-#include "writing/bytes.h"
 #include "writing/dst_format.h"
 #include "writing/steps.h"
 
@@ -14,19 +14,35 @@ using namespace dst;
 
 // A displacement of at most 121 an axis in balanced ternary, the largest
 // weight first: +w where what is left is over half of w, -w where it is
-// under minus half.
-void put_digits(unsigned char *b, std::int64_t v, const Digit (&axis)[digits]) {
+// under minus half. The bits of the three bytes, the first lowest.
+constexpr std::uint32_t digit_bits(std::int64_t v, const Digit (&axis)[digits]) {
+    std::uint32_t bits = 0;
     for (int k = digits - 1; k >= 0; --k) {
         const int w = weights[k];
         if (v > w / 2) {
-            b[axis[k].byte] |= static_cast<unsigned char>(1u << axis[k].plus_bit);
+            bits |= std::uint32_t{1} << (8 * axis[k].byte + axis[k].plus_bit);
             v -= w;
         } else if (v < -(w / 2)) {
-            b[axis[k].byte] |= static_cast<unsigned char>(1u << axis[k].minus_bit);
+            bits |= std::uint32_t{1} << (8 * axis[k].byte + axis[k].minus_bit);
             v += w;
         }
     }
+    return bits;
 }
+
+// Every displacement's bits, from -121 on, looked up rather than worked out
+// at each record: the digits' branches are as random as the stitches.
+struct DigitTable {
+    std::uint32_t bits[2 * max_step + 1];
+};
+constexpr DigitTable digit_table(const Digit (&axis)[digits]) {
+    DigitTable t{};
+    for (int v = -max_step; v <= max_step; ++v) {
+        t.bits[v + max_step] = digit_bits(v, axis);
+    }
+    return t;
+}
+constexpr DigitTable x_table = digit_table(x_digits), y_table = digit_table(y_digits);
 
 // A number right-aligned in `width` digits; one too large for them is the
 // largest they hold, so that every field keeps its place.
@@ -66,11 +82,14 @@ class DstEncoder final : public FormatEncoder {
     void begin(const EncodeFacts &facts) override {
         at_ = Written{};
         label_ = facts.label;
-        records_.clear();
+        // Room for the header, filled in at the end, and for the records of
+        // a small file; a larger one grows it.
+        file_.assign(header_size + first_room, '\0');
+        end_ = header_size;
     }
 
     void record(const Record &r) override {
-        if (moves_needle(r.kind)) {
+        if (moves_needle(r.kind)) [[likely]] {
             const unsigned char kind = r.kind == RecordKind::jump ? jump_kind : stitch_kind;
             each_step(tenths_of_mm(r.x) - at_.x, tenths_of_mm(r.y) - at_.y, max_step,
                       [&](std::int64_t dx, std::int64_t dy) { put(dx, dy, kind); });
@@ -86,6 +105,7 @@ class DstEncoder final : public FormatEncoder {
 
     std::string finish() override {
         put(0, 0, end_kind);
+        const std::int64_t count = static_cast<std::int64_t>((end_ - header_size) / record_size);
         std::string h;
         const auto field = [&h](const char *code, const std::string &value) {
             h += code;
@@ -93,7 +113,7 @@ class DstEncoder final : public FormatEncoder {
             h += field_end;
         };
         field("LA:", label_text(label_));
-        field("ST:", padded(at_.count, count_digits));
+        field("ST:", padded(count, count_digits));
         field("CO:", padded(at_.changes, changes_digits));
         field("+X:", padded(at_.max_x, extent_digits));
         field("-X:", padded(-at_.min_x, extent_digits));
@@ -106,25 +126,36 @@ class DstEncoder final : public FormatEncoder {
         field("PD:", no_previous_file);
         h += header_end;
         h.resize(header_size, header_pad);
-        h += records_;
-        return h;
+        file_.replace(0, header_size, h);
+        file_.resize(end_);
+        end_ = header_size;
+        return std::move(file_);
     }
 
   private:
+    // The records' room a file begins with, enough for most.
+    static constexpr std::size_t first_room = 4096 * record_size;
+
     // One record, and where it leaves the needle; the extents are of every
     // place the needle reaches, the start included.
     void put(std::int64_t dx, std::int64_t dy, unsigned char kind) {
-        unsigned char b[record_size] = {0, 0, kind};
-        put_digits(b, dx, x_digits);
-        put_digits(b, dy, y_digits);
-        put_bytes(records_, b);
-        ++at_.count;
+        const std::uint32_t bits = x_table.bits[dx + max_step] | y_table.bits[dy + max_step];
         at_.x += dx;
         at_.y += dy;
         at_.min_x = std::min(at_.min_x, at_.x);
         at_.max_x = std::max(at_.max_x, at_.x);
         at_.min_y = std::min(at_.min_y, at_.y);
         at_.max_y = std::max(at_.max_y, at_.y);
+        if (file_.size() < end_ + record_size) [[unlikely]] {
+            file_.resize(std::max(2 * file_.size(), end_ + first_room));
+        }
+        // The bytes last: a store through char might be to any member, which
+        // would then be read again.
+        char *b = file_.data() + end_;
+        end_ += record_size;
+        b[0] = static_cast<char>(bits & 0xFF);
+        b[1] = static_cast<char>((bits >> 8) & 0xFF);
+        b[2] = static_cast<char>(((bits >> 16) & 0xFF) | kind);
     }
 
     // What the records written say, for the header.
@@ -132,11 +163,14 @@ class DstEncoder final : public FormatEncoder {
         // The needle, in 0.1 mm, y up.
         std::int64_t x = 0, y = 0;
         std::int64_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;
-        std::int64_t count = 0, changes = 0;
+        std::int64_t changes = 0;
     };
 
     bool trims_;
-    std::string label_, records_;
+    std::string label_;
+    // The header's room, then the records written, then room for more.
+    std::string file_;
+    std::size_t end_ = header_size;
     Written at_;
 };
 

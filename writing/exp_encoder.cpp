@@ -1,5 +1,7 @@
 #include "writing/exp_encoder.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,13 +18,15 @@ class ExpEncoder final : public FormatEncoder {
     explicit ExpEncoder(bool trims) : trims_(trims) {}
 
     void begin(const EncodeFacts &) override {
-        bytes_.clear();
+        // Room for the records of a small file; a larger one grows it.
+        bytes_.assign(first_room, '\0');
+        end_ = 0;
         needle_ = Needle{};
         landed_ = true;
     }
 
     void record(const Record &r) override {
-        if (!moves_needle(r.kind)) {
+        if (!moves_needle(r.kind)) [[unlikely]] {
             if (r.kind == RecordKind::colour_change) {
                 command(colour_change_code, 0, 0);
             } else if (r.kind == RecordKind::trim && trims_) {
@@ -46,23 +50,44 @@ class ExpEncoder final : public FormatEncoder {
         each_step(dx, dy, max_step, [&](std::int64_t sx, std::int64_t sy) { pair(sx, sy); });
     }
 
-    std::string finish() override { return std::move(bytes_); }
+    std::string finish() override {
+        bytes_.resize(end_);
+        end_ = 0;
+        return std::move(bytes_);
+    }
 
   private:
+    static constexpr std::size_t first_room = 16384;
+
+    // Room for n more bytes, which the caller fills.
+    char *room(std::size_t n) {
+        if (bytes_.size() < end_ + n) [[unlikely]] {
+            bytes_.resize(std::max(2 * bytes_.size(), end_ + first_room));
+        }
+        char *b = bytes_.data() + end_;
+        end_ += n;
+        return b;
+    }
+
     // Two signed bytes: a stitch, or the last two of a command.
     void pair(std::int64_t a, std::int64_t b) {
-        bytes_ += static_cast<char>(a);
-        bytes_ += static_cast<char>(b);
+        char *p = room(2);
+        p[0] = static_cast<char>(a);
+        p[1] = static_cast<char>(b);
     }
 
     void command(unsigned char code, std::int64_t a, std::int64_t b) {
-        bytes_ += static_cast<char>(escape);
-        bytes_ += static_cast<char>(code);
-        pair(a, b);
+        char *p = room(4);
+        p[0] = static_cast<char>(escape);
+        p[1] = static_cast<char>(code);
+        p[2] = static_cast<char>(a);
+        p[3] = static_cast<char>(b);
     }
 
     bool trims_;
+    // The records written, then room for more.
     std::string bytes_;
+    std::size_t end_ = 0;
     Needle needle_; // y up
     // The needle has gone down since the last jump.
     bool landed_ = true;
