@@ -105,10 +105,6 @@ template <std::size_t n> void put_name(std::string &s, const char (&name)[n]) {
     s.append(name, n - 1);
 }
 
-unsigned char *bytes_of(std::string &s) {
-    return reinterpret_cast<unsigned char *>(s.data());
-}
-
 // The PEC thread (1 to 64) nearest to a colour, other than `avoid` (0 for
 // none), so that a change between two different colours stays a change.
 int nearest_thread(const PaletteEntry &colour, int avoid) {
@@ -275,6 +271,15 @@ class Scale {
     Axis x_, y_;
 };
 
+// Sets a pixel in the picture of the whole design and in that of its block,
+// where it has one.
+void set(Thumbnail &whole, Thumbnail *own, Pixel p) {
+    whole.set(p.x, p.y);
+    if (own != nullptr) {
+        own->set(p.x, p.y);
+    }
+}
+
 // Sets the pixels of a line from a to b, ends included, in the picture of
 // the whole design and in that of its block, where it has one.
 void draw(Thumbnail &whole, Thumbnail *own, Pixel a, Pixel b) {
@@ -315,6 +320,9 @@ class BrotherEncoder final : public FormatEncoder {
         // PEC file's signature before that, so that the file is not built
         // again around it.
         list_.skip(block_at() + pec::stitch_list_offset);
+        if (pes_) {
+            seg_.skip(objects_header_size());
+        }
     }
 
     void record(const Record &r) override {
@@ -352,11 +360,23 @@ class BrotherEncoder final : public FormatEncoder {
             std::memcpy(list_.data(), pec::pec_signature, pec::signature_size);
             return list_.take();
         }
-        std::string file = pes_objects(list_.size());
-        write_u32le(bytes_of(file) + pec::pec_offset_field,
-                    static_cast<std::uint32_t>(file.size()));
-        file.append(reinterpret_cast<const char *>(list_.data()), list_.size());
-        return file;
+        // The PES file is built in the buffer of its segments, after room
+        // left for what comes before them: only the block is copied.
+        const std::string header = objects_header(hoop_, objects_extent_, segments_);
+        std::memcpy(seg_.data(), header.data(), header.size());
+        seg_.room(2 + 4 * log_.size() + pec::no_more_blocks + list_.size());
+        seg_.put_u16(static_cast<std::uint16_t>(log_.size()));
+        for (const auto &[first, thread] : log_) {
+            seg_.put_u16(static_cast<std::uint16_t>(first));
+            seg_.put_u16(thread);
+        }
+        for (std::size_t k = 0; k < pec::no_more_blocks; ++k) {
+            seg_.put(0);
+        }
+        write_u32le(seg_.data() + pec::pec_offset_field, static_cast<std::uint32_t>(seg_.size()));
+        std::memcpy(seg_.data() + seg_.size(), list_.data(), list_.size());
+        seg_.skip(list_.size());
+        return seg_.take();
     }
 
   private:
@@ -425,7 +445,11 @@ class BrotherEncoder final : public FormatEncoder {
                       put_stitch_value(dx);
                       put_stitch_value(dy);
                       const Point from = advance(dx, dy);
-                      add_to_segment(pec::segment_stitches, from, at_);
+                      if (stitch_run_) {
+                          add_to_run(at_);
+                      } else {
+                          add_to_segment(pec::segment_stitches, from, at_);
+                      }
                   });
     }
 
@@ -439,6 +463,7 @@ class BrotherEncoder final : public FormatEncoder {
         ++changes_;
         ++block_;
         segment_closed_ = true;
+        stitch_run_ = false;
     }
 
     // The PES object's segments, written as they come: a run of stitches
@@ -466,15 +491,22 @@ class BrotherEncoder final : public FormatEncoder {
             jump_end_ = to;
             return;
         }
+        add_to_run(to);
+    }
+
+    // The next point of a run of stitches: nearly every stitch.
+    void add_to_run(Point to) {
         seg_.room(4);
         put_point(seg_.data() + seg_.size(), to);
         seg_.skip(4);
-        ++segment_points_;
         objects_extent_.take(to);
+        // A segment holds a count of its points in 16 bits.
+        stitch_run_ = ++segment_points_ < pec::most_segment_points;
     }
 
     void start_segment(std::uint16_t type, Point from) {
         close_segment();
+        stitch_run_ = false;
         if (segments_ == pec::most_segments) {
             segments_full_ = true;
             return;
@@ -494,6 +526,7 @@ class BrotherEncoder final : public FormatEncoder {
         segment_type_ = type;
         segment_points_ = 1;
         segment_closed_ = false;
+        stitch_run_ = type == pec::segment_stitches;
         // The colour log: the first segment of each thread in turn.
         if (log_.empty() || log_.back().second != thread) {
             log_.emplace_back(segments_, thread);
@@ -587,7 +620,13 @@ class BrotherEncoder final : public FormatEncoder {
                 from = scale.of(was);
             }
             const Pixel to = scale.of(at);
-            if (!drawn || to.x != from.x || to.y != from.y) {
+            if (!drawn) {
+                draw(images[0], own, from, to);
+            } else if (std::abs(to.x - from.x) <= 1 && std::abs(to.y - from.y) <= 1) {
+                // The line is its two ends, and the first is set: the same
+                // pixel, or the next, as nearly every stitch is.
+                set(images[0], own, to);
+            } else {
                 draw(images[0], own, from, to);
             }
             from = to;
@@ -596,19 +635,16 @@ class BrotherEncoder final : public FormatEncoder {
         return images;
     }
 
-    // The PES file up to its PEC block, the offset of the block left 0, with
-    // room for the block after it.
-    std::string pes_objects(std::size_t block_size) const {
-        std::string s;
-        s.reserve(pec::signature_size + 128 + seg_.size() + 4 * log_.size() + block_size);
-        s.append(pec::pes_signature, pec::signature_size);
+    // The PES file up to its segments, the offset of the block left 0: of
+    // the same size whatever it holds.
+    static std::string objects_header(PesHoop hoop, const Extent &e, std::size_t segments) {
+        std::string s(pec::pes_signature, pec::signature_size);
         put_u32le(s, 0);
-        put_u16le(s, hoop_ == PesHoop::mm_100_by_100 ? pec::hoop_100_by_100 : pec::hoop_130_by_180);
+        put_u16le(s, hoop == PesHoop::mm_100_by_100 ? pec::hoop_100_by_100 : pec::hoop_130_by_180);
         put_u16le(s, pec::settings);
         put_u16le(s, pec::object_count);
         put_bytes(s, pec::more_blocks);
         put_name(s, pec::emb_one);
-        const Extent &e = objects_extent_;
         // Where the transform puts them, twice, then the transform.
         for (int twice = 0; twice < 2; ++twice) {
             put_s16(s, e.min_x() + pec::transform_move);
@@ -626,17 +662,15 @@ class BrotherEncoder final : public FormatEncoder {
         put_s16(s, e.width());
         put_s16(s, e.height());
         s.append(pec::object_gap, '\0');
-        put_u16le(s, static_cast<std::uint16_t>(segments_));
+        put_u16le(s, static_cast<std::uint16_t>(segments));
         put_bytes(s, pec::more_blocks);
         put_name(s, pec::sew_seg);
-        put_bytes(s, seg_.data(), seg_.size());
-        put_u16le(s, static_cast<std::uint16_t>(log_.size()));
-        for (const auto &[first, thread] : log_) {
-            put_u16le(s, static_cast<std::uint16_t>(first));
-            put_u16le(s, thread);
-        }
-        s.append(pec::no_more_blocks, '\0');
         return s;
+    }
+
+    static std::size_t objects_header_size() {
+        static const std::size_t size = objects_header(PesHoop::mm_100_by_100, Extent{}, 0).size();
+        return size;
     }
 
     bool pes_;
@@ -659,6 +693,8 @@ class BrotherEncoder final : public FormatEncoder {
     std::size_t segments_ = 0;
     bool segments_full_ = false;
     bool segment_closed_ = false;
+    // The last segment is a run of stitches that takes the next.
+    bool stitch_run_ = false;
     std::uint16_t segment_type_ = 0;
     std::size_t segment_points_ = 0;
     std::size_t count_at_ = 0;
