@@ -582,6 +582,126 @@ TEST(PecEncoder, ADesignNarrowerThanTheAreaIsDrawnInItsMiddle) {
     }
 }
 
+// The pictures of stitches given in tenths of a millimetre, y up, drawn
+// plainly: each stitch's ends scaled into the area and rounded, and every
+// pixel of the line between them, into the picture of the whole and that of
+// its block.
+std::vector<std::string> drawn_plainly(const std::vector<Record> &tenths_records,
+                                       std::size_t blocks) {
+    std::int64_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    bool first = true;
+    for (const Record &r : tenths_records) {
+        if (moves_needle(r.kind)) {
+            min_x = first ? r.x : std::min<std::int64_t>(min_x, r.x);
+            max_x = first ? r.x : std::max<std::int64_t>(max_x, r.x);
+            min_y = first ? -r.y : std::min<std::int64_t>(min_y, -r.y);
+            max_y = first ? -r.y : std::max<std::int64_t>(max_y, -r.y);
+            first = false;
+        }
+    }
+    const std::int64_t w = max_x - min_x, h = max_y - min_y;
+    // Pixels per 0.1 mm, num / den: the smaller of 39 / w and 29 / h.
+    const bool by_width = 39 * h <= 29 * w;
+    const std::int64_t num = by_width ? 39 : 29, den = by_width ? std::max<std::int64_t>(w, 1) : h;
+    const auto scaled = [&](std::int64_t v, std::int64_t span, int from, int room) {
+        // v - span / 2 scaled, from the area's middle, to the nearest.
+        return from + static_cast<int>((2 * v * num - span * num + room * den + den) / (2 * den));
+    };
+    const std::string frame = framed();
+    std::vector<std::string> pictures(blocks + 1, frame);
+    const auto set = [&](std::size_t k, int x, int y) {
+        pictures[k][static_cast<std::size_t>(49 * y + x)] = '#';
+    };
+    std::size_t block = 0;
+    int at_x = 0, at_y = 0;
+    for (const Record &r : tenths_records) {
+        if (r.kind == RecordKind::colour_change) {
+            ++block;
+            continue;
+        }
+        int x = scaled(r.x - min_x, w, 4, 39), y = scaled(-r.y - min_y, h, 4, 29);
+        if (r.kind == RecordKind::stitch) {
+            const int to_x = x, to_y = y;
+            x = at_x;
+            y = at_y;
+            const int dx = std::abs(to_x - x), dy = -std::abs(to_y - y);
+            int err = dx + dy;
+            for (;;) {
+                set(0, x, y);
+                set(block + 1, x, y);
+                if (x == to_x && y == to_y) {
+                    break;
+                }
+                const int e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    x += x < to_x ? 1 : -1;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    y += y < to_y ? 1 : -1;
+                }
+            }
+        }
+        at_x = x;
+        at_y = y;
+    }
+    return pictures;
+}
+
+TEST(PecEncoder, ThePicturesAreEveryStitchDrawnEvenWhereStitchesShareAPixel) {
+    const auto s = [](std::int32_t x, std::int32_t y) { return stitch(x, y); };
+    const auto j = [](std::int32_t x, std::int32_t y) { return jump(x, y); };
+    const auto run = [](std::int32_t x, std::int32_t y, int n, std::int32_t dx, std::int32_t dy) {
+        std::vector<Record> out;
+        for (int k = 0; k < n; ++k) {
+            out.push_back(stitch(x + k * dx, y + (k % 2) * dy));
+        }
+        return out;
+    };
+    const auto joined = [](std::vector<std::vector<Record>> parts) {
+        std::vector<Record> out;
+        for (const auto &part : parts) {
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    const struct {
+        const char *name;
+        std::vector<Record> records; // in tenths of a millimetre
+    } cases[] = {
+        {"stitches that stay in a pixel",
+         joined({{j(-100, -80)}, run(-99, -80, 40, 1, 1), {s(100, 80)}})},
+        {"stitches a pixel apart", joined({{j(-100, 0)}, run(-100, 0, 40, 5, 6)})},
+        {"stitches two pixels apart", joined({{j(-100, 0)}, run(-100, 0, 20, 10, -11)})},
+        {"a change within a pixel",
+         {j(-50, -50), s(-49, -50), change(1), s(-48, -50), s(-48, -49), s(50, 50)}},
+        {"a move that lands in the pixel it left",
+         {j(-70, 10), s(-30, 10), j(-29, 11), s(-29, 12), s(70, -10)}},
+        {"a stitch that ends where it began", {j(-61, -37), s(-61, -37), s(67, 29)}},
+        {"lines of every slope in an odd extent",
+         {j(0, 0), s(67, 3), s(-61, -29), s(5, 31), s(-3, -29), j(67, -29), s(-61, 31), change(1),
+          s(67, 31), s(-61, -29), s(0, 0)}},
+        {"a design narrow and tall", {j(-2, -145), s(1, 145), s(2, -140), s(-2, 0)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Record> records = c.records;
+        for (Record &r : records) {
+            r.x = tenths(r.x);
+            r.y = tenths(r.y);
+        }
+        const std::vector<std::string> want = drawn_plainly(c.records, 2);
+        for (const Format &format : formats) {
+            SCOPED_TRACE(format.name);
+            const std::string file = encode(format, facts_of(records, pec_blocks({5, 2})), records);
+            for (std::size_t k = 0; k < want.size(); ++k) {
+                EXPECT_EQ(picture(file, k), want[k]) << "picture " << k;
+            }
+        }
+    }
+}
+
 TEST(PecEncoder, RecordsAreWrittenInTheirShortestFormAndMovesCarryTheirFlags) {
     // After a first move to the origin (90 00 90 00); y is given up and
     // written down.
