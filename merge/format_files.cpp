@@ -12,15 +12,30 @@
 
 namespace {
 
-// The records of a whole PCS hoop file, without its header and trailer.
-std::string_view records_of(std::string_view pcs_file) {
-    if (pcs_file.size() < pcs::merged_header_size + pcs::trailer_size) {
-        return {};
+// The records of a whole PCS hoop file, without its header and trailer,
+// decoded where each pass meets them: a file is bounded (65535 stitches),
+// but a copy of its records in another form would cost more to make than
+// to read again.
+class PcsRecords {
+  public:
+    explicit PcsRecords(std::string_view pcs_file) {
+        if (pcs_file.size() >= pcs::merged_header_size + pcs::trailer_size) {
+            first_ =
+                reinterpret_cast<const unsigned char *>(pcs_file.data()) + pcs::merged_header_size;
+            count_ =
+                (pcs_file.size() - pcs::merged_header_size - pcs::trailer_size) / pcs::record_size;
+        }
     }
-    const std::size_t n =
-        (pcs_file.size() - pcs::merged_header_size - pcs::trailer_size) / pcs::record_size;
-    return pcs_file.substr(pcs::merged_header_size, n * pcs::record_size);
-}
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Record operator[](std::size_t i) const {
+        return pcs::read_record(first_ + i * pcs::record_size);
+    }
+
+  private:
+    const unsigned char *first_ = nullptr;
+    std::size_t count_ = 0;
+};
 
 // The file's name as the formats' labels hold it: no folders, no extension.
 std::string label_of(const char *name) {
@@ -32,19 +47,16 @@ std::string label_of(const char *name) {
 // What the encoder is told before the records: the extent of every stitch
 // and jump, and each colour block's thread, the one the design asked for
 // where the PCS palette had no room for it.
-EncodeFacts facts_of(const HoopFile &hoop, std::string_view records) {
+EncodeFacts facts_of(const HoopFile &hoop, const PcsRecords &records) {
     EncodeFacts facts;
     facts.hoop = Hoop{hoop.hoop_width, hoop.hoop_height};
     facts.label = label_of(hoop.name);
     // A file sews in its first entry until a change says otherwise: the
     // first selection of entry 0 is no record.
-    EncodedThread in_force{};
-    if (!hoop.palette.empty()) {
-        in_force.colour = hoop.palette.front();
-    }
-    if (!hoop.threads.empty()) {
-        in_force.thread = hoop.threads.front();
-    }
+    static const DesignThread no_thread;
+    const PaletteEntry no_colour{};
+    const PaletteEntry *colour = hoop.palette.empty() ? &no_colour : &hoop.palette.front();
+    const DesignThread *thread = hoop.threads.empty() ? &no_thread : &hoop.threads.front();
     // The colours noted as wanted, by the change they were noted at, met in
     // file order as the changes are.
     std::vector<const WantedColour *> wanted;
@@ -55,21 +67,20 @@ EncodeFacts facts_of(const HoopFile &hoop, std::string_view records) {
               [](const WantedColour *a, const WantedColour *b) { return a->record < b->record; });
     std::size_t next_wanted = 0;
     bool sewn = false, pending = false;
-    const std::size_t n = records.size() / pcs::record_size;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Record r = pcs::read_record(reinterpret_cast<const unsigned char *>(records.data()) +
-                                          i * pcs::record_size);
+    std::int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record r = records[i];
         if (r.kind == RecordKind::colour_change) {
             while (next_wanted < wanted.size() && wanted[next_wanted]->record < i) {
                 ++next_wanted;
             }
             const std::size_t entry = r.colour;
             if (next_wanted < wanted.size() && wanted[next_wanted]->record == i) {
-                in_force = EncodedThread{wanted[next_wanted]->entry, wanted[next_wanted]->thread};
+                colour = &wanted[next_wanted]->entry;
+                thread = &wanted[next_wanted]->thread;
             } else {
-                in_force = EncodedThread{
-                    entry < hoop.palette.size() ? hoop.palette[entry] : PaletteEntry{},
-                    entry < hoop.threads.size() ? hoop.threads[entry] : DesignThread{}};
+                colour = entry < hoop.palette.size() ? &hoop.palette[entry] : &no_colour;
+                thread = entry < hoop.threads.size() ? &hoop.threads[entry] : &no_thread;
             }
             pending = true;
             continue;
@@ -79,19 +90,23 @@ EncodeFacts facts_of(const HoopFile &hoop, std::string_view records) {
         }
         // A change takes effect at the next stitch or jump: the first one
         // is the first block's thread, each after it begins a block.
-        const BoundingBox at{r.x, r.y, r.x, r.y};
         if (!sewn) {
-            facts.extent = at;
+            min_x = max_x = r.x;
+            min_y = max_y = r.y;
         }
+        min_x = std::min(min_x, r.x);
+        max_x = std::max(max_x, r.x);
+        min_y = std::min(min_y, r.y);
+        max_y = std::max(max_y, r.y);
         if (!sewn || pending) {
-            facts.blocks.push_back(in_force);
+            facts.blocks.push_back(EncodedThread{*colour, *thread});
         }
         sewn = true;
         pending = false;
-        take_in(facts.extent, at);
     }
+    facts.extent = BoundingBox{min_x, min_y, max_x, max_y};
     if (facts.blocks.empty()) {
-        facts.blocks.push_back(in_force);
+        facts.blocks.push_back(EncodedThread{*colour, *thread});
     }
     return facts;
 }
@@ -101,7 +116,7 @@ EncodeFacts facts_of(const HoopFile &hoop, std::string_view records) {
 // first, which no PCS file can say; never before the first stitch or jump,
 // where there is none to cut, nor before a design that begins where the one
 // before ended.
-std::vector<std::uint64_t> cuts_of(const HoopFile &hoop, std::string_view records) {
+std::vector<std::uint64_t> cuts_of(const HoopFile &hoop, const PcsRecords &records) {
     std::vector<std::uint64_t> starts;
     for (const RecordSpan &s : hoop.spans) {
         starts.push_back(s.first);
@@ -110,8 +125,7 @@ std::vector<std::uint64_t> cuts_of(const HoopFile &hoop, std::string_view record
     std::vector<std::uint64_t> cuts;
     std::size_t next_start = 0, next_trim = 0;
     bool sewn = false, design_due = false, trim_due = false;
-    const std::size_t n = records.size() / pcs::record_size;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
         while (next_start < starts.size() && starts[next_start] <= i) {
             design_due = sewn;
             ++next_start;
@@ -120,10 +134,7 @@ std::vector<std::uint64_t> cuts_of(const HoopFile &hoop, std::string_view record
             trim_due = sewn;
             ++next_trim;
         }
-        const RecordKind kind =
-            pcs::read_record(reinterpret_cast<const unsigned char *>(records.data()) +
-                             i * pcs::record_size)
-                .kind;
+        const RecordKind kind = records[i].kind;
         if (!moves_needle(kind)) {
             continue;
         }
@@ -140,7 +151,7 @@ std::vector<std::uint64_t> cuts_of(const HoopFile &hoop, std::string_view record
 // extent is at the origin, where the machines centre a design: each block
 // begun where its first stitch or jump is, the thread cut where the hoop
 // file says.
-std::string encoded(const HoopFile &hoop, std::string_view records, EncodeFacts facts,
+std::string encoded(const HoopFile &hoop, const PcsRecords &records, EncodeFacts facts,
                     FormatEncoder &encoder) {
     const std::int64_t mid_x = (std::int64_t{facts.extent.min_x} + facts.extent.max_x) / 2;
     const std::int64_t mid_y = (std::int64_t{facts.extent.min_y} + facts.extent.max_y) / 2;
@@ -149,10 +160,8 @@ std::string encoded(const HoopFile &hoop, std::string_view records, EncodeFacts 
     std::size_t next_cut = 0;
     bool sewn = false, pending = false;
     std::uint16_t block = 0;
-    const std::size_t n = records.size() / pcs::record_size;
-    for (std::size_t i = 0; i < n; ++i) {
-        Record r = pcs::read_record(reinterpret_cast<const unsigned char *>(records.data()) +
-                                    i * pcs::record_size);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Record r = records[i];
         if (r.kind == RecordKind::colour_change) {
             pending = sewn;
             continue;
@@ -201,7 +210,7 @@ void report_hoop_named(Report &console, const HoopFile &hoop, const EncodeFacts 
 bool hoop_in_format(Report &console, HoopFile &hoop, std::string_view pcs_file,
                     const RunSettings &settings, std::string &bytes) {
     const std::unique_ptr<FormatEncoder> encoder = encoder_for(settings.format);
-    const std::string_view records = records_of(pcs_file);
+    const PcsRecords records(pcs_file);
     if (encoder == nullptr || records.empty()) {
         report(console, "Cannot create file: %s\n", hoop.name);
         return false;

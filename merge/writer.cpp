@@ -29,7 +29,7 @@ template <class Visit> bool HoopWriter::each_written_block(Visit visit) {
     for (std::uint64_t left = records(); left > 0;) {
         const std::size_t n = left < per_block ? static_cast<std::size_t>(left) : per_block;
         const std::size_t bytes = n * size;
-        if (storage_.read_output_at(at, block, bytes) != bytes || !visit(block, n, at)) {
+        if (read_written_at(at, block, bytes) != bytes || !visit(block, n, at)) {
             return false;
         }
         at += bytes;
@@ -73,7 +73,11 @@ bool HoopWriter::stage_from_here() {
         }
         return false;
     }
-    storage_.discard_output();
+    if (in_format_) {
+        pcs_.clear();
+    } else {
+        storage_.discard_output();
+    }
     staged_ = true;
     return true;
 }
@@ -144,8 +148,14 @@ bool HoopWriter::flush() {
     if (buffered_ == 0) {
         return true;
     }
-    const bool ok = staged_ ? storage_.write_scratch(buffer_.get(), buffered_)
-                            : storage_.write_output(buffer_.get(), buffered_);
+    bool ok = true;
+    if (staged_) {
+        ok = storage_.write_scratch(buffer_.get(), buffered_);
+    } else if (in_format_) {
+        pcs_.append(reinterpret_cast<const char *>(buffer_.get()), buffered_);
+    } else {
+        ok = storage_.write_output(buffer_.get(), buffered_);
+    }
     output_flushed_ = output_flushed_ || !staged_;
     buffered_ = 0;
     if (!ok) {
@@ -216,11 +226,14 @@ bool HoopWriter::ensure_open() {
     if (!may_write()) {
         return false;
     }
-    if (!storage_.create_output(name_)) {
+    // A file of another format is made whole once its PCS form, held here,
+    // is complete; a PCS file is written as it goes.
+    if (in_format_) {
+        pcs_.clear();
+    } else if (!storage_.create_output(name_)) {
         fail();
         return false;
-    }
-    if (!in_format_) {
+    } else {
         storage_.will_read_back();
     }
     open_ = true;
@@ -283,7 +296,7 @@ int HoopWriter::select_colour(const PaletteEntry &entry, Change change,
 bool HoopWriter::shift_records(Offsets shift) {
     return each_written_block([&](unsigned char *block, std::size_t n, std::uint64_t at) {
         encoder_.shift(block, n, shift);
-        return storage_.write_output_at(at, block, n * encoder_.record_size());
+        return write_written_at(at, block, n * encoder_.record_size());
     });
 }
 
@@ -342,10 +355,10 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
         }
     }
     if (in_format_) {
-        std::string pcs;
-        if (!failed_ && !(pcs_file(end, in_block, pcs) && write_format(done, pcs)) && !failed_) {
+        if (!failed_ && !(pcs_file(end) && write_format(done, pcs_)) && !failed_) {
             fail();
         }
+        pcs_.clear();
     } else if (!failed_ && flush() && may_write() &&
                !((in_block ||
                   storage_.write_output_at(end.header_at, end.header.data(), end.header.size())) &&
@@ -362,22 +375,8 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
     return true;
 }
 
-bool HoopWriter::pcs_file(const HoopEnd &end, bool in_block, std::string &bytes) {
-    if (in_block) {
-        bytes.assign(reinterpret_cast<const char *>(buffer_.get()), buffered_);
-        buffered_ = 0;
-        return true;
-    }
-    if (!flush() ||
-        !storage_.write_output_at(end.header_at, end.header.data(), end.header.size())) {
-        return false;
-    }
-    // Bounded: a file holds at most 65535 stitches.
-    const std::uint64_t size =
-        header_size_ + records() * encoder_.record_size() + end.trailer.size();
-    bytes.resize(static_cast<std::size_t>(size));
-    return storage_.read_output_at(0, reinterpret_cast<unsigned char *>(bytes.data()),
-                                   bytes.size()) == bytes.size();
+bool HoopWriter::pcs_file(const HoopEnd &end) {
+    return flush() && write_written_at(end.header_at, end.header.data(), end.header.size());
 }
 
 bool HoopWriter::write_format(HoopFile &done, const std::string &pcs) {
@@ -386,23 +385,40 @@ bool HoopWriter::write_format(HoopFile &done, const std::string &pcs) {
         failed_ = true; // said by the call
         return false;
     }
-    // The PCS form was written where the file's bytes go: they start again.
-    if (output_flushed_) {
-        storage_.discard_output();
-        if (!storage_.create_output(name_)) {
-            return false;
-        }
-    }
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     if (!may_write()) {
         return false;
     }
-    if (!storage_.write_output(data, bytes.size()) || !storage_.commit_output()) {
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    if (!storage_.create_output(name_) || !storage_.write_output(data, bytes.size()) ||
+        !storage_.commit_output()) {
         return false;
     }
     return !keep_records_ ||
            storage_.keep_records(name_, reinterpret_cast<const unsigned char *>(pcs.data()),
                                  pcs.size());
+}
+
+std::size_t HoopWriter::read_written_at(std::uint64_t at, unsigned char *buf, std::size_t n) {
+    if (!in_format_) {
+        return storage_.read_output_at(at, buf, n);
+    }
+    if (at >= pcs_.size()) {
+        return 0;
+    }
+    const std::size_t got = std::min<std::size_t>(n, pcs_.size() - at);
+    std::memcpy(buf, pcs_.data() + at, got);
+    return got;
+}
+
+bool HoopWriter::write_written_at(std::uint64_t at, const unsigned char *data, std::size_t n) {
+    if (!in_format_) {
+        return storage_.write_output_at(at, data, n);
+    }
+    if (at > pcs_.size() || n > pcs_.size() - at) {
+        return false;
+    }
+    std::memcpy(pcs_.data() + at, data, n);
+    return true;
 }
 
 bool HoopWriter::write_again(StagedFile &staged) {
@@ -434,7 +450,9 @@ void HoopWriter::change_again(int index, const WantedColour *wanted) {
 void HoopWriter::abandon() {
     storage_.discard_scratch();
     if (open_) {
-        if (!staged_) {
+        if (in_format_) {
+            pcs_.clear();
+        } else if (!staged_) {
             storage_.discard_output();
         }
         open_ = false;

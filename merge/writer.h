@@ -210,8 +210,12 @@ class HoopWriter {
     void note_change(int index);
     bool stage_from_here();
     bool shift_records(Offsets shift);
-    // The whole PCS form of the finished file, its beginning filled in.
-    bool pcs_file(const HoopEnd &end, bool in_block, std::string &bytes);
+    // Completes the PCS form of the finished file: its beginning filled in.
+    bool pcs_file(const HoopEnd &end);
+    // What was written of the file so far, read and written again: the
+    // output, or the PCS form held for a file of another format.
+    std::size_t read_written_at(std::uint64_t at, unsigned char *buf, std::size_t n);
+    bool write_written_at(std::uint64_t at, const unsigned char *data, std::size_t n);
     // Writes the file in the run's format in place of its PCS form.
     bool write_format(HoopFile &done, const std::string &pcs);
     template <class Visit> bool each_written_block(Visit visit);
@@ -227,6 +231,8 @@ class HoopWriter {
     bool stage_files_ = false;
     FormatBytes in_format_;
     bool keep_records_ = false;
+    // The PCS form of a file of another format, bounded as a file is.
+    std::string pcs_;
     std::vector<std::uint64_t> trims_;
     // Offered for the next record, until the first one fixes them.
     const char *offered_name_ = nullptr;

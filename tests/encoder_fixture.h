@@ -339,6 +339,13 @@ std::vector<BlockRead> block_reads(const std::vector<Record> &records, Read read
     return reads;
 }
 
+// What a reader finds of a block where the format holds no colour: the
+// placeholder of its place.
+inline BlockRead placeholder_read(std::size_t block) {
+    const BlockThread t = placeholder_thread(block);
+    return BlockRead{t.colour, t.thread.name};
+}
+
 inline std::string text_of(const ThreadName &n) {
     return "'" + n.brand + "' '" + n.number + "' '" + n.name + "'";
 }

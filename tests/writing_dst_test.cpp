@@ -52,6 +52,20 @@ TEST(DstEncoder, TheFileMeansWhatTheRecordsSaid) {
     }
 }
 
+// Files of a few records to nearly as many as a hoop file holds: the file
+// is built in a buffer that grows on the way, and no record is lost or
+// moved where it does.
+TEST(DstEncoder, FilesOfEverySizeReadBackWhole) {
+    for (const int stitches : {1, 100, 5000, 30000, 65000}) {
+        const RoundTrip c{"rows", sequences::rows(stitches), sequences::rows(stitches)};
+        const std::vector<BlockRead> reads = block_reads(c.given, placeholder_read);
+        EXPECT_EQ(
+            first_mismatch(c.given, encoded::read_back("hoop.dst", encoded_dst(c)), reads, true),
+            "")
+            << stitches << " stitches";
+    }
+}
+
 // The header's fields by their codes, each value as written.
 std::map<std::string, std::string> header_fields(const std::string &bytes) {
     std::map<std::string, std::string> fields;

@@ -51,6 +51,20 @@ TEST(ExpEncoder, TheFileMeansWhatTheRecordsSaid) {
     }
 }
 
+// Files of a few records to nearly as many as a hoop file holds: the file
+// is built in a buffer that grows on the way, and no record is lost or
+// moved where it does.
+TEST(ExpEncoder, FilesOfEverySizeReadBackWhole) {
+    for (const int stitches : {1, 100, 5000, 30000, 65000}) {
+        const std::vector<Record> records = sequences::rows(stitches);
+        const std::vector<BlockRead> reads = block_reads(records, placeholder_read);
+        EXPECT_EQ(first_mismatch(records, encoded::read_back("hoop.exp", encoded_exp(records)),
+                                 reads, true),
+                  "")
+            << stitches << " stitches";
+    }
+}
+
 // What a reader may check: records of two bytes, or four behind 80 and a
 // command machines know, a trim's last two being 07 00.
 TEST(ExpEncoder, EveryCommandIsOneMachinesKnow) {

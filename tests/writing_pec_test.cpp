@@ -225,6 +225,24 @@ TEST(PecEncoder, RecordsReadBackAtTheirPlacesInTheirBlocks) {
     }
 }
 
+// Files of a few records to nearly as many as a hoop file holds: the file
+// is built in buffers that grow on the way, and no record is lost or moved
+// where they do.
+TEST(PecEncoder, FilesOfEverySizeReadBackWhole) {
+    for (const Format &format : formats) {
+        for (const int stitches : {1, 100, 5000, 30000, 65000}) {
+            SCOPED_TRACE(std::string(format.name) + ": " + std::to_string(stitches));
+            std::vector<Record> records = sequences::rows(stitches);
+            // A file begins with a move from the origin to its first stitch.
+            records.insert(records.begin(), jump(records.front().x, records.front().y));
+            const std::string file = encode(format, facts_of(records, pec_blocks({5})), records);
+            const encoded::ReadBack back = encoded::read_back(format.name, file);
+            ASSERT_TRUE(back.read) << back.report;
+            expect_same_way(way(records), way(sewn(back).records));
+        }
+    }
+}
+
 TEST(PecEncoder, EachBlockTakesTheNearestThreadAndAChangeStaysAChange) {
     const struct {
         const char *name;
