@@ -218,6 +218,7 @@ bool hoop_in_format(Report &console, HoopFile &hoop, std::string_view pcs_file,
     const EncodeFacts facts = facts_of(hoop, records);
     report_hoop_named(console, hoop, facts, settings.format);
     hoop.trims = settings.trims ? cuts_of(hoop, records) : std::vector<std::uint64_t>{};
+    hoop.machine = machine_threads(settings.format, facts.blocks);
     bytes = encoded(hoop, records, facts, *encoder);
     return true;
 }

@@ -74,6 +74,9 @@ struct HoopFile {
     // Where a design cut the thread, or the tool did: each trim comes
     // before the record it names, in file order. A PCS file keeps none.
     std::vector<std::uint64_t> trims;
+    // What the machine shows for each colour block, in sewing order, where
+    // the file's format names threads by a maker's chart; empty otherwise.
+    std::vector<MachineThread> machine;
     // The hoop in force when it was finished; height 0 when none was given.
     std::int32_t hoop_width, hoop_height;
     std::int32_t stitches = 0, palette_count = 0;

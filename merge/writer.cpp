@@ -338,6 +338,7 @@ bool HoopWriter::finish(bool center, HoopFile &done, bool &finished) {
                     std::move(spans_),
                     palette_.take_wanted(),
                     std::move(trims_),
+                    {},
                     hoop_width_,
                     hoop_height_};
     designs_.clear();

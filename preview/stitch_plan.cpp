@@ -58,6 +58,32 @@ std::string thread_text(const PaletteEntry &colour, const DesignThread &thread) 
     return text;
 }
 
+std::string stop_thread_text(const HoopFile &hoop, const PaletteEntry &entry, const Stop &stop) {
+    return stop.wanted != nullptr ? thread_text(stop.wanted->entry, stop.wanted->thread)
+                                  : thread_text(entry, entry_thread(hoop, stop.colour));
+}
+
+std::string machine_shows(const HoopFile &hoop, const Stop &stop) {
+    if (stop.machine == nullptr || stop.machine->thread == nullptr) {
+        return {};
+    }
+    const ChartThread &t = *stop.machine->thread;
+    const std::string shown = name_text(chart_name(t, stop.machine->brand));
+    const DesignThread &wanted =
+        stop.wanted != nullptr ? stop.wanted->thread : entry_thread(hoop, stop.colour);
+    static const PaletteEntry none{};
+    const PaletteEntry &colour =
+        stop.wanted != nullptr ? stop.wanted->entry
+        : stop.colour >= 0 && static_cast<std::size_t>(stop.colour) < hoop.palette.size()
+            ? hoop.palette[static_cast<std::size_t>(stop.colour)]
+            : none;
+    // The design's own thread is the machine's: nothing to tell apart.
+    if (same_colour(colour, t.colour) && name_text(wanted.name) == shown) {
+        return {};
+    }
+    return shown;
+}
+
 const DesignThread &entry_thread(const HoopFile &hoop, int entry) {
     static const DesignThread none;
     return entry >= 0 && static_cast<std::size_t>(entry) < hoop.threads.size()
@@ -160,6 +186,9 @@ bool summarise(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Su
         s.changes += stop.changed;
         if (++s.stops <= listed_stops_limit) {
             s.listed_wanted += stop.wanted != nullptr;
+            const std::string shows = machine_shows(hoop, stop);
+            s.listed_machine +=
+                shows.empty() ? 0 : wrapped("the machine shows " + shows, stop_text_room()).size();
             // The colour itself is written as seven characters, whichever it is.
             const std::string thread =
                 stop.wanted != nullptr

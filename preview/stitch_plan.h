@@ -29,6 +29,9 @@ struct Stop {
     // It starts at a thread change: a colour change after the file's first
     // stitch. One before it only selects the first thread.
     bool changed = false;
+    // What the machine shows for it, where the file's format names threads
+    // by a maker's chart; null otherwise, and for a stop that sews nothing.
+    const MachineThread *machine = nullptr;
 };
 
 // The colour the design asked for at a colour change, for changes in file order.
@@ -110,6 +113,13 @@ std::string shown_name(const MergedDesign &d);
 std::string thread_text(const PaletteEntry &colour, const DesignThread &thread);
 // The thread of a hoop's palette entry.
 const DesignThread &entry_thread(const HoopFile &hoop, int entry);
+// The thread to put on for a stop: the one the design wanted where the
+// palette was full, else its entry's.
+std::string stop_thread_text(const HoopFile &hoop, const PaletteEntry &entry, const Stop &stop);
+// The thread the machine shows for a stop, in words ("Brother 5 Red"),
+// where it is not the thread to put on; empty where the machine shows that
+// one, the design's colour, or none.
+std::string machine_shows(const HoopFile &hoop, const Stop &stop);
 
 // Every thread the run sews, once, with the hoops it is sewn in: what to
 // take out before starting. A thread is one by its name where it has one,
@@ -144,10 +154,19 @@ bool each_stop(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Vi
     Stop stop{0, 0, finder.owner(0), nullptr, 0, false};
     const MergedDesign *last = stop.design;
     bool first = true, sewn_any = false;
+    // Each stop that sews is the next colour block of the file.
+    std::size_t block = 0;
+    auto close = [&](Stop &s) {
+        if (s.stitches > 0 && block < hoop.machine.size()) {
+            s.machine = &hoop.machine[block];
+        }
+        block += s.stitches > 0 ? 1 : 0;
+        visit(s);
+    };
     const bool ok = each_record(in, stitches, [&](const StitchRecord &r) {
         if (r.command == pcs::command_colour_change) {
             if (!first || stop.stitches > 0) {
-                visit(stop);
+                close(stop);
             }
             stop = Stop{changed_colour(r, stop.colour),
                         0,
@@ -174,7 +193,7 @@ bool each_stop(const HoopFile &hoop, InputStream &in, std::uint32_t stitches, Vi
         ++record;
     });
     if (ok && (!first || stop.stitches > 0)) {
-        visit(stop);
+        close(stop);
     }
     return ok;
 }
@@ -186,7 +205,10 @@ struct Summary {
     std::uint64_t stops = 0;
     std::uint64_t changes = 0;       // thread changes: stops after the first
     std::uint64_t listed_wanted = 0; // listed stops that show another thread
-    std::uint64_t listed_lines = 0;  // lines more that listed stops' threads take
+    // The lines that say, of listed stops, which other thread of its maker's
+    // chart the machine shows.
+    std::uint64_t listed_machine = 0;
+    std::uint64_t listed_lines = 0; // lines more that listed stops' threads take
     bool have_stitch = false;
     std::int64_t first_x = 0, first_y = 0, last_x = 0, last_y = 0;
     int designs = 0;

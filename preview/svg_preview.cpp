@@ -305,7 +305,7 @@ bool list_stops(Storage &storage, unsigned char *block, const HoopFile &hoop,
             hoop, in, header.stitches,
             [&](const preview::Stop &s) {
                 rows.push_back(StopRow{s.colour, header.palette[s.colour], s.wanted, s.design,
-                                       s.other_designs, s.stitches});
+                                       s.other_designs, s.stitches, machine_shows(hoop, s)});
             },
             [&](const StitchRecord &r, int, bool cut) {
                 if (cut) {

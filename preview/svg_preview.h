@@ -42,6 +42,9 @@ struct StopRow {
     const WantedColour *wanted; // the thread the design asked for, if another
     const MergedDesign *design;
     std::uint32_t other_designs, stitches;
+    // The thread the machine shows where it is not the one to put on, in
+    // words; empty otherwise.
+    std::string machine;
 };
 // Every stop of the file in order, and the jumps a person cuts in it; false
 // when it cannot be read back.

@@ -94,8 +94,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     svg.format("<text class=\"jumps\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">Jumps to cut: %s, %s in "
                "all (moves over 3 mm, drawn dashed: %s, so each is cut by hand)</text>\n",
                x, y + text_font, grouped(s.jumps.count).c_str(),
-               length_text(s.jumps.length).c_str(),
-               pcs ? "PCS cannot trim" : "the machine does not trim them");
+               length_text(s.jumps.length).c_str(), pcs ? "PCS cannot trim" : "not trimmed");
     y += row_height + mm;
 
     // The spools first, so that a person takes them out before starting:
@@ -196,6 +195,19 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                        tx + stop_colour_x, ty + text_font, colour_of(stop.wanted->entry).c_str(),
                        stop.colour, colour_of(palette[stop.colour]).c_str());
         }
+        const std::string shows = machine_shows(hoop, stop);
+        if (!shows.empty()) {
+            // The machine's screen names its own nearest thread: the user
+            // puts on the one above whatever it says.
+            for (const std::string &line :
+                 wrapped("the machine shows " + shows, stop_text_room())) {
+                ty += row_height;
+                svg.format("<text class=\"machine\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">",
+                           tx + stop_colour_x, ty + text_font);
+                svg.text(escape_xml(isolated(line)));
+                svg.text("</text>\n");
+            }
+        }
         svg.text("</g>\n");
     };
     const bool ok =
@@ -213,7 +225,8 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
 std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools,
                           const std::vector<std::string> &notes) {
     const std::uint64_t listed = std::min(s.stops, listed_stops_limit) + s.listed_wanted +
-                                 s.listed_lines + (s.stops > listed_stops_limit ? 1 : 0);
+                                 s.listed_machine + s.listed_lines +
+                                 (s.stops > listed_stops_limit ? 1 : 0);
     std::uint64_t spool_lines = 0;
     for (const Spool &spool : spools) {
         spool_lines += wrapped(thread_text(spool.colour, spool.thread), spool_text_room()).size();

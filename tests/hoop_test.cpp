@@ -180,7 +180,7 @@ TEST(Hoop, CopiesAreNumberedByTheNameShownAcrossTheRun) {
     for (const Case &c : cases) {
         std::vector<HoopFile> hoops;
         for (const File &f : c.files) {
-            HoopFile hoop{"h.pcs", static_cast<int>(hoops.size() + 1), {}, {}, {}, {}, 0, 0};
+            HoopFile hoop{"h.pcs", static_cast<int>(hoops.size() + 1), {}, {}, {}, {}, {}, 0, 0};
             for (const char *path : f.paths) {
                 hoop.designs.push_back(MergedDesign{path, true, {}, 0, 0});
             }

@@ -391,7 +391,9 @@ TEST(OutputFormats, ADesignsOwnTrimsAreKeptWhereTheFormatCuts) {
             const std::string sheet = run.file("p.svg");
             const std::string jumps = c.cuts == 0 ? "Jumps to cut: 1," : "Jumps to cut: 0,";
             EXPECT_NE(sheet.find(jumps), std::string::npos) << where;
-            EXPECT_NE(sheet.find("the machine does not trim them"), std::string::npos) << where;
+            EXPECT_NE(sheet.find("drawn dashed: not trimmed, so each is cut by hand"),
+                      std::string::npos)
+                << where;
         }
     }
     // A PCS file cannot cut: the trim is left out, said, and its move cut by hand.
@@ -446,6 +448,59 @@ TEST(OutputFormats, ThePartsOfASplitCutTheThreadBeforeEachMoveOfTheirOwn) {
                                    [](const Record &r) { return r.kind == RecordKind::jump; });
         }
         EXPECT_GT(moves, 0u) << first;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The machine's lines of a sheet: what it shows where its maker's chart
+// names another thread than the one to put on.
+std::vector<std::string> machine_lines(const std::string &sheet) {
+    std::vector<std::string> lines;
+    const std::string mark = "class=\"machine\"";
+    for (std::size_t at = sheet.find(mark); at != std::string::npos;
+         at = sheet.find(mark, at + 1)) {
+        const std::size_t from = sheet.find('>', at) + 1;
+        std::string line = sheet.substr(from, sheet.find('<', from) - from);
+        // Without the marks that keep a name's direction its own.
+        for (const std::string isolate : {"\xE2\x81\xA8", "\xE2\x81\xA9"}) {
+            for (std::size_t k; (k = line.find(isolate)) != std::string::npos;) {
+                line.erase(k, isolate.size());
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Where the machine names each colour by its maker's chart, the sheet says
+// beside the thread to put on which thread the machine will show, unless
+// the design asked for that very thread; where the machine shows the
+// design's colours, or none, it says nothing of it.
+TEST(OutputFormats, TheSheetSaysWhichThreadTheMachineShows) {
+    const struct {
+        const char *first;
+        std::vector<std::string> lines; // of the star's two colours, then the sun's
+    } cases[] = {
+        {"out.pes", {"the machine shows Brother Red", "the machine shows Brother Harvest", "Gold"}},
+        {"out.pec", {"the machine shows Brother Red", "the machine shows Brother Harvest", "Gold"}},
+        // Janome's chart names even the sun's Brother threads otherwise.
+        {"out.jef",
+         {"the machine shows Janome 244", "Cardinal Red", "the machine shows Janome 239",
+          "Sunflower", "the machine shows Janome 204 Yellow", "the machine shows Janome 274",
+          "Tangerine"}},
+        {"out.vp3", {}},
+        {"out.dst", {}},
+        {"out.exp", {}},
+        {"out.pcs", {}},
+    };
+    for (const auto &c : cases) {
+        const RunResult run = run_tool(
+            designs(), {"--hoop=100x100", "-o", c.first, "--preview=p.svg", "star.pcs", "sun.pes"});
+        ASSERT_EQ(run.status, 0) << c.first << "\n" << run.out;
+        EXPECT_EQ(machine_lines(run.file("p.svg")), c.lines) << c.first;
     }
 }
 

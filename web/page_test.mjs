@@ -398,6 +398,13 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
         const picture = await download("#download-preview");
         assert.equal(picture.name, "hoop.svg", machine);
         assert.deepEqual(picture.bytes, cli.read("hoop.svg"), machine);
+        // Where the machine names colours by its maker's chart, the thread
+        // table says what its screen will call the thread to put on.
+        const screens = await page.$$eval("#thread-order tbody tr", (rows) =>
+            rows.map((r) => r.textContent).filter((t) => t.includes("the machine's screen calls it")));
+        const named = { pes: "Brother", pec: "Brother", jef: "Janome" }[machine];
+        assert.equal(screens.length > 0, named !== undefined, machine);
+        assert.ok(screens.every((t) => t.includes(`calls it ${named} `)), `${machine}: ${screens}`);
       }
       // Kept with the work, as every setting: back after a reload.
       const kept = () => page.evaluate(() => Number(document.body.dataset.kept || 0));

@@ -448,3 +448,13 @@ test("machines: each one's hoops are the tool's named hoops, of the same sizes",
   assert.equal(machines.reading("brother-5x7").note, "Brother 5 \u00d7 7 in (130 \u00d7 180 mm)");
   assert.equal(machines.reading("100x100"), null);
 });
+
+test("report: a stop's thread, and the one the machine shows where it differs", () => {
+  const shown = report.stop("stop\t1\t2\t#c81e28\t0\t0\t61\t-\t#c81e28, no thread named\t" +
+                            "Brother Red");
+  assert.equal(shown.thread, "#c81e28, no thread named");
+  assert.equal(shown.machine, "Brother Red");
+  assert.equal(report.stop("stop\t1\t2\t#c81e28\t0\t0\t61\t-\tBrother Red\t-").machine, null);
+  // A line from before the field: no machine's thread.
+  assert.equal(report.stop("stop\t1\t0\t#ff0000\t0\t0\t5\t-").machine, null);
+});

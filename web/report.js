@@ -79,7 +79,7 @@ const hoopjoinReport = (() => {
     const f = line.split("\t");
     return { hoop: +f[1], index: +f[2], colour: f[3], design: f[4] === "-" ? null : +f[4],
              others: +f[5], stitches: +f[6], wanted: f[7] === "-" ? null : f[7],
-             thread: f[8] || f[3] };
+             thread: f[8] || f[3], machine: f[9] && f[9] !== "-" ? f[9] : null };
   }
 
   const formatNames = { pcs: "PCS", dst: "DST", exp: "EXP", jef: "JEF", pes: "PES", pec: "PEC",

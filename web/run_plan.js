@@ -103,6 +103,9 @@ const hoopjoinPlan = (() => {
             : `, ${designName(s.design)}${s.others > 0 ? ` and ${s.others} more` : ""}`;
         lines.push(`  ${words.number(s.number)}. ${s.thread}${design}: ` +
                    words.plural(s.stitches, "stitch", "stitches"));
+        if (s.machine) {
+          lines.push(`     the machine shows ${s.machine}`);
+        }
       }
       return lines.join("\r\n") + "\r\n";
     }

@@ -42,6 +42,14 @@ const hoopjoinThreads = (() => {
             `${s.index} (${s.colour}) here: put on this thread all the same`;
         thread.append(wanted);
       }
+      if (s.machine) {
+        const shown = document.createElement("span");
+        shown.className = "wanted";
+        // The machine names its own nearest thread; the one to buy is above.
+        shown.textContent = `the machine's screen calls it ${s.machine}: put on this thread ` +
+            "all the same";
+        thread.append(shown);
+      }
       const design = cell(undefined);
       if (s.design !== null) {
         const name = document.createElement("bdi");

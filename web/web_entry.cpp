@@ -107,7 +107,8 @@ std::string describe(RunServices &services, const RunResults &run) {
             line(out, {"stop", n, std::to_string(s.colour), colour_of(s.entry),
                        s.design != nullptr ? std::to_string(s.design->ordinal) : "-",
                        std::to_string(s.other_designs), std::to_string(s.stitches),
-                       s.wanted != nullptr ? colour_of(s.wanted->entry) : "-", thread});
+                       s.wanted != nullptr ? colour_of(s.wanted->entry) : "-", thread,
+                       s.machine.empty() ? "-" : s.machine});
         }
     }
     for (const preview::Spool &s : preview::spools_of(run.hoops)) {

@@ -32,6 +32,21 @@ std::string_view extension_of(std::string_view name) {
     return name.substr(dot);
 }
 
+std::vector<MachineThread> machine_threads(OutputFormat format,
+                                           const std::vector<EncodedThread> &blocks) {
+    std::vector<MachineThread> shown;
+    if (format == OutputFormat::pes || format == OutputFormat::pec) {
+        for (const unsigned char n : pec_block_threads(blocks)) {
+            shown.push_back(MachineThread{pec_thread(n), "Brother"});
+        }
+    } else if (format == OutputFormat::jef) {
+        for (const std::int32_t n : janome_block_numbers(blocks)) {
+            shown.push_back(MachineThread{jef_thread(n), "Janome"});
+        }
+    }
+    return shown;
+}
+
 std::unique_ptr<FormatEncoder> encoder_for(OutputFormat format) {
     switch (format) {
     case OutputFormat::dst:

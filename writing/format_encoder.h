@@ -66,3 +66,32 @@ class FormatEncoder {
 // The encoder of a format other than PCS, whose files the merge writes
 // itself; null for PCS.
 std::unique_ptr<FormatEncoder> encoder_for(OutputFormat format);
+
+// Each colour block's thread of a maker's chart, by `nearest(colour,
+// avoid)`: the nearest, the same again for a stop (a block of the colour
+// before it), and never the thread before for a colour that differs from
+// it, or the change would not show on the machine. `none`: what the first
+// block avoids.
+template <class Nearest>
+std::vector<int> chart_threads(const std::vector<EncodedThread> &blocks, Nearest nearest,
+                               int none) {
+    std::vector<int> threads;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const bool stop = k > 0 && same_colour(blocks[k].colour, blocks[k - 1].colour);
+        threads.push_back(stop ? threads.back()
+                               : nearest(blocks[k].colour, k > 0 ? threads.back() : none));
+    }
+    return threads;
+}
+
+// The thread a machine shows for a colour block, where its format names
+// threads by a maker's chart.
+struct MachineThread {
+    const ChartThread *thread = nullptr;
+    const char *brand = "";
+};
+// Each block's, as the format's encoder names them: PES and PEC the nearest
+// of Brother's 64, JEF the nearest Janome number. Empty for a format whose
+// machines show the design's own colours (PCS, VP3) or none (DST, EXP).
+std::vector<MachineThread> machine_threads(OutputFormat format,
+                                           const std::vector<EncodedThread> &blocks);

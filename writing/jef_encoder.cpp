@@ -243,6 +243,11 @@ class JefEncoder final : public FormatEncoder {
 
 } // namespace
 
+std::vector<std::int32_t> janome_block_numbers(const std::vector<EncodedThread> &blocks) {
+    const std::vector<int> n = chart_threads(blocks, janome_number, jef::stop_thread);
+    return std::vector<std::int32_t>(n.begin(), n.end());
+}
+
 JefHoop jef_hoop(const BoundingBox &extent) {
     return hoop_of(extents_of(extent));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "plan/box.h"
 #include "writing/format_encoder.h"
@@ -21,6 +22,10 @@ struct JefHoop {
     bool held;
 };
 JefHoop jef_hoop(const BoundingBox &extent);
+
+// Each colour block's Janome thread number as the machine shows it: a
+// stop's is the thread in force (the file's table gives it 0).
+std::vector<std::int32_t> janome_block_numbers(const std::vector<EncodedThread> &blocks);
 
 // `date`: when the file was made, YYYYMMDDHHMMSS; anything else is written
 // as the fixed date.

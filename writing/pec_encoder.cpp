@@ -118,21 +118,6 @@ int nearest_thread(const PaletteEntry &colour, int avoid) {
     return chart.nearest(colour, avoid - 1) + 1;
 }
 
-// Each colour block's PEC thread: the nearest, the same again for a stop,
-// and never the thread before for a colour that differs from it.
-std::vector<unsigned char> block_threads(const std::vector<EncodedThread> &blocks) {
-    std::vector<unsigned char> threads;
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
-        if (k > 0 && same_colour(blocks[k].colour, blocks[k - 1].colour)) {
-            threads.push_back(threads.back());
-        } else {
-            threads.push_back(static_cast<unsigned char>(
-                nearest_thread(blocks[k].colour, k > 0 ? threads.back() : 0)));
-        }
-    }
-    return threads;
-}
-
 // The label field: printable ASCII only, cut to its size, space padded.
 std::string label_field(const std::string &label) {
     std::string out;
@@ -314,7 +299,7 @@ class BrotherEncoder final : public FormatEncoder {
     void begin(const EncodeFacts &facts) override {
         *this = BrotherEncoder(pes_);
         label_ = label_field(facts.label);
-        threads_ = block_threads(facts.blocks);
+        threads_ = pec_block_threads(facts.blocks);
         hoop_ = pes_hoop_for(facts.extent).hoop;
         // The list is written after the room its header will take, and a
         // PEC file's signature before that, so that the file is not built
@@ -704,6 +689,14 @@ class BrotherEncoder final : public FormatEncoder {
 };
 
 } // namespace
+
+std::vector<unsigned char> pec_block_threads(const std::vector<EncodedThread> &blocks) {
+    std::vector<unsigned char> threads;
+    for (const int n : chart_threads(blocks, nearest_thread, 0)) {
+        threads.push_back(static_cast<unsigned char>(n));
+    }
+    return threads;
+}
 
 PesHoopChoice pes_hoop_for(const BoundingBox &extent) {
     constexpr std::int64_t mm = pcs::units_per_mm;

@@ -5,12 +5,16 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "plan/box.h"
 #include "writing/format_encoder.h"
 
 std::unique_ptr<FormatEncoder> make_pec_encoder();
 std::unique_ptr<FormatEncoder> make_pes_encoder();
+
+// Each colour block's PEC thread (1 to 64), as the files name them.
+std::vector<unsigned char> pec_block_threads(const std::vector<EncodedThread> &blocks);
 
 // The hoop a version 1 PES file names: it can say 100 x 100 or 130 x 180 mm
 // (width by height) and nothing else.
