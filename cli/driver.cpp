@@ -234,6 +234,8 @@ bool expand_argument_files(RunServices &services, int argc, const char *const *a
                        text)) {
             return false;
         }
+        // The user's own list: no file of the run may take its place.
+        guard_name(services.designs, services.storage, arg + 1, "the list of arguments");
         for (std::size_t at = 0; at <= text.size();) {
             std::size_t end = text.find('\n', at);
             end = end == std::string::npos ? text.size() : end;
@@ -459,7 +461,7 @@ int read_command_line(RunServices &services, int given_argc, const char *const *
     guard_designs(services.designs, services.storage, argc, argv);
     if (long_options.threads != nullptr) {
         // The user's own file: no output may take its place.
-        guard_name(services.designs, services.storage, long_options.threads);
+        guard_name(services.designs, services.storage, long_options.threads, "the thread chart");
         if (!read_thread_chart(services.storage, console, services.input, long_options.threads,
                                services.chart)) {
             return 1;

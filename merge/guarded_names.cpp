@@ -4,6 +4,11 @@ void guard_name(GuardedNames &guarded, Storage &storage, const char *path) {
     guard_name(guarded, path, storage.identify(path));
 }
 
+void guard_name(GuardedNames &guarded, Storage &storage, const char *path, const char *kind) {
+    guard_name(guarded, storage, path);
+    guarded.kinds.emplace(path, kind);
+}
+
 void guard_name(GuardedNames &guarded, const char *path, const FileIdentity &id) {
     guarded.names.insert(path);
     ++guarded.added;
@@ -49,6 +54,8 @@ std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char
     return {};
 }
 
-std::string refusal_for_design(const char *design) {
-    return std::string("it is the design ") + design + " named on the command line";
+std::string refusal_for(const GuardedNames &guarded, const std::string &name) {
+    const auto kind = guarded.kinds.find(name);
+    return "it is " + (kind != guarded.kinds.end() ? kind->second : std::string("the design")) +
+           " " + name + " named on the command line";
 }

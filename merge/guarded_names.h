@@ -18,9 +18,14 @@ struct GuardedNames {
     // How many names were guarded: a check made before is still good while
     // this stays the same and the disk is left alone.
     std::size_t added = 0;
+    // What a name is where it is not a design: "the list of arguments".
+    std::unordered_map<std::string, std::string> kinds;
 };
 
 void guard_name(GuardedNames &guarded, Storage &storage, const char *path);
+// A name the user gave that is not a design, said as `kind` where a file
+// of the run would take its place.
+void guard_name(GuardedNames &guarded, Storage &storage, const char *path, const char *kind);
 // The same, with what the storage says of `path` already asked.
 void guard_name(GuardedNames &guarded, const char *path, const FileIdentity &id);
 // The guarded name that writing `path` would write over, as it was given;
@@ -33,5 +38,6 @@ std::string guarded_by(const GuardedNames &guarded, Storage &storage, const char
 inline bool is_guarded(const GuardedNames &guarded, Storage &storage, const char *path) {
     return !guarded_by(guarded, storage, path).empty();
 }
-// Why a file may not be written: it would replace a design of the run.
-std::string refusal_for_design(const char *design);
+// Why a file may not be written: it would replace `name`, guarded in
+// `guarded` as a design of the run or as what else it is.
+std::string refusal_for(const GuardedNames &guarded, const std::string &name);

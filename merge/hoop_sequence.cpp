@@ -3,8 +3,8 @@
 #include "merge/format_files.h"
 
 HoopSequence::HoopSequence(RunServices &services, const RunSettings &settings, RunResults &results)
-    : writer(services.storage, services.console, services.designs), services_(services),
-      settings_(settings), results_(results) {
+    : writer(services.storage, services.console, services.designs, services.outputs),
+      services_(services), settings_(settings), results_(results) {
     if (settings.format != OutputFormat::pcs) {
         // The threads are named before the file is encoded: some formats
         // hold their names.

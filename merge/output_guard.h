@@ -13,9 +13,10 @@
 
 class OutputGuard {
   public:
-    // `designs`: the names no merged file may take the place of.
-    OutputGuard(Storage &storage, const GuardedNames &designs)
-        : storage_(storage), guarded_(designs) {}
+    // `designs`: the names no merged file may take the place of; `outputs`:
+    // the run's merged files so far, none of which another may be.
+    OutputGuard(Storage &storage, const GuardedNames &designs, const GuardedNames &outputs)
+        : storage_(storage), guarded_(designs), outputs_(outputs) {}
 
     // Why `name` may not be written; empty when it may.
     std::string refusal(const char *name);
@@ -26,9 +27,9 @@ class OutputGuard {
 
   private:
     Storage &storage_;
-    const GuardedNames &guarded_;
+    const GuardedNames &guarded_, &outputs_;
     FileIdentity id_;
     std::string name_;
-    std::size_t added_ = 0;
+    std::size_t added_ = 0, outputs_added_ = 0;
     bool checked_ = false;
 };

@@ -8,8 +8,9 @@
 #include "plan/centre.h"
 #include "plan/jumps.h"
 
-HoopWriter::HoopWriter(Storage &storage, Report &console, const GuardedNames &designs)
-    : storage_(storage), console_(console), guard_(storage, designs) {}
+HoopWriter::HoopWriter(Storage &storage, Report &console, const GuardedNames &designs,
+                       const GuardedNames &outputs)
+    : storage_(storage), console_(console), guard_(storage, designs, outputs) {}
 
 void HoopWriter::stage_every_file(bool staged) {
     stage_files_ = staged;

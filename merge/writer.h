@@ -48,8 +48,10 @@ using FormatBytes =
 
 class HoopWriter {
   public:
-    // `designs`: the names no merged file may take the place of.
-    HoopWriter(Storage &storage, Report &console, const GuardedNames &designs);
+    // `designs`: the names no merged file may take the place of; `outputs`:
+    // the run's merged files, which no other may be.
+    HoopWriter(Storage &storage, Report &console, const GuardedNames &designs,
+               const GuardedNames &outputs);
 
     // Each file's records may be staged in a scratch file, to be sewn colour
     // by colour; set once, before the first record.

@@ -88,6 +88,34 @@ bool write_all(int fd, const unsigned char *data, std::size_t n) {
 }
 
 // A name that is a link is written through the link, as opening it would.
+std::string directory_of(const std::string &path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where a name leads through links, whether or not a file is there yet: a
+// link to a file the run is about to make leads to that file's name.
+std::string followed(const std::string &name) {
+    std::string at = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return at;
+        }
+        std::vector<char> to(4096);
+        const ssize_t n = readlink(at.c_str(), to.data(), to.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) {
+            return at;
+        }
+        const std::string next(to.data(), static_cast<std::size_t>(n));
+        at = next.front() == '/' ? next : directory_of(at) + "/" + next;
+    }
+    return at;
+}
+
 std::string resolve_target(const char *name) {
     struct stat st;
     if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -96,16 +124,9 @@ std::string resolve_target(const char *name) {
             std::free(real);
             return resolved;
         }
+        return followed(name);
     }
     return name;
-}
-
-std::string directory_of(const std::string &path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string identity_of(const struct stat &st) {
@@ -585,15 +606,18 @@ struct DiskStorage final : Storage {
         absent_.clear();
         // Through a link to what it names; nothing at all is remembered, for
         // the output that may be made there next.
+        bool link = false;
         if (lstat(path, &st) != 0) {
             if (errno == ENOENT) {
                 absent_ = path;
             }
-        } else if (!S_ISLNK(st.st_mode) || stat(path, &st) == 0) {
+        } else if (!(link = S_ISLNK(st.st_mode)) || stat(path, &st) == 0) {
             id.file = identity_of(st);
             id.special = !S_ISREG(st.st_mode);
         }
-        const std::string name = path;
+        // A link's place is where it leads, so that a link to a file the
+        // run has yet to put in place is that file.
+        const std::string name = link ? followed(path) : std::string(path);
         const std::size_t slash = name.rfind('/');
         const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
         if (base.empty() || base == "." || base == "..") {

@@ -163,28 +163,37 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
 // A picture never takes the place of a merged file, nor of a design the run
 // read (either would be lost), nor of anything but a regular file. Empty
 // when it may be written; else why not.
-std::string refusal(const PictureFiles &files, const char *path) {
-    const FileIdentity id = files.storage.identify(path);
+std::string refusal(const PictureFiles &files, const GuardedNames &pictures, const char *path,
+                    FileIdentity &id) {
+    id = files.storage.identify(path);
     const std::string hoop = guarded_by(files.outputs, files.storage, path, id);
     if (!hoop.empty()) {
         return "it is the hoop file " + hoop + " of this run";
     }
     const std::string design = guarded_by(files.designs, files.storage, path, id);
     if (!design.empty()) {
-        return refusal_for_design(design.c_str());
+        return refusal_for(files.designs, design);
+    }
+    // Through a link, or another spelling: two pictures would be one file.
+    const std::string picture = guarded_by(pictures, files.storage, path, id);
+    if (!picture.empty()) {
+        return "it is the picture " + picture + " of this run";
     }
     return id.special ? "not a regular file" : "";
 }
 
-bool write_preview(const PictureFiles &files, const std::vector<HoopFile> &all,
-                   const HoopFile &hoop, const char *path, const std::vector<Spool> &spools) {
+bool write_preview(const PictureFiles &files, GuardedNames &pictures,
+                   const std::vector<HoopFile> &all, const HoopFile &hoop, const char *path,
+                   const std::vector<Spool> &spools) {
     const int hoops = static_cast<int>(all.size());
     Storage &storage = files.storage;
-    const std::string why = refusal(files, path);
+    FileIdentity id;
+    const std::string why = refusal(files, pictures, path, id);
     if (!why.empty()) {
         report(files.console, "Cannot create file: %s: %s\n", path, why.c_str());
         return false;
     }
+    guard_name(pictures, path, id);
     int handle = -1;
     if (!storage.open_records(hoop.name, &handle)) {
         report(files.console, "Cannot create file: %s\n", path);
@@ -281,10 +290,11 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
 bool write_previews(const PictureFiles &files, const std::vector<HoopFile> &hoops,
                     const char *path) {
     const std::vector<preview::Spool> spools = preview::spools_of(hoops);
+    GuardedNames pictures;
     for (const HoopFile &hoop : hoops) {
         const std::string name =
             hoop.number == 1 ? std::string(path) : numbered_name(path, hoop.number, ".svg");
-        if (!preview::write_preview(files, hoops, hoop, name.c_str(), spools)) {
+        if (!preview::write_preview(files, pictures, hoops, hoop, name.c_str(), spools)) {
             return false;
         }
     }

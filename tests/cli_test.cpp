@@ -253,6 +253,75 @@ TEST(Cli, PictureNeverReplacesADesignThroughALink) {
     }
 }
 
+// No file the user gave, nor a file the run made, is written over under
+// another name: the list of arguments, a list that names itself as the
+// output, and two hoop files or two pictures that one link makes one file.
+// The run fails before any file takes its name, and every file is as it was.
+TEST(Cli, NoFileTheUserGaveOrTheRunMadeIsWrittenOverUnderAnotherName) {
+    constexpr std::int32_t mm = pcs::units_per_mm;
+    // 60 mm square: one a hoop of 80 x 80 mm.
+    const std::string big =
+        design({red}, {color(0), stitch(0, 0), stitch(60 * mm, 60 * mm)}).bytes();
+    const struct {
+        const char *name;
+        std::map<std::string, std::string> files;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it points to
+        std::vector<std::string> args;
+        std::string refusal;
+    } cases[] = {
+        {"the list as the hoop file",
+         {{"a.pcs", a_design}, {"list.pcs", "a.pcs\n"}},
+         {},
+         {"-o", "list.pcs", "@list.pcs"},
+         "Cannot create file: list.pcs: it is the list of arguments list.pcs named on the command "
+         "line\n"},
+        {"the list as the picture",
+         {{"a.pcs", a_design}, {"list.txt", "a.pcs\n"}},
+         {},
+         {"-o", "out.pcs", "--preview=list.txt", "@list.txt"},
+         "Cannot create file: list.txt: it is the list of arguments list.txt named on the command "
+         "line\n"},
+        {"a list that names itself as the hoop file",
+         {{"a.pcs", a_design}, {"list.pcs", "-o\n./list.pcs\na.pcs\n"}},
+         {},
+         {"@list.pcs"},
+         "Cannot create file: ./list.pcs: it is the list of arguments list.pcs named on the "
+         "command line\n"},
+        {"two hoop files one through a link",
+         {{"a.pcs", big}, {"b.pcs", big}},
+         {{"o-2.pcs", "o.pcs"}},
+         {"--hoop=80x80", "-o", "o.pcs", "a.pcs", "b.pcs"},
+         "Cannot create file: o-2.pcs: it is the hoop file o.pcs of this run\n"},
+        {"two pictures one through a link",
+         {{"a.pcs", big}, {"b.pcs", big}},
+         {{"p-2.svg", "p.svg"}},
+         {"--hoop=80x80", "-o", "o.pcs", "--preview=p.svg", "a.pcs", "b.pcs"},
+         "Cannot create file: p-2.svg: it is the picture p.svg of this run\n"},
+        {"two PES hoop files one through a link",
+         {{"a.pcs", big}, {"b.pcs", big}},
+         {{"o-2.pes", "o.pes"}},
+         {"--hoop=80x80", "-o", "o.pes", "a.pcs", "b.pcs"},
+         "Cannot create file: o-2.pes: it is the hoop file o.pes of this run\n"},
+    };
+    for (const auto &c : cases) {
+        binary::ScratchDir dir;
+        for (const auto &[name, bytes] : c.files) {
+            dir.write(name, bytes);
+        }
+        for (const auto &[name, target] : c.links) {
+            fs::create_symlink(target, fs::path(dir.path) / name);
+        }
+        const binary::Result r = binary::run(dir.path, c.args);
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
+        const std::size_t at = r.out.rfind("Cannot create file: ");
+        EXPECT_EQ(at == std::string::npos ? r.out : r.out.substr(at), c.refusal) << c.name;
+        EXPECT_EQ(dir.files(), c.files) << c.name;
+        for (const auto &[name, target] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / name)) << c.name;
+        }
+    }
+}
+
 TEST(Cli, DesignPathsThatAreNoRegularFileCannotBeOpened) {
     binary::ScratchDir dir;
     dir.write("a.pcs", a_design);

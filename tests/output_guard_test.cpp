@@ -18,7 +18,7 @@ struct CountingStorage final : MemoryStorage {
     }
 };
 
-TEST(OutputGuard, RefusesADesignOfTheRunAndAnythingButARegularFile) {
+TEST(OutputGuard, RefusesWhatTheUserGaveAnEarlierFileOfTheRunAndAnythingButARegularFile) {
     struct Case {
         const char *name;
         const char *output;
@@ -30,15 +30,30 @@ TEST(OutputGuard, RefusesADesignOfTheRunAndAnythingButARegularFile) {
         {"a design", "star.pcs", "it is the design star.pcs named on the command line"},
         {"a design by another path", "./dir/../star.pcs",
          "it is the design star.pcs named on the command line"},
+        {"the list of arguments", "list.txt",
+         "it is the list of arguments list.txt named on the command line"},
+        {"the list by another path", "./list.txt",
+         "it is the list of arguments list.txt named on the command line"},
+        {"the thread chart", "threads.csv",
+         "it is the thread chart threads.csv named on the command line"},
+        {"an earlier hoop file of the run by another path", "./hoop.pcs",
+         "it is the hoop file hoop.pcs of this run"},
+        {"an earlier hoop file of the run, written again by its name", "hoop.pcs", ""},
         {"a device", "dev", "not a regular file"},
     };
     for (const Case &c : cases) {
         MemoryStorage storage;
-        storage.files = {{"star.pcs", "design"}, {"old.pcs", "merged"}};
+        storage.files = {{"star.pcs", "design"},
+                         {"old.pcs", "merged"},
+                         {"list.txt", "star.pcs\n"},
+                         {"threads.csv", "brand,number,name,colour\n"}};
         storage.special = {"dev"};
-        GuardedNames designs;
+        GuardedNames designs, outputs;
         guard_name(designs, storage, "star.pcs");
-        OutputGuard guard(storage, designs);
+        guard_name(designs, storage, "list.txt", "the list of arguments");
+        guard_name(designs, storage, "threads.csv", "the thread chart");
+        guard_name(outputs, storage, "hoop.pcs");
+        OutputGuard guard(storage, designs, outputs);
         EXPECT_EQ(guard.refusal(c.output), c.refusal) << c.name;
     }
 }
@@ -46,8 +61,8 @@ TEST(OutputGuard, RefusesADesignOfTheRunAndAnythingButARegularFile) {
 TEST(OutputGuard, AsksTheDiskAgainOnlyWhenTheNameOrTheGuardedNamesChange) {
     CountingStorage storage;
     storage.files = {{"out.pcs", "old"}};
-    GuardedNames designs;
-    OutputGuard guard(storage, designs);
+    GuardedNames designs, outputs;
+    OutputGuard guard(storage, designs, outputs);
     EXPECT_EQ(guard.refusal("out.pcs"), "");
     EXPECT_EQ(guard.refusal("out.pcs"), "");
     EXPECT_EQ(storage.looks, 1) << "the same name, nothing guarded since";
