@@ -66,7 +66,27 @@ std::vector<std::vector<StitchRecord>> break_into_files(const std::vector<Stitch
                 seen -= is_change(current[k]) ? 0 : 1;
             }
             if (change) {
+                // Where the needle stood when the file ended: a block that
+                // begins with a stitch sews it from there in the next file.
+                std::size_t origin = change_at;
+                while (origin-- > 0 && is_change(current[origin])) {
+                }
+                const bool placed = origin < change_at;
+                const StitchRecord from = placed ? current[origin] : StitchRecord{};
                 restart(change_at, {});
+                std::size_t first = 0;
+                while (first < current.size() && is_change(current[first])) {
+                    ++first;
+                }
+                const StitchRecord &next = first < current.size() ? current[first] : r;
+                if (placed && next.command != pcs::command_jump &&
+                    (next.x != from.x || next.y != from.y)) {
+                    current.insert(current.begin() + static_cast<std::ptrdiff_t>(first),
+                                   StitchRecord{from.x, from.y, pcs::command_jump});
+                    colour_at.insert(colour_at.begin() + static_cast<std::ptrdiff_t>(first),
+                                     first < colour_at.size() ? colour_at[first] : colour);
+                    ++count;
+                }
             } else if (jump) {
                 const std::int32_t in_force =
                     jump_at < current.size() ? colour_at[jump_at] : colour;

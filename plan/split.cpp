@@ -96,6 +96,12 @@ template <class OnChange, class OnPiece>
 void walk(const std::vector<StitchRecord> &records, const Grid &g, OnChange on_change,
           OnPiece on_piece) {
     std::vector<double> ts;
+    std::vector<Point> run;
+    // Where the needle stands after the records walked: a run that begins
+    // with a stitch (after a colour change) sews from there, and that
+    // stitch is the run's as much as the rest.
+    bool placed = false;
+    Point needle{0, 0, pcs::command_jump};
     std::size_t i = 0;
     while (i < records.size()) {
         if (is_change(records[i])) {
@@ -108,14 +114,22 @@ void walk(const std::vector<StitchRecord> &records, const Grid &g, OnChange on_c
                records[end].command != pcs::command_jump) {
             ++end;
         }
-        BoundingBox box{records[i].x, records[i].y, records[i].x, records[i].y};
-        for (std::size_t k = i + 1; k < end; ++k) {
-            take_in(box, BoundingBox{records[k].x, records[k].y, records[k].x, records[k].y});
+        run.clear();
+        if (placed && records[i].command != pcs::command_jump &&
+            (records[i].x != needle.x || records[i].y != needle.y)) {
+            run.push_back(Point{needle.x, needle.y, pcs::command_jump});
         }
-        const auto point = [&](std::size_t k) {
-            return Point{records[k].x, records[k].y, records[k].command};
-        };
-        int home = g.cell_of(records[i].x, records[i].y);
+        for (std::size_t k = i; k < end; ++k) {
+            run.push_back(Point{records[k].x, records[k].y, records[k].command});
+        }
+        needle = run.back();
+        placed = true;
+        i = end;
+        BoundingBox box{run[0].x, run[0].y, run[0].x, run[0].y};
+        for (const Point &pt : run) {
+            take_in(box, BoundingBox{pt.x, pt.y, pt.x, pt.y});
+        }
+        int home = g.cell_of(run[0].x, run[0].y);
         bool whole = holds(g.window(home), box);
         for (int c = 0; !whole && c < g.columns() * g.rows(); ++c) {
             if (holds(g.window(c), box)) {
@@ -124,17 +138,12 @@ void walk(const std::vector<StitchRecord> &records, const Grid &g, OnChange on_c
             }
         }
         if (whole) {
-            Piece p{home, {}, false, false};
-            for (std::size_t k = i; k < end; ++k) {
-                p.points.push_back(point(k));
-            }
-            on_piece(p);
-            i = end;
+            on_piece(Piece{home, run, false, false});
             continue;
         }
-        Piece p{home, {point(i)}, false, false};
-        for (std::size_t k = i + 1; k < end; ++k) {
-            const Point a = point(k - 1), b = point(k);
+        Piece p{home, {run[0]}, false, false};
+        for (std::size_t k = 1; k < run.size(); ++k) {
+            const Point a = run[k - 1], b = run[k];
             crossings(g, a, b, ts);
             double from = 0;
             ts.push_back(1.0);
@@ -163,7 +172,6 @@ void walk(const std::vector<StitchRecord> &records, const Grid &g, OnChange on_c
             p.points.push_back(b);
         }
         on_piece(p);
-        i = end;
     }
 }
 
@@ -375,7 +383,13 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
                 from = 1;
             }
             for (std::size_t q = from; q < p.points.size(); ++q) {
-                out.push_back(StitchRecord{p.points[q].x, p.points[q].y, p.points[q].command});
+                const Point &pt = p.points[q];
+                // A run that sews on from where the needle stands needs no move there.
+                if (q == 0 && pt.command == pcs::command_jump && needle_known && pt.x == needle_x &&
+                    pt.y == needle_y) {
+                    continue;
+                }
+                out.push_back(StitchRecord{pt.x, pt.y, pt.command});
             }
             if (p.cut_end && p.points.size() > 1) {
                 // Two tie-off stitches back along the run and forward again.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "plan/file_breaks.h"
 #include "plan/split.h"
@@ -157,6 +159,79 @@ TEST(Split, EveryStitchInOnePartEachPartInsideTheHoop) {
     EXPECT_NE(part_records(d, plan, 0).front().x, mark_thread);
 }
 
+// A stitch as the machine sews it: from where the needle stood to its
+// point, in the thread in force.
+struct Sewn {
+    std::int32_t x0, y0, x1, y1, colour;
+    bool operator<(const Sewn &o) const {
+        return std::tie(x0, y0, x1, y1, colour) < std::tie(o.x0, o.y0, o.x1, o.y1, o.colour);
+    }
+};
+
+std::set<Sewn> stitches_of(const std::vector<StitchRecord> &records) {
+    std::set<Sewn> out;
+    bool placed = false;
+    std::int32_t x = 0, y = 0, colour = 0;
+    for (const StitchRecord &r : records) {
+        if (r.command == pcs::command_colour_change) {
+            colour = r.x;
+            continue;
+        }
+        if (r.command != pcs::command_jump && placed) {
+            out.insert(Sewn{x, y, r.x, r.y, colour});
+        }
+        x = r.x;
+        y = r.y;
+        placed = true;
+    }
+    return out;
+}
+
+// Every stitch of the design is sewn by a part, from where the design
+// sews it and in its thread: a block that begins with a stitch (a
+// designer's tie-in after a colour change) keeps it, in whichever part
+// holds it, however the part reaches it. Stitches a line cuts are sewn in
+// pieces, so only those that cross no line are counted whole.
+TEST(Split, EveryStitchOfTheDesignIsSewnFromWhereItBegins) {
+    const struct {
+        const char *name;
+        std::vector<StitchRecord> records;
+    } cases[] = {
+        {"a block beginning with a stitch beside the line",
+         {change(0), jump(0, 0), st(50 * mm, 0), st(100 * mm, 0), st(190 * mm, 0), change(1),
+          st(190 * mm, 1 * mm), st(190 * mm, 5 * mm), st(180 * mm, 5 * mm)}},
+        {"a block beginning with a stitch far from the line",
+         {change(0), jump(0, 0), st(60 * mm, 0), st(60 * mm, 10 * mm), change(1),
+          st(61 * mm, 10 * mm), st(199 * mm, 10 * mm), st(199 * mm, 12 * mm)}},
+        {"blocks in a row, each beginning with a stitch",
+         {change(0), jump(5 * mm, 5 * mm), st(10 * mm, 5 * mm), change(1), st(11 * mm, 5 * mm),
+          change(0), st(12 * mm, 5 * mm), st(195 * mm, 5 * mm), change(1), st(195 * mm, 6 * mm)}},
+    };
+    for (const auto &c : cases) {
+        const SplitPlan plan = plan_split(c.records, extent(c.records), Hoop{120 * mm, 115 * mm});
+        ASSERT_GE(plan.parts.size(), 2u) << c.name;
+        std::set<Sewn> sewn;
+        for (std::size_t k = 0; k < plan.parts.size(); ++k) {
+            const std::set<Sewn> part = stitches_of(part_records(c.records, plan, k));
+            sewn.insert(part.begin(), part.end());
+        }
+        const auto crosses = [&](const Sewn &s) {
+            for (const std::int64_t x : plan.x_cuts) {
+                if ((s.x0 < x) != (s.x1 < x)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (const Sewn &s : stitches_of(c.records)) {
+            if (!crosses(s)) {
+                EXPECT_EQ(sewn.count(s), 1u) << c.name << ": " << s.x0 << ", " << s.y0 << " to "
+                                             << s.x1 << ", " << s.y1 << " in " << s.colour;
+            }
+        }
+    }
+}
+
 // Each cut run ends with two stitches back along it and starts again with
 // two at the same point.
 TEST(Split, ACutRunIsTiedOffAndTiedIn) {
@@ -220,7 +295,7 @@ TEST(Split, ALongHoopingBreaksIntoFilesWhereItHurtsLeast) {
         std::vector<StitchRecord> records;
         std::size_t files;
         unsigned char first_of_second; // after its colour change
-        std::size_t ties;              // records the break adds
+        std::size_t added;             // stitch records the break adds
     };
     const auto straight = [](std::uint32_t n, std::int32_t y) {
         std::vector<StitchRecord> r;
@@ -237,9 +312,11 @@ TEST(Split, ALongHoopingBreaksIntoFilesWhereItHurtsLeast) {
         return r;
     };
     const Case cases[] = {
+        // The next file moves to where the needle stood, so that the
+        // block's first stitch is sewn from there as the design sews it.
         {"at a colour change near the limit",
          joined({{change(0)}, straight(950, 0), {change(1)}, straight(500, 5)}), 2,
-         pcs::command_stitch, 0},
+         pcs::command_jump, 1},
         {"before a jump where no change is near",
          joined({{change(0)},
                  straight(200, 0),
@@ -247,7 +324,7 @@ TEST(Split, ALongHoopingBreaksIntoFilesWhereItHurtsLeast) {
                  straight(750, 5),
                  {jump(0, 9)},
                  straight(500, 9)}),
-         2, pcs::command_jump, 1},
+         2, pcs::command_jump, 0},
         {"between stitches, tied, where neither is", joined({{change(0)}, straight(1500, 0)}), 2,
          pcs::command_jump, 5},
         {"one file under the limit", joined({{change(0)}, straight(999, 0)}), 1, 0, 0},
@@ -268,9 +345,18 @@ TEST(Split, ALongHoopingBreaksIntoFilesWhereItHurtsLeast) {
         for (const StitchRecord &r : c.records) {
             original_stitches += r.command != pcs::command_colour_change;
         }
-        EXPECT_EQ(stitches, original_stitches + (c.ties == 5 ? 5 : 0)) << c.name;
+        EXPECT_EQ(stitches, original_stitches + c.added) << c.name;
         if (c.files == 2) {
             EXPECT_EQ(files[1][1].command, c.first_of_second) << c.name;
+            // Every stitch of the second file is sewn from where the design
+            // sews it: the first from where the first file left the needle.
+            const StitchRecord &left = files[0].back().command == pcs::command_colour_change
+                                           ? files[0][files[0].size() - 2]
+                                           : files[0].back();
+            if (std::string(c.name) == "at a colour change near the limit") {
+                EXPECT_EQ(files[1][1].x, left.x) << c.name;
+                EXPECT_EQ(files[1][1].y, left.y) << c.name;
+            }
         }
     }
 }
