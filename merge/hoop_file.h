@@ -62,6 +62,13 @@ struct HoopPart {
     // The hoop number of the file this one goes on from in the same
     // hooping; 0 for the first file of a hooping.
     int goes_on_from = 0;
+    // The part whose crosses this part's first crosses fall on, from 1; 0
+    // where it touches no part sewn before.
+    int lines_up_with = 0;
+    // The last part whose first crosses fall on this part's last ones, from
+    // 1: they stay on the fabric until it has lined up. 0 where no part
+    // does, and this part sews no crosses last.
+    int crosses_until = 0;
 };
 
 // A merged file that took its final name, and what the picture shows of it.

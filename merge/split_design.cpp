@@ -305,8 +305,14 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
             merged.parts = parts > 1 ? parts : 0;
             hoops.writer.add_design(merged);
             // The file before goes on in the same hooping, where it is not the first.
-            const HoopPart part{split_number, k + 1, parts, shift,
-                                first_of_hooping > 0 ? number - 1 : 0};
+            HoopPart part{split_number, k + 1, parts, shift,
+                          first_of_hooping > 0 ? number - 1 : 0};
+            part.lines_up_with = plan.parts[static_cast<std::size_t>(k)].parent + 1;
+            for (int j = k + 1; j < parts; ++j) {
+                if (plan.parts[static_cast<std::size_t>(j)].parent == k) {
+                    part.crosses_until = j + 1;
+                }
+            }
             // Each part is centred on its grid already.
             if (!hoops.sort_open() || !hoops.finish_open(false, part)) {
                 return DesignOutcome::output_failed;

@@ -333,6 +333,14 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
             put_cross(out, m);
         }
     };
+    if (!part.first_marks.empty()) {
+        // Before anything is sewn, the needle over the middle of the first
+        // cross and a stop: the person lowers it by hand onto the cross
+        // sewn before, and moves the hoop until it meets.
+        const Mark &m = part.first_marks.front();
+        out.push_back(StitchRecord{mark_thread, 0, pcs::command_colour_change});
+        out.push_back(StitchRecord{m.x, m.y, pcs::command_jump});
+    }
     marks(part.first_marks);
     const bool began_with_marks = !out.empty();
     // The design's colour, the part's, and whether the design stopped for

@@ -237,7 +237,25 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
     }
     const HoopFile *next = nullptr, *goes_on = nullptr;
     const auto [first, end] = files_of_design(all, hoop);
-    for (const HoopFile &other : std::span<const HoopFile>(first, end)) {
+    const std::span<const HoopFile> files(first, end);
+    // The first file of part `k` of this design: its hooping.
+    const auto hooping_of = [&](int k) -> const HoopFile * {
+        for (const HoopFile &other : files) {
+            if (other.part.design == part.design && other.part.part == k &&
+                other.part.goes_on_from == 0) {
+                return &other;
+            }
+        }
+        return nullptr;
+    };
+    const auto named = [&](int k) {
+        const HoopFile *h = hooping_of(k);
+        return "part " + std::to_string(k) +
+               (h != nullptr
+                    ? " (hoop " + std::to_string(h->number) + ", " + base_name(h->name) + ")"
+                    : std::string());
+    };
+    for (const HoopFile &other : files) {
         if (other.part.design != part.design) {
             continue;
         }
@@ -255,11 +273,25 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
     } else if (part.parts > 1) {
         std::string line = "Part " + std::to_string(part.part) + " of " +
                            std::to_string(part.parts) + " of " + design + ".";
-        if (part.part > 1) {
-            line += " Hoop the fabric so that the crosses this file sews first fall on the "
-                    "crosses sewn last before, then go on.";
+        if (part.part > 1 && part.lines_up_with > 0) {
+            line += " It lines up with " + named(part.lines_up_with) +
+                    ": hoop the fabric so that the crosses this file sews first fall on the "
+                    "crosses that part sewed. The machine first stops with the needle over the "
+                    "middle of the first cross: lower it by hand, move the hoop until it meets "
+                    "the cross on the fabric, then go on.";
+        } else if (part.part > 1) {
+            line += " It touches no part sewn before, and sews no crosses to line up with: "
+                    "hoop it by the middle of the hoop and the printed sheet.";
         }
         words.push_back(line);
+        // The crosses of parts whose last user this part is may come out now.
+        for (const HoopFile &other : files) {
+            if (other.part.design == part.design && other.part.goes_on_from == 0 &&
+                other.part.crosses_until == part.part && part.lines_up_with > 0) {
+                words.push_back("Once this part has lined up, pull out the crosses of " +
+                                named(other.part.part) + ": no part after it needs them.");
+            }
+        }
     }
     if (goes_on != nullptr) {
         words.push_back("Then, without moving the fabric, hoop " + std::to_string(goes_on->number) +
@@ -277,10 +309,17 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
         }
         const char *edge = std::llabs(dx) >= std::llabs(dy) ? (dx < 0 ? "right" : "left")
                                                             : (dy < 0 ? "top" : "bottom");
-        words.push_back("Next, hoop " + std::to_string(next->number) + " (" +
-                        base_name(next->name) + "): hoop the " + edge +
-                        " edge next; the fabric moves " + moves +
-                        " in the hoop. Leave this file's last crosses in until it has lined up.");
+        std::string line = "Next, hoop " + std::to_string(next->number) + " (" +
+                           base_name(next->name) + "): hoop the " + edge +
+                           " edge next; the fabric moves " + moves + " in the hoop.";
+        // This part's own crosses, as the file of its last stitches says.
+        const HoopFile *own = hooping_of(part.part);
+        const int until = own != nullptr ? own->part.crosses_until : 0;
+        if (until > 0) {
+            line += " Leave this part's last crosses in until " + named(until) +
+                    " has lined up with them.";
+        }
+        words.push_back(line);
     }
     return words;
 }

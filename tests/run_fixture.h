@@ -9,6 +9,7 @@
 #include "design/memory_storage.h"
 #include "merge/merge.h"
 #include "preview/screen_drawing.h"
+#include "preview/svg_preview.h"
 
 namespace fixture {
 
@@ -23,6 +24,10 @@ struct RunResult {
     std::vector<std::string> screen_labels;
     // Each merged file's name as the run hands it back, as the page reads it.
     std::vector<std::string> hoop_names;
+    // Each merged file's part of a design sewn in parts, and the words its
+    // sheet gives the person at the machine.
+    std::vector<HoopPart> parts;
+    std::vector<std::vector<std::string>> hooping_words;
 
     bool has(const std::string &name) const { return storage.files.count(name) != 0; }
     std::string file(const std::string &name) const {
@@ -50,6 +55,8 @@ RunResult run_tool(const std::map<std::string, std::string> &files,
     for (const HoopFile &hoop : run.results.hoops) {
         result.screen_labels.push_back(::screen_labels(hoop));
         result.hoop_names.push_back(hoop.name);
+        result.parts.push_back(hoop.part);
+        result.hooping_words.push_back(preview::hooping_words(run.results.hoops, hoop));
     }
     if (!run.results.hoops.empty()) {
         result.hoop_width = run.results.hoops.front().hoop_width;

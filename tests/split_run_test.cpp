@@ -80,6 +80,9 @@ std::vector<PartLine> part_lines(const std::string &out) {
 // them: the stop at its start and the one at its end.
 struct Crosses {
     std::vector<std::pair<std::int32_t, std::int32_t>> first, last;
+    // Where the file stops before it sews anything, for the needle to be
+    // lowered onto a cross sewn before; none where it does not.
+    std::vector<std::pair<std::int32_t, std::int32_t>> checks;
 };
 
 Crosses crosses_of(const std::vector<Record> &r, std::uint32_t marks) {
@@ -88,13 +91,19 @@ Crosses crosses_of(const std::vector<Record> &r, std::uint32_t marks) {
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> stops;
     // A file's first thread is its palette's first entry, changed to or not.
     bool in_marks = false;
-    for (const Record &x : r) {
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        const Record &x = r[k];
         if (!in_marks && x.rgb == marks) {
             stops.emplace_back();
         }
         in_marks = x.rgb == marks;
         if (!x.change && in_marks && x.command == pcs::command_jump) {
-            stops.back().push_back({x.x + mark_size / 2, x.y});
+            // A move followed by a stop is the check, not a cross.
+            if (k + 1 < r.size() && r[k + 1].change) {
+                c.checks.push_back({x.x, x.y});
+            } else {
+                stops.back().push_back({x.x + mark_size / 2, x.y});
+            }
         }
     }
     if (!stops.empty()) {
@@ -173,7 +182,7 @@ TEST(SplitRun, TwoHoopingsThatLineUp) {
         }
         ASSERT_NE(marks, 0u) << p.file;
         Crosses c = crosses_of(records, marks);
-        for (auto *side : {&c.first, &c.last}) {
+        for (auto *side : {&c.first, &c.last, &c.checks}) {
             for (auto &[x, y] : *side) {
                 x = static_cast<std::int32_t>(x - p.dx);
                 y = static_cast<std::int32_t>(y - p.dy);
@@ -197,6 +206,11 @@ TEST(SplitRun, TwoHoopingsThatLineUp) {
     // Part 2's first crosses fall on part 1's last, on the fabric.
     ASSERT_EQ(crosses[1].first.size(), 2u);
     EXPECT_EQ(crosses[1].first, crosses[0].last);
+    // Before it sews anything, part 2 stops with the needle over the middle
+    // of its first cross, where part 1 sewed one; part 1 has none to meet.
+    EXPECT_TRUE(crosses[0].checks.empty());
+    ASSERT_EQ(crosses[1].checks.size(), 1u);
+    EXPECT_EQ(crosses[1].checks.front(), crosses[0].last.front());
 }
 
 // One long design in a hoop it fits: files of one hooping, broken at the
@@ -406,6 +420,89 @@ TEST(SplitRun, TheHintCountsTheHoopingsTheSplitMakes) {
     EXPECT_EQ(split.status, 0) << split.out;
     EXPECT_TRUE(split.has("p.pcs"));
     EXPECT_FALSE(split.has("p-2.pcs")) << split.out;
+}
+
+} // namespace
+
+namespace {
+
+// A fill of rows 290 mm wide and 280 mm high: nine parts in 120 x 115 mm.
+Design grid_design() {
+    Design d = design({red}, {color(0)});
+    d.records.push_back(stitch(0, 0, pcs::command_jump));
+    bool right = true;
+    for (std::int32_t y = 0; y <= 280 * mm; y += 4 * mm) {
+        for (std::int32_t k = 0; k <= 58; ++k) {
+            d.records.push_back(stitch((right ? k : 58 - k) * 5 * mm, y));
+        }
+        right = !right;
+    }
+    return d;
+}
+
+bool has(const std::vector<std::string> &words, const std::string &text) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string &w) { return w.find(text) != std::string::npos; });
+}
+
+// In a grid of rows and columns a part lines up with the part it touches,
+// which is often not the one sewn just before: each sheet names that part
+// and its hooping, keeps each part's crosses in until the last part that
+// lines up with them, and speaks of crosses only where there are some.
+TEST(SplitRun, EachSheetNamesTheHoopingItLinesUpWith) {
+    const RunResult r =
+        run_tool({{"grid.pcs", grid_design().bytes()}}, {"--hoop=120x115", "--split", "grid.pcs"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_GE(r.parts.size(), 6u) << r.out;
+    // The first file of each part, by part.
+    std::map<int, std::size_t> first_file;
+    for (std::size_t k = 0; k < r.parts.size(); ++k) {
+        if (r.parts[k].goes_on_from == 0) {
+            first_file.emplace(r.parts[k].part, k);
+        }
+    }
+    const auto named = [&](int part) {
+        const std::size_t k = first_file.at(part);
+        return "part " + std::to_string(part) + " (hoop " + std::to_string(k + 1) + ", " +
+               r.hoop_names[k] + ")";
+    };
+    bool other_than_the_one_before = false;
+    for (const auto &[part, k] : first_file) {
+        const HoopPart &p = r.parts[k];
+        const std::vector<std::string> &words = r.hooping_words[k];
+        if (part > 1 && p.lines_up_with > 0) {
+            EXPECT_TRUE(has(words, "It lines up with " + named(p.lines_up_with) + ":"))
+                << "part " << part;
+            EXPECT_LT(p.lines_up_with, part);
+            other_than_the_one_before = other_than_the_one_before || p.lines_up_with != part - 1;
+        } else if (part > 1) {
+            EXPECT_TRUE(has(words, "touches no part sewn before")) << "part " << part;
+            EXPECT_FALSE(has(words, "crosses this file sews first")) << "part " << part;
+        }
+        // Crosses kept until their last user, and said so on both sheets.
+        if (p.crosses_until > 0) {
+            EXPECT_GT(p.crosses_until, part);
+            // The part's last file says to leave them in, where a part follows.
+            std::size_t last = k;
+            while (last + 1 < r.parts.size() && r.parts[last + 1].goes_on_from != 0) {
+                ++last;
+            }
+            if (part < p.parts) {
+                EXPECT_TRUE(has(r.hooping_words[last], "Leave this part's last crosses in until " +
+                                                           named(p.crosses_until)))
+                    << "part " << part;
+            }
+            EXPECT_TRUE(has(r.hooping_words[first_file.at(p.crosses_until)],
+                            "pull out the crosses of " + named(part)))
+                << "part " << part;
+        } else {
+            for (std::size_t f = k; f < r.parts.size() && (f == k || r.parts[f].goes_on_from != 0);
+                 ++f) {
+                EXPECT_FALSE(has(r.hooping_words[f], "last crosses")) << "part " << part;
+            }
+        }
+    }
+    EXPECT_TRUE(other_than_the_one_before) << "a grid where every part follows the one before";
 }
 
 } // namespace

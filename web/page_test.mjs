@@ -1177,8 +1177,9 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.equal((await page.$$("#preview figure")).length, 2);
       const notes = await page.$$eval("#preview figure", (fs) =>
           fs.map((f) => [...f.querySelectorAll(".hooping-note")].map((p) => p.textContent).join(" ")));
-      assert.match(notes[0], /^Part 1 of 2 of wide\.pcs\. Next, hoop 2 \(pcsout-2\.pcs\): hoop the right edge next; the fabric moves [0-9.]+ mm to the left/);
-      assert.match(notes[1], /^Part 2 of 2 of wide\.pcs\. Hoop the fabric so that the crosses/);
+      assert.match(notes[0], /^Part 1 of 2 of wide\.pcs\. Next, hoop 2 \(pcsout-2\.pcs\): hoop the right edge next; the fabric moves [0-9.]+ mm to the left in the hoop\. Leave this part's last crosses in until part 2 \(hoop 2, pcsout-2\.pcs\) has lined up with them\./);
+      assert.match(notes[1], /^Part 2 of 2 of wide\.pcs\. It lines up with part 1 \(hoop 1, pcsout\.pcs\): hoop the fabric so that the crosses/);
+      assert.match(notes[1], /Once this part has lined up, pull out the crosses of part 1/);
       // The zip holds each hooping's file as the command line writes it.
       const cli = commandLine(args, ["wide.pcs"]);
       assert.equal(cli.status, 0);
