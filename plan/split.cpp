@@ -175,33 +175,102 @@ void walk(const std::vector<StitchRecord> &records, const Grid &g, OnChange on_c
     }
 }
 
-// The two crosses of the band between cells a and b, which share an edge.
-std::vector<Mark> band_marks(const Grid &g, int a, int b) {
+// The two crosses of the band between cells a and b, which share an edge:
+// on the line between them, on bare fabric where the band has room (no
+// stitch of the design within `mark_clearance` of a cross's arms, so that
+// each can be seen and pulled out, and no later part sews over it), as far
+// apart along the line as the band allows; where it has none, at its
+// quarters.
+std::vector<Mark> band_marks(const Grid &g, int a, int b,
+                             const std::vector<StitchRecord> &records) {
     const BoundingBox wa = g.window(a), wb = g.window(b);
     const bool side_by_side = a / g.columns() == b / g.columns();
-    const auto spread = [](std::int64_t lo, std::int64_t hi, std::int64_t quarter) {
-        const std::int64_t half = mark_size / 2;
+    const std::int64_t half = mark_size / 2, reach = half + mark_clearance;
+    // The line, and the stretch of it the band covers.
+    std::int64_t line = 0, lo = 0, hi = 0;
+    if (side_by_side) {
+        line = g.xs[static_cast<std::size_t>(std::min(a, b) % g.columns())];
+        lo = std::max(wa.min_y, wb.min_y);
+        hi = std::min(wa.max_y, wb.max_y);
+    } else {
+        line = g.ys[static_cast<std::size_t>(std::min(a, b) / g.columns())];
+        lo = std::max(wa.min_x, wb.min_x);
+        hi = std::min(wa.max_x, wb.max_x);
+    }
+    // Across the line (u) and along it (v).
+    const auto across = [&](const StitchRecord &r) -> std::int64_t {
+        return side_by_side ? r.x : r.y;
+    };
+    const auto along = [&](const StitchRecord &r) -> std::int64_t {
+        return side_by_side ? r.y : r.x;
+    };
+    // Where along the line a cross's middle would come too near a stitch:
+    // each stitch that passes within reach of the line blocks the stretch
+    // its part near the line spans, widened by the reach.
+    std::vector<std::pair<std::int64_t, std::int64_t>> blocked;
+    bool placed = false;
+    StitchRecord at{};
+    for (const StitchRecord &r : records) {
+        if (r.command == pcs::command_colour_change) {
+            continue;
+        }
+        if (placed && r.command != pcs::command_jump) {
+            const std::int64_t u0 = across(at), u1 = across(r), v0 = along(at), v1 = along(r);
+            const std::int64_t ulo = std::min(u0, u1), uhi = std::max(u0, u1);
+            if (uhi >= line - reach && ulo <= line + reach) {
+                // The stitch's part within the strip, along the line.
+                double t0 = 0, t1 = 1;
+                if (u1 != u0) {
+                    const double ta = double(line - reach - u0) / double(u1 - u0);
+                    const double tb = double(line + reach - u0) / double(u1 - u0);
+                    t0 = std::max(0.0, std::min(ta, tb));
+                    t1 = std::min(1.0, std::max(ta, tb));
+                }
+                const double va = v0 + (double(v1) - v0) * t0, vb = v0 + (double(v1) - v0) * t1;
+                blocked.emplace_back(
+                    static_cast<std::int64_t>(std::floor(std::min(va, vb))) - reach,
+                    static_cast<std::int64_t>(std::ceil(std::max(va, vb))) + reach);
+            }
+        }
+        at = r;
+        placed = true;
+    }
+    std::sort(blocked.begin(), blocked.end());
+    // The stretches left free for a cross's middle.
+    std::vector<std::pair<std::int64_t, std::int64_t>> free;
+    std::int64_t from = lo + half;
+    for (const auto &[b0, b1] : blocked) {
+        if (b0 > from) {
+            free.emplace_back(from, std::min(b0 - 1, hi - half));
+        }
+        from = std::max(from, b1 + 1);
+    }
+    if (from <= hi - half) {
+        free.emplace_back(from, hi - half);
+    }
+    free.erase(
+        std::remove_if(free.begin(), free.end(), [](const auto &f) { return f.second < f.first; }),
+        free.end());
+    const auto spread = [&](std::int64_t quarter) {
         std::int64_t v = lo + (hi - lo) * quarter / 4;
         if (hi - lo >= mark_size) {
             v = std::clamp(v, lo + half, hi - half);
         }
-        return static_cast<std::int32_t>(v);
+        return v;
     };
-    std::vector<Mark> marks;
-    if (side_by_side) {
-        const int column = std::min(a, b) % g.columns();
-        const auto x = static_cast<std::int32_t>(g.xs[static_cast<std::size_t>(column)]);
-        const std::int64_t lo = std::max(wa.min_y, wb.min_y), hi = std::min(wa.max_y, wb.max_y);
-        marks.push_back(Mark{x, spread(lo, hi, 3)});
-        marks.push_back(Mark{x, spread(lo, hi, 1)});
-    } else {
-        const int row = std::min(a, b) / g.columns();
-        const auto y = static_cast<std::int32_t>(g.ys[static_cast<std::size_t>(row)]);
-        const std::int64_t lo = std::max(wa.min_x, wb.min_x), hi = std::min(wa.max_x, wb.max_x);
-        marks.push_back(Mark{spread(lo, hi, 1), y});
-        marks.push_back(Mark{spread(lo, hi, 3), y});
+    std::int64_t first = spread(1), last = spread(3);
+    if (!free.empty() && free.back().second - free.front().first >= mark_size) {
+        first = free.front().first;
+        last = free.back().second;
     }
-    return marks;
+    const auto mark = [&](std::int64_t v) {
+        return side_by_side ? Mark{static_cast<std::int32_t>(line), static_cast<std::int32_t>(v)}
+                            : Mark{static_cast<std::int32_t>(v), static_cast<std::int32_t>(line)};
+    };
+    // As the marks were: the upper first beside a vertical line, the left
+    // first on a level one.
+    return side_by_side ? std::vector<Mark>{mark(last), mark(first)}
+                        : std::vector<Mark>{mark(first), mark(last)};
 }
 
 Grid grid_of(const SplitPlan &plan) {
@@ -305,7 +374,7 @@ SplitPlan plan_split(const std::vector<StitchRecord> &records, const BoundingBox
         if (parent >= 0) {
             SplitPart &before = plan.parts[static_cast<std::size_t>(parent)];
             const int before_cell = cell_of_part(plan, before);
-            part.first_marks = band_marks(g, before_cell, cell);
+            part.first_marks = band_marks(g, before_cell, cell, records);
             before.last_marks.insert(before.last_marks.end(), part.first_marks.begin(),
                                      part.first_marks.end());
         }

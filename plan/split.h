@@ -15,6 +15,9 @@
 
 // The arms of an alignment cross, end to end.
 constexpr std::int32_t mark_size = 5 * pcs::units_per_mm;
+// How near a stitch of the design may come to a cross's arms: where the
+// band has room, a cross is on bare fabric, seen and pulled out easily.
+constexpr std::int32_t mark_clearance = 2 * pcs::units_per_mm;
 // A colour change to this index is a change to the alignment marks' thread.
 constexpr std::int32_t mark_thread = -1;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -358,6 +359,78 @@ TEST(Split, ALongHoopingBreaksIntoFilesWhereItHurtsLeast) {
                 EXPECT_EQ(files[1][1].y, left.y) << c.name;
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// How near the sewn segment from a to b comes to the square a cross of
+// `m` covers (its arms, end to end, in both directions).
+double distance_to_cross(const Mark &m, const StitchRecord &a, const StitchRecord &b) {
+    const double h = mark_size / 2.0;
+    double best = 1e18;
+    // Sampled along the segment finely enough for a millimetre's answer.
+    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    const int steps = std::max(1, static_cast<int>(length / (mm / 10.0)));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        const double x = a.x + (double(b.x) - a.x) * t, y = a.y + (double(b.y) - a.y) * t;
+        const double dx = std::max(0.0, std::abs(x - m.x) - h);
+        const double dy = std::max(0.0, std::abs(y - m.y) - h);
+        best = std::min(best, std::hypot(dx, dy));
+    }
+    return best;
+}
+
+// Crosses go on bare fabric where the band has some: no stitch of any part
+// within 2 mm of one, so that it shows and no later hooping sews over it;
+// as far apart along the line as the bare stretches allow.
+TEST(Split, CrossesLieOnBareFabricAsFarApartAsTheBandAllows) {
+    const struct {
+        const char *name;
+        std::vector<std::pair<std::int32_t, std::int32_t>> fills; // y from, to; across x
+        bool bare;                                                // the band has bare fabric
+    } cases[] = {
+        {"two bare stretches", {{0, 20 * mm}, {35 * mm, 70 * mm}, {90 * mm, 100 * mm}}, true},
+        {"bare at the ends", {{25 * mm, 75 * mm}}, true},
+        {"no bare fabric", {{0, 100 * mm}}, false},
+    };
+    for (const auto &c : cases) {
+        std::vector<StitchRecord> d = {change(0)};
+        for (const auto &[y0, y1] : c.fills) {
+            fill(d, 0, 200 * mm, y0, y1, mm);
+        }
+        // The whole height, so that both ends of the band are the design's.
+        d.push_back(jump(0, 0));
+        d.push_back(jump(0, 100 * mm));
+        const SplitPlan plan = plan_split(d, extent(d), Hoop{120 * mm, 115 * mm});
+        ASSERT_EQ(plan.parts.size(), 2u) << c.name;
+        const std::vector<Mark> &marks = plan.parts[1].first_marks;
+        ASSERT_EQ(marks.size(), 2u) << c.name;
+        if (!c.bare) {
+            continue;
+        }
+        for (const Mark &m : marks) {
+            StitchRecord at{};
+            bool placed = false;
+            double nearest = 1e18;
+            for (const StitchRecord &r : d) {
+                if (r.command == pcs::command_colour_change) {
+                    continue;
+                }
+                if (placed && r.command != pcs::command_jump) {
+                    nearest = std::min(nearest, distance_to_cross(m, at, r));
+                }
+                at = r;
+                placed = true;
+            }
+            EXPECT_GE(nearest, 2.0 * mm - mm / 10.0) << c.name << ": " << m.x << ", " << m.y;
+        }
+        // As far apart as the bare stretches allow: each at the end of one.
+        const std::int32_t apart = std::abs(marks[0].y - marks[1].y);
+        EXPECT_GE(apart, 40 * mm) << c.name;
     }
 }
 
