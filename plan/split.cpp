@@ -302,9 +302,16 @@ void put_cross(std::vector<StitchRecord> &out, const Mark &m) {
     }
 }
 
-// A point up to the tie length from `at` towards `to`.
-StitchRecord toward(const Point &at, const Point &to) {
-    return tie_toward(at.x, at.y, to.x, to.y);
+// A piece's tie at its start (into it) or at its end (back along it): the
+// tie length along its points; none where the piece is too short for one.
+bool tie_of(const std::vector<Point> &points, bool at_end, StitchRecord &tie) {
+    const std::size_t n = points.size();
+    const auto point = [&](std::size_t k) {
+        const Point &p = at_end ? points[n - 1 - k] : points[k];
+        return std::pair{p.x, p.y};
+    };
+    tie.command = pcs::command_stitch;
+    return tie_along(n, point, tie.x, tie.y);
 }
 
 } // namespace
@@ -451,13 +458,13 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
             if (p.cut_start || (moved && start.command != pcs::command_jump)) {
                 out.push_back(StitchRecord{start.x, start.y, pcs::command_jump});
             }
-            std::size_t from = 0;
-            if (p.cut_start) {
+            // A cut piece begins where the jump put the needle.
+            const std::size_t from = p.cut_start ? 1 : 0;
+            StitchRecord tie{};
+            if (p.cut_start && tie_of(p.points, false, tie)) {
                 // Two tie-in stitches at the cut, forward along the run and back.
-                const Point &next = p.points.size() > 1 ? p.points[1] : start;
-                out.push_back(toward(start, next));
+                out.push_back(tie);
                 out.push_back(StitchRecord{start.x, start.y, pcs::command_stitch});
-                from = 1;
             }
             for (std::size_t q = from; q < p.points.size(); ++q) {
                 const Point &pt = p.points[q];
@@ -468,10 +475,10 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
                 }
                 out.push_back(StitchRecord{pt.x, pt.y, pt.command});
             }
-            if (p.cut_end && p.points.size() > 1) {
+            if (p.cut_end && p.points.size() > 1 && tie_of(p.points, true, tie)) {
                 // Two tie-off stitches back along the run and forward again.
                 const Point &end = p.points.back();
-                out.push_back(toward(end, p.points[p.points.size() - 2]));
+                out.push_back(tie);
                 out.push_back(StitchRecord{end.x, end.y, pcs::command_stitch});
             }
             in_block = true;

@@ -435,3 +435,40 @@ TEST(Split, CrossesLieOnBareFabricAsFarApartAsTheBandAllows) {
 }
 
 } // namespace
+
+namespace {
+
+// The ties a cut adds hold only where they are stitches of some length: a
+// run of short stitches cut by a line is tied a millimetre along it,
+// through its vertices, and no stitch the split adds is shorter than half
+// a millimetre.
+TEST(Split, NoStitchTheSplitAddsIsShorterThanHalfAMillimetre) {
+    const struct {
+        const char *name;
+        std::int32_t step; // between the design's stitches
+    } cases[] = {{"stitches of 0.3 mm", 3 * mm / 10},
+                 {"stitches of 0.1 mm", mm / 10},
+                 {"stitches of 2 mm", 2 * mm}};
+    for (const auto &c : cases) {
+        std::vector<StitchRecord> d = {change(0), jump(0, 0)};
+        for (std::int32_t x = c.step; x <= 200 * mm; x += c.step) {
+            d.push_back(st(x, 0));
+        }
+        const SplitPlan plan = plan_split(d, extent(d), Hoop{120 * mm, 115 * mm});
+        ASSERT_EQ(plan.parts.size(), 2u) << c.name;
+        // The run goes to the right: a stitch back to the left is a tie
+        // (its stitch on again as long), the crosses aside.
+        std::size_t ties = 0;
+        for (std::size_t k = 0; k < plan.parts.size(); ++k) {
+            for (const Sewn &s : stitches_of(part_records(d, plan, k))) {
+                if (s.colour >= 0 && s.y0 == 0 && s.y1 == 0 && s.x1 < s.x0) {
+                    ++ties;
+                    EXPECT_GE(s.x0 - s.x1, mm / 2) << c.name << ": " << s.x0 << " to " << s.x1;
+                }
+            }
+        }
+        EXPECT_EQ(ties, 2u) << c.name << ": a tie off and a tie in at the cut";
+    }
+}
+
+} // namespace
