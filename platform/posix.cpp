@@ -24,10 +24,8 @@
 
 namespace {
 
-// The unfinished output, and the scratch file until it leaves its folder,
-// kept where a signal handler can remove them.
+// The unfinished output, kept where a signal handler can remove it.
 char pending_temp[PATH_MAX + 32];
-char pending_scratch[PATH_MAX + 32];
 
 // The complete outputs kept aside until the run puts them in place: a list
 // a node is only ever added to the front of, whole, so that the handler can
@@ -44,15 +42,32 @@ extern "C" void remove_pending_output(int sig) {
     if (pending_temp[0] != '\0') {
         unlink(pending_temp);
     }
-    if (pending_scratch[0] != '\0') {
-        unlink(pending_scratch);
-    }
     for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
         unlink(k->temp);
     }
     signal(sig, SIG_DFL);
     raise(sig);
 }
+
+constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// The handler waits while a file of the run comes into being or changes
+// its name, and until what it reads names the file: it never meets one
+// that it cannot see, nor a name that is another's.
+struct HeldSignals {
+    sigset_t was;
+    HeldSignals() {
+        sigset_t block;
+        sigemptyset(&block);
+        for (int sig : caught_signals) {
+            sigaddset(&block, sig);
+        }
+        sigprocmask(SIG_BLOCK, &block, &was);
+    }
+    ~HeldSignals() { sigprocmask(SIG_SETMASK, &was, nullptr); }
+    HeldSignals(const HeldSignals &) = delete;
+    HeldSignals &operator=(const HeldSignals &) = delete;
+};
 
 // Once a run: the handler stays until it runs.
 void watch_signals() {
@@ -64,7 +79,7 @@ void watch_signals() {
     struct sigaction action {};
     action.sa_handler = remove_pending_output;
     sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (int sig : caught_signals) {
         sigaction(sig, &action, nullptr);
     }
     // Past a file-size limit the write itself must fail, so that the run can
@@ -128,11 +143,10 @@ std::size_t read_at(int fd, std::uint64_t offset, unsigned char *buf, std::size_
     return got;
 }
 
-// Like mkstemp, the Xs at the end of `name` made into a name no file has,
-// the file created there for reading and writing, but with the
-// permissions of a plain create of `mode` (the creation mask applied), so
-// that none need be set after.
-int create_new(char *name, mode_t mode) {
+// The Xs at the end of `name` made into a name that `make` takes: it
+// returns -1 with EEXIST where a file has the name already, and is tried
+// again with another. What the make that took it returned, or -1.
+template <class Make> int claim_name(std::string &name, Make make) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::uint64_t state = [] {
         std::uint64_t seed = 0;
@@ -146,33 +160,35 @@ int create_new(char *name, mode_t mode) {
         }
         return seed | 1;
     }();
-    const std::size_t n = std::strlen(name);
-    if (n < 6 || std::strcmp(name + n - 6, "XXXXXX") != 0) {
+    const std::size_t n = name.size();
+    if (n < 6 || name.compare(n - 6, 6, "XXXXXX") != 0) {
         errno = EINVAL;
         return -1;
     }
-    // Tried in a copy: `name` is what a signal's handler removes, and holds
-    // no name but ours.
-    std::string tried(name, n);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         for (std::size_t k = n - 6; k < n; ++k) {
             // xorshift64*: cheap, and seeded from the system's randomness.
             state ^= state >> 12;
             state ^= state << 25;
             state ^= state >> 27;
-            tried[k] = letters[(state * 2685821657736338717ull >> 58) % (sizeof letters - 1)];
+            name[k] = letters[(state * 2685821657736338717ull >> 58) % (sizeof letters - 1)];
         }
-        const int fd = open(tried.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            std::memcpy(name, tried.c_str(), n);
-            return fd;
-        }
-        if (errno != EEXIST) {
-            return -1;
+        const int got = make(name.c_str());
+        if (got >= 0 || errno != EEXIST) {
+            return got;
         }
     }
     errno = EEXIST;
     return -1;
+}
+
+// Like mkstemp, the file created at a name no file has, for reading and
+// writing, but with the permissions of a plain create of `mode` (the
+// creation mask applied), so that none need be set after.
+int create_new(std::string &name, mode_t mode) {
+    return claim_name(name, [mode](const char *tried) {
+        return open(tried, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    });
 }
 
 struct DiskStorage final : Storage {
@@ -393,14 +409,16 @@ struct DiskStorage final : Storage {
         if (temp.size() >= sizeof pending_temp) {
             return false;
         }
-        std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
         watch_signals();
-        // A new file gets the permissions of a plain create; one that is
-        // replaced keeps its own, as writing over it in place would.
-        out_fd = create_new(pending_temp, 0666);
-        if (out_fd < 0) {
-            pending_temp[0] = '\0';
-            return false;
+        {
+            HeldSignals held;
+            // A new file gets the permissions of a plain create; one that is
+            // replaced keeps its own, as writing over it in place would.
+            out_fd = create_new(temp, 0666);
+            if (out_fd < 0) {
+                return false;
+            }
+            std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
         }
         mirror_.clear();
         mirroring_ = false;
@@ -466,16 +484,13 @@ struct DiskStorage final : Storage {
         }
 #endif
         std::string temp = directory_of(resolve_target(final_name)) + "/.hoopjoin-XXXXXX";
-        if (temp.size() >= sizeof pending_scratch) {
-            return false;
-        }
-        std::memcpy(pending_scratch, temp.c_str(), temp.size() + 1);
-        fd = mkstemp(pending_scratch);
+        // Out of the folder at once, before any signal is let in: the open
+        // file is all there is.
+        HeldSignals held;
+        fd = create_new(temp, 0600);
         if (fd >= 0) {
-            // Out of the folder at once: the open file is all there is.
-            unlink(pending_scratch);
+            unlink(temp.c_str());
         }
-        pending_scratch[0] = '\0';
         return fd >= 0;
     }
 
@@ -533,12 +548,7 @@ struct DiskStorage final : Storage {
         for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
             all.push_back(k);
         }
-        sigset_t block, was;
-        sigemptyset(&block);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-            sigaddset(&block, sig);
-        }
-        sigprocmask(SIG_BLOCK, &block, &was);
+        HeldSignals held;
         bool ok = true;
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
             if (ok && rename((*it)->temp, (*it)->target.c_str()) != 0) {
@@ -555,7 +565,6 @@ struct DiskStorage final : Storage {
         kept_by_target.clear();
         held_.clear();
         held_bytes_ = 0;
-        sigprocmask(SIG_SETMASK, &was, nullptr);
         for (KeptOutput *k : all) {
             delete k;
         }
@@ -566,9 +575,12 @@ struct DiskStorage final : Storage {
         kept_by_target.clear();
         held_.clear();
         held_bytes_ = 0;
+        // Each file is gone before the list that the handler reads lets it go.
+        for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
+            unlink(k->temp);
+        }
         KeptOutput *k = kept_outputs.exchange(nullptr);
         while (k != nullptr) {
-            unlink(k->temp);
             KeptOutput *next = k->next;
             delete k;
             k = next;

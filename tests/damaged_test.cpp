@@ -228,7 +228,7 @@ int stop_run(HeldRun &held, int sig) {
 }
 
 TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
-    for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
+    for (int sig : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
         binary::ScratchDir dir;
         dir.write("first.pcs", colour_heavy(65000));
         dir.write("small.pcs", design({red}, {stitch(0, 0)}).bytes());
@@ -254,7 +254,7 @@ TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
 TEST(OutputFaults, AStoppedRunLeavesTheEarlierSetOfFiles) {
     const std::int32_t mm = pcs::units_per_mm;
     const Design big = design({red}, {stitch(0, 0), stitch(90 * mm, 90 * mm)});
-    for (int sig : {SIGTERM, SIGINT, SIGKILL}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
         binary::ScratchDir dir;
         dir.write("big.pcs", big.bytes());
         dir.write("small.pcs", design({red}, {stitch(0, 0)}).bytes());
