@@ -1,5 +1,6 @@
 // The tool on POSIX systems: design files and the output on the file
 // system, the command line and the console.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "design/old_copies.h"
 #include "design/storage.h"
 #include "design/text.h"
 #include "platform/platform.h"
@@ -191,6 +194,44 @@ int create_new(std::string &name, mode_t mode) {
     });
 }
 
+// Keeps the earlier file at `target` aside in its folder under a name of
+// the tool's own, *old, which tells the name it stood under where there is
+// room: a second link where the file system has them, so that the final
+// name is never missing; else the file is moved there.
+bool keep_old(const std::string &target, std::string *old, bool *linked) {
+    const std::string folder = folder_prefix(target, "/");
+    const std::string base = target.substr(folder.size());
+    for (const std::string &start : {old_copy_prefix(base), std::string(old_copy_start)}) {
+        std::string name = folder + start + "XXXXXX";
+        if (claim_name(name, [&](const char *tried) { return link(target.c_str(), tried); }) == 0) {
+            *old = name;
+            *linked = true;
+            return true;
+        }
+        if (errno == ENAMETOOLONG) {
+            continue;
+        }
+        // A name claimed by an empty file, which the earlier file replaces.
+        name = folder + start + "XXXXXX";
+        const int fd = create_new(name, 0600);
+        if (fd < 0) {
+            if (errno == ENAMETOOLONG) {
+                continue;
+            }
+            return false;
+        }
+        close(fd);
+        if (rename(target.c_str(), name.c_str()) != 0) {
+            unlink(name.c_str());
+            return false;
+        }
+        *old = name;
+        *linked = false;
+        return true;
+    }
+    return false;
+}
+
 struct DiskStorage final : Storage {
     int out_fd = -1;
     int scratch_fd = -1;
@@ -200,7 +241,7 @@ struct DiskStorage final : Storage {
     void note_failure() { failure = errno; }
     // The outputs kept aside until all are complete: each final name's
     // temporary file, the newest where a name was written twice.
-    std::unordered_map<std::string, const char *> kept_by_target;
+    std::unordered_map<std::string, KeptOutput *> kept_by_target;
     // The name the last look found nothing at.
     std::string absent_;
     // Each folder's identity, looked up once a run: every name in it asks.
@@ -269,7 +310,7 @@ struct DiskStorage final : Storage {
                 it = kept_by_target.find(resolve_target(path));
             }
             if (it != kept_by_target.end()) {
-                path = it->second;
+                path = it->second->temp;
                 if (auto held = held_.find(path); held != held_.end()) {
                     *handle = open_held(HeldInput{&held->second, 0, 0, held->second.size(), true});
                     return true;
@@ -524,14 +565,26 @@ struct DiskStorage final : Storage {
             discard_output();
             return false;
         }
-        // Onto the list before the pending name is let go: the handler
-        // removes the file by one or the other at every moment.
         const std::size_t length = std::strlen(pending_temp) + 1;
         char *temp = new char[length];
         std::memcpy(temp, pending_temp, length);
-        auto *k = new KeptOutput{temp, target, kept_outputs.load()};
-        kept_outputs.store(k);
-        kept_by_target[k->target] = k->temp;
+        // The handler finds the file by the pending name or by the list.
+        HeldSignals held;
+        KeptOutput *&k = kept_by_target[target];
+        if (k != nullptr) {
+            // Written again: only the newest is kept, so that each final
+            // name moves once; it keeps the first one's place in the order.
+            unlink(k->temp);
+            if (auto was = held_.find(k->temp); was != held_.end()) {
+                held_bytes_ -= was->second.size();
+                held_.erase(was);
+            }
+            delete[] k->temp;
+            k->temp = temp;
+        } else {
+            k = new KeptOutput{temp, target, kept_outputs.load()};
+            kept_outputs.store(k);
+        }
         if (mirroring_ && held_bytes_ + mirror_.size() <= most_held) {
             held_bytes_ += mirror_.size();
             held_[k->temp] = std::move(mirror_);
@@ -542,23 +595,89 @@ struct DiskStorage final : Storage {
         return true;
     }
 
+    std::vector<OldCopy> old_copies_left() override {
+        std::set<std::string> folders;
+        for (const auto &kept : kept_by_target) {
+            folders.insert(folder_prefix(kept.first, "/"));
+        }
+        std::vector<OldCopy> left;
+        for (const std::string &folder : folders) {
+            DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+            if (dir == nullptr) {
+                continue;
+            }
+            while (const dirent *e = readdir(dir)) {
+                const auto base = old_copy_of(e->d_name);
+                struct stat st;
+                const std::string path = folder + e->d_name;
+                if (base && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                    left.push_back(OldCopy{path, base->empty() ? "" : folder + *base});
+                }
+            }
+            closedir(dir);
+        }
+        std::sort(left.begin(), left.end(),
+                  [](const OldCopy &a, const OldCopy &b) { return a.path < b.path; });
+        return left;
+    }
+
     bool publish_outputs(std::string *failed) override {
         // Oldest first, as the run wrote them; no signal ends the run halfway.
         std::vector<KeptOutput *> all;
         for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
             all.push_back(k);
         }
+        std::reverse(all.begin(), all.end());
         HeldSignals held;
-        bool ok = true;
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            if (ok && rename((*it)->temp, (*it)->target.c_str()) != 0) {
-                ok = false;
-                if (failed != nullptr) {
-                    *failed = (*it)->target;
+        // Each final name changed so far, and where its earlier file waits
+        // (none where the name was new), to be put back if a later one fails.
+        struct Placed {
+            const std::string *target;
+            std::string old;
+            bool linked = false;
+        };
+        std::vector<Placed> placed;
+        std::size_t next = 0;
+        for (; next < all.size(); ++next) {
+            const KeptOutput &k = *all[next];
+            Placed p{&k.target, "", false};
+            struct stat st;
+            if (lstat(k.target.c_str(), &st) == 0 && !keep_old(k.target, &p.old, &p.linked)) {
+                break;
+            }
+            if (rename(k.temp, k.target.c_str()) != 0) {
+                // A linked copy is a second name of what is still in place.
+                if (p.linked) {
+                    unlink(p.old.c_str());
+                } else if (!p.old.empty()) {
+                    rename(p.old.c_str(), k.target.c_str());
+                }
+                break;
+            }
+            placed.push_back(std::move(p));
+        }
+        const bool ok = next == all.size();
+        if (!ok) {
+            if (failed != nullptr) {
+                *failed = all[next]->target;
+            }
+            // What cannot be put back stays under its own name, which the
+            // next run that writes here names.
+            for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
+                if (p->old.empty()) {
+                    unlink(p->target->c_str());
+                } else {
+                    rename(p->old.c_str(), p->target->c_str());
                 }
             }
-            if (!ok) {
-                unlink((*it)->temp);
+            for (std::size_t k = next; k < all.size(); ++k) {
+                unlink(all[k]->temp);
+            }
+        } else {
+            for (const Placed &p : placed) {
+                if (!p.old.empty()) {
+                    unlink(p.old.c_str());
+                }
             }
         }
         kept_outputs.store(nullptr);
