@@ -197,6 +197,25 @@ void report_left_over(RunServices &services, const std::vector<HoopFile> &hoops,
     }
 }
 
+// Earlier files that a run killed while its files took their names left
+// where this run writes: named with what to do, never touched, as only the
+// user knows which set is wanted.
+void report_old_copies(RunServices &services) {
+    for (const OldCopy &left : services.storage.old_copies_left()) {
+        if (left.stood_for.empty()) {
+            report(services.console,
+                   "Left by a killed run: %s holds an earlier file of its folder, whose name it "
+                   "had no room for; delete it once it is not needed\n",
+                   left.path.c_str());
+        } else {
+            report(services.console,
+                   "Left by a killed run: %s holds %s as it was before that run; rename it to "
+                   "that name to have it back, or delete it\n",
+                   left.path.c_str(), left.stood_for.c_str());
+        }
+    }
+}
+
 // The pictures of every hoop of a run that made all its files.
 bool write_pictures(RunServices &services, const std::vector<HoopFile> &hoops,
                     const char *preview) {
@@ -396,6 +415,7 @@ int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
     if (!write_pictures(services, results.hoops, preview)) {
         return fail(services, hoops);
     }
+    report_old_copies(services);
     // Every file complete: all of them take their names together.
     std::string refused;
     if (!services.storage.publish_outputs(&refused)) {

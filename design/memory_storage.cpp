@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -126,8 +127,47 @@ bool MemoryStorage::commit_output() {
     return true;
 }
 
-bool MemoryStorage::publish_outputs(std::string *) {
+std::vector<OldCopy> MemoryStorage::old_copies_left() {
+    std::set<std::string> folders;
+    for (const auto &k : kept) {
+        folders.insert(folder_prefix(k.first, "/\\"));
+    }
+    std::vector<OldCopy> left;
+    for (const auto &f : files) {
+        const std::string folder = folder_prefix(f.first, "/\\");
+        if (folders.count(folder) == 0) {
+            continue;
+        }
+        if (const auto base = old_copy_of(f.first.substr(folder.size()))) {
+            left.push_back(OldCopy{f.first, base->empty() ? "" : folder + *base});
+        }
+    }
+    return left;
+}
+
+bool MemoryStorage::publish_outputs(std::string *failed) {
+    // What each final name moved so far held, to be put back if a later
+    // move fails; nothing where the name was new.
+    std::map<std::string, std::optional<std::string>> before;
+    std::size_t moves = 0;
     for (auto &[name, bytes] : kept) {
+        if (++moves == fail_publish_at) {
+            for (auto &[moved, old] : before) {
+                if (old) {
+                    files[moved] = std::move(*old);
+                } else {
+                    files.erase(moved);
+                }
+            }
+            if (failed != nullptr) {
+                *failed = name;
+            }
+            kept.clear();
+            return false;
+        }
+        const auto was = files.find(name);
+        before[name] =
+            was == files.end() ? std::nullopt : std::optional<std::string>(std::move(was->second));
         files[name] = std::move(bytes);
     }
     kept.clear();

@@ -26,6 +26,9 @@ struct MemoryStorage : Storage {
     // The output, or the scratch file, fails once it would grow past this
     // many bytes.
     std::size_t write_limit = static_cast<std::size_t>(-1);
+    // The publish_outputs that comes to its k-th move (1 for the first)
+    // fails there, as a disk that refuses a name would; 0 for none.
+    std::size_t fail_publish_at = 0;
     // Names that differ only in case are one file, as on a folder that
     // ignores case.
     bool ignores_case = false;
@@ -55,6 +58,7 @@ struct MemoryStorage : Storage {
     bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override;
     std::size_t read_output_at(std::uint64_t offset, unsigned char *buf, std::size_t n) override;
     bool commit_output() override;
+    std::vector<OldCopy> old_copies_left() override;
     bool publish_outputs(std::string *failed) override;
     void discard_outputs() override;
     std::string last_failure() override;

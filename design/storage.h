@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "design/old_copies.h"
 
 // The design files, the thread chart and the merged files read back.
 struct InputFiles {
@@ -44,10 +47,15 @@ struct OutputFiles {
     // Closes the complete output and keeps it aside: it takes its final name
     // with every other file of the run, at publish_outputs, so that a run
     // that fails or is stopped before then leaves the earlier set as it was.
-    // Until then open_input of the final name reads the file kept aside.
+    // Until then open_input of the final name reads the file kept aside. A
+    // name kept again replaces what was kept for it.
     virtual bool commit_output() = 0;
-    // Moves every file kept aside over its final name; false, with the name
-    // in *failed, when one cannot be moved (the rest are then removed).
+    // The earlier files that a run killed while its files took their names
+    // left beside them, in the folders of the files kept aside now, by name.
+    virtual std::vector<OldCopy> old_copies_left() = 0;
+    // Moves every file kept aside over its final name, all or none: false,
+    // with the name in *failed, when one cannot be moved, and then every
+    // final name holds what it held before and nothing kept is left.
     virtual bool publish_outputs(std::string *failed) = 0;
     // Removes every file kept aside; the final names are untouched.
     virtual void discard_outputs() = 0;

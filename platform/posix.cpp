@@ -1,5 +1,6 @@
 // The tool on POSIX systems: design files and the output on the file
 // system, the command line and the console.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,16 +20,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "design/old_copies.h"
 #include "design/storage.h"
 #include "design/text.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The unfinished output, and the scratch file until it leaves its folder,
-// kept where a signal handler can remove them.
+// The unfinished output, kept where a signal handler can remove it.
 char pending_temp[PATH_MAX + 32];
-char pending_scratch[PATH_MAX + 32];
 
 // The complete outputs kept aside until the run puts them in place: a list
 // a node is only ever added to the front of, whole, so that the handler can
@@ -44,15 +45,32 @@ extern "C" void remove_pending_output(int sig) {
     if (pending_temp[0] != '\0') {
         unlink(pending_temp);
     }
-    if (pending_scratch[0] != '\0') {
-        unlink(pending_scratch);
-    }
     for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
         unlink(k->temp);
     }
     signal(sig, SIG_DFL);
     raise(sig);
 }
+
+constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// The handler waits while a file of the run comes into being or changes
+// its name, and until what it reads names the file: it never meets one
+// that it cannot see, nor a name that is another's.
+struct HeldSignals {
+    sigset_t was;
+    HeldSignals() {
+        sigset_t block;
+        sigemptyset(&block);
+        for (int sig : caught_signals) {
+            sigaddset(&block, sig);
+        }
+        sigprocmask(SIG_BLOCK, &block, &was);
+    }
+    ~HeldSignals() { sigprocmask(SIG_SETMASK, &was, nullptr); }
+    HeldSignals(const HeldSignals &) = delete;
+    HeldSignals &operator=(const HeldSignals &) = delete;
+};
 
 // Once a run: the handler stays until it runs.
 void watch_signals() {
@@ -64,7 +82,7 @@ void watch_signals() {
     struct sigaction action {};
     action.sa_handler = remove_pending_output;
     sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (int sig : caught_signals) {
         sigaction(sig, &action, nullptr);
     }
     // Past a file-size limit the write itself must fail, so that the run can
@@ -149,11 +167,10 @@ std::size_t read_at(int fd, std::uint64_t offset, unsigned char *buf, std::size_
     return got;
 }
 
-// Like mkstemp, the Xs at the end of `name` made into a name no file has,
-// the file created there for reading and writing, but with the
-// permissions of a plain create of `mode` (the creation mask applied), so
-// that none need be set after.
-int create_new(char *name, mode_t mode) {
+// The Xs at the end of `name` made into a name that `make` takes: it
+// returns -1 with EEXIST where a file has the name already, and is tried
+// again with another. What the make that took it returned, or -1.
+template <class Make> int claim_name(std::string &name, Make make) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::uint64_t state = [] {
         std::uint64_t seed = 0;
@@ -167,33 +184,73 @@ int create_new(char *name, mode_t mode) {
         }
         return seed | 1;
     }();
-    const std::size_t n = std::strlen(name);
-    if (n < 6 || std::strcmp(name + n - 6, "XXXXXX") != 0) {
+    const std::size_t n = name.size();
+    if (n < 6 || name.compare(n - 6, 6, "XXXXXX") != 0) {
         errno = EINVAL;
         return -1;
     }
-    // Tried in a copy: `name` is what a signal's handler removes, and holds
-    // no name but ours.
-    std::string tried(name, n);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         for (std::size_t k = n - 6; k < n; ++k) {
             // xorshift64*: cheap, and seeded from the system's randomness.
             state ^= state >> 12;
             state ^= state << 25;
             state ^= state >> 27;
-            tried[k] = letters[(state * 2685821657736338717ull >> 58) % (sizeof letters - 1)];
+            name[k] = letters[(state * 2685821657736338717ull >> 58) % (sizeof letters - 1)];
         }
-        const int fd = open(tried.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            std::memcpy(name, tried.c_str(), n);
-            return fd;
-        }
-        if (errno != EEXIST) {
-            return -1;
+        const int got = make(name.c_str());
+        if (got >= 0 || errno != EEXIST) {
+            return got;
         }
     }
     errno = EEXIST;
     return -1;
+}
+
+// Like mkstemp, the file created at a name no file has, for reading and
+// writing, but with the permissions of a plain create of `mode` (the
+// creation mask applied), so that none need be set after.
+int create_new(std::string &name, mode_t mode) {
+    return claim_name(name, [mode](const char *tried) {
+        return open(tried, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    });
+}
+
+// Keeps the earlier file at `target` aside in its folder under a name of
+// the tool's own, *old, which tells the name it stood under where there is
+// room: a second link where the file system has them, so that the final
+// name is never missing; else the file is moved there.
+bool keep_old(const std::string &target, std::string *old, bool *linked) {
+    const std::string folder = folder_prefix(target, "/");
+    const std::string base = target.substr(folder.size());
+    for (const std::string &start : {old_copy_prefix(base), std::string(old_copy_start)}) {
+        std::string name = folder + start + "XXXXXX";
+        if (claim_name(name, [&](const char *tried) { return link(target.c_str(), tried); }) == 0) {
+            *old = name;
+            *linked = true;
+            return true;
+        }
+        if (errno == ENAMETOOLONG) {
+            continue;
+        }
+        // A name claimed by an empty file, which the earlier file replaces.
+        name = folder + start + "XXXXXX";
+        const int fd = create_new(name, 0600);
+        if (fd < 0) {
+            if (errno == ENAMETOOLONG) {
+                continue;
+            }
+            return false;
+        }
+        close(fd);
+        if (rename(target.c_str(), name.c_str()) != 0) {
+            unlink(name.c_str());
+            return false;
+        }
+        *old = name;
+        *linked = false;
+        return true;
+    }
+    return false;
 }
 
 struct DiskStorage final : Storage {
@@ -205,7 +262,7 @@ struct DiskStorage final : Storage {
     void note_failure() { failure = errno; }
     // The outputs kept aside until all are complete: each final name's
     // temporary file, the newest where a name was written twice.
-    std::unordered_map<std::string, const char *> kept_by_target;
+    std::unordered_map<std::string, KeptOutput *> kept_by_target;
     // The name the last look found nothing at.
     std::string absent_;
     // Each folder's identity, looked up once a run: every name in it asks.
@@ -274,7 +331,7 @@ struct DiskStorage final : Storage {
                 it = kept_by_target.find(resolve_target(path));
             }
             if (it != kept_by_target.end()) {
-                path = it->second;
+                path = it->second->temp;
                 if (auto held = held_.find(path); held != held_.end()) {
                     *handle = open_held(HeldInput{&held->second, 0, 0, held->second.size(), true});
                     return true;
@@ -414,14 +471,16 @@ struct DiskStorage final : Storage {
         if (temp.size() >= sizeof pending_temp) {
             return false;
         }
-        std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
         watch_signals();
-        // A new file gets the permissions of a plain create; one that is
-        // replaced keeps its own, as writing over it in place would.
-        out_fd = create_new(pending_temp, 0666);
-        if (out_fd < 0) {
-            pending_temp[0] = '\0';
-            return false;
+        {
+            HeldSignals held;
+            // A new file gets the permissions of a plain create; one that is
+            // replaced keeps its own, as writing over it in place would.
+            out_fd = create_new(temp, 0666);
+            if (out_fd < 0) {
+                return false;
+            }
+            std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
         }
         mirror_.clear();
         mirroring_ = false;
@@ -487,16 +546,13 @@ struct DiskStorage final : Storage {
         }
 #endif
         std::string temp = directory_of(resolve_target(final_name)) + "/.hoopjoin-XXXXXX";
-        if (temp.size() >= sizeof pending_scratch) {
-            return false;
-        }
-        std::memcpy(pending_scratch, temp.c_str(), temp.size() + 1);
-        fd = mkstemp(pending_scratch);
+        // Out of the folder at once, before any signal is let in: the open
+        // file is all there is.
+        HeldSignals held;
+        fd = create_new(temp, 0600);
         if (fd >= 0) {
-            // Out of the folder at once: the open file is all there is.
-            unlink(pending_scratch);
+            unlink(temp.c_str());
         }
-        pending_scratch[0] = '\0';
         return fd >= 0;
     }
 
@@ -530,14 +586,26 @@ struct DiskStorage final : Storage {
             discard_output();
             return false;
         }
-        // Onto the list before the pending name is let go: the handler
-        // removes the file by one or the other at every moment.
         const std::size_t length = std::strlen(pending_temp) + 1;
         char *temp = new char[length];
         std::memcpy(temp, pending_temp, length);
-        auto *k = new KeptOutput{temp, target, kept_outputs.load()};
-        kept_outputs.store(k);
-        kept_by_target[k->target] = k->temp;
+        // The handler finds the file by the pending name or by the list.
+        HeldSignals held;
+        KeptOutput *&k = kept_by_target[target];
+        if (k != nullptr) {
+            // Written again: only the newest is kept, so that each final
+            // name moves once; it keeps the first one's place in the order.
+            unlink(k->temp);
+            if (auto was = held_.find(k->temp); was != held_.end()) {
+                held_bytes_ -= was->second.size();
+                held_.erase(was);
+            }
+            delete[] k->temp;
+            k->temp = temp;
+        } else {
+            k = new KeptOutput{temp, target, kept_outputs.load()};
+            kept_outputs.store(k);
+        }
         if (mirroring_ && held_bytes_ + mirror_.size() <= most_held) {
             held_bytes_ += mirror_.size();
             held_[k->temp] = std::move(mirror_);
@@ -548,35 +616,95 @@ struct DiskStorage final : Storage {
         return true;
     }
 
+    std::vector<OldCopy> old_copies_left() override {
+        std::set<std::string> folders;
+        for (const auto &kept : kept_by_target) {
+            folders.insert(folder_prefix(kept.first, "/"));
+        }
+        std::vector<OldCopy> left;
+        for (const std::string &folder : folders) {
+            DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+            if (dir == nullptr) {
+                continue;
+            }
+            while (const dirent *e = readdir(dir)) {
+                const auto base = old_copy_of(e->d_name);
+                struct stat st;
+                const std::string path = folder + e->d_name;
+                if (base && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                    left.push_back(OldCopy{path, base->empty() ? "" : folder + *base});
+                }
+            }
+            closedir(dir);
+        }
+        std::sort(left.begin(), left.end(),
+                  [](const OldCopy &a, const OldCopy &b) { return a.path < b.path; });
+        return left;
+    }
+
     bool publish_outputs(std::string *failed) override {
         // Oldest first, as the run wrote them; no signal ends the run halfway.
         std::vector<KeptOutput *> all;
         for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
             all.push_back(k);
         }
-        sigset_t block, was;
-        sigemptyset(&block);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-            sigaddset(&block, sig);
+        std::reverse(all.begin(), all.end());
+        HeldSignals held;
+        // Each final name changed so far, and where its earlier file waits
+        // (none where the name was new), to be put back if a later one fails.
+        struct Placed {
+            const std::string *target;
+            std::string old;
+            bool linked = false;
+        };
+        std::vector<Placed> placed;
+        std::size_t next = 0;
+        for (; next < all.size(); ++next) {
+            const KeptOutput &k = *all[next];
+            Placed p{&k.target, "", false};
+            struct stat st;
+            if (lstat(k.target.c_str(), &st) == 0 && !keep_old(k.target, &p.old, &p.linked)) {
+                break;
+            }
+            if (rename(k.temp, k.target.c_str()) != 0) {
+                // A linked copy is a second name of what is still in place.
+                if (p.linked) {
+                    unlink(p.old.c_str());
+                } else if (!p.old.empty()) {
+                    rename(p.old.c_str(), k.target.c_str());
+                }
+                break;
+            }
+            placed.push_back(std::move(p));
         }
-        sigprocmask(SIG_BLOCK, &block, &was);
-        bool ok = true;
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            if (ok && rename((*it)->temp, (*it)->target.c_str()) != 0) {
-                ok = false;
-                if (failed != nullptr) {
-                    *failed = (*it)->target;
+        const bool ok = next == all.size();
+        if (!ok) {
+            if (failed != nullptr) {
+                *failed = all[next]->target;
+            }
+            // What cannot be put back stays under its own name, which the
+            // next run that writes here names.
+            for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
+                if (p->old.empty()) {
+                    unlink(p->target->c_str());
+                } else {
+                    rename(p->old.c_str(), p->target->c_str());
                 }
             }
-            if (!ok) {
-                unlink((*it)->temp);
+            for (std::size_t k = next; k < all.size(); ++k) {
+                unlink(all[k]->temp);
+            }
+        } else {
+            for (const Placed &p : placed) {
+                if (!p.old.empty()) {
+                    unlink(p.old.c_str());
+                }
             }
         }
         kept_outputs.store(nullptr);
         kept_by_target.clear();
         held_.clear();
         held_bytes_ = 0;
-        sigprocmask(SIG_SETMASK, &was, nullptr);
         for (KeptOutput *k : all) {
             delete k;
         }
@@ -587,9 +715,12 @@ struct DiskStorage final : Storage {
         kept_by_target.clear();
         held_.clear();
         held_bytes_ = 0;
+        // Each file is gone before the list that the handler reads lets it go.
+        for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
+            unlink(k->temp);
+        }
         KeptOutput *k = kept_outputs.exchange(nullptr);
         while (k != nullptr) {
-            unlink(k->temp);
             KeptOutput *next = k->next;
             delete k;
             k = next;

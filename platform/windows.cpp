@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "design/old_copies.h"
 #include "design/storage.h"
 #include "design/text.h"
 #include "platform/platform.h"
@@ -85,7 +86,20 @@ struct KeptOutput {
 };
 std::atomic<KeptOutput *> kept_outputs{nullptr};
 
+// Held while a file of the run comes into being or changes its name, and
+// until what the handler reads names it: the handler runs on a thread of
+// its own, and waits, so that it never meets a file it cannot see.
+SRWLOCK files_changing = SRWLOCK_INIT;
+struct FilesChanging {
+    FilesChanging() { AcquireSRWLockExclusive(&files_changing); }
+    ~FilesChanging() { ReleaseSRWLockExclusive(&files_changing); }
+    FilesChanging(const FilesChanging &) = delete;
+    FilesChanging &operator=(const FilesChanging &) = delete;
+};
+
 BOOL WINAPI remove_pending_output(DWORD) {
+    // Never let go: the run makes no file more while the process ends.
+    AcquireSRWLockExclusive(&files_changing);
     if (pending_temp[0] != L'\0') {
         DeleteFileW(pending_temp);
     }
@@ -93,6 +107,46 @@ BOOL WINAPI remove_pending_output(DWORD) {
         DeleteFileW(k->temp.c_str());
     }
     return FALSE; // and let the default handler end the process
+}
+
+bool name_taken(DWORD error) {
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+}
+
+// Keeps the earlier file at `target` aside in its folder under a name of
+// the tool's own, *old, which tells the name it stood under where there is
+// room: a second link where the file system has them, so that the final
+// name is never missing; else the file is moved there.
+bool keep_old(const std::wstring &target, std::wstring *old, bool *linked) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    const std::size_t cut = target.find_last_of(L"\\/:");
+    const std::wstring folder = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
+    const std::string base = utf8(target.substr(folder.size()).c_str());
+    for (const std::string &start : {old_copy_prefix(base), std::string(old_copy_start)}) {
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            *old = folder + wide(start) + std::to_wstring(GetCurrentProcessId()) + L"x" +
+                   std::to_wstring(attempt);
+            if (CreateHardLinkW(old->c_str(), target.c_str(), nullptr)) {
+                *linked = true;
+                return true;
+            }
+            if (name_taken(GetLastError())) {
+                continue;
+            }
+            if (MoveFileExW(target.c_str(), old->c_str(), MOVEFILE_WRITE_THROUGH)) {
+                *linked = false;
+                return true;
+            }
+            if (!name_taken(GetLastError())) {
+                break; // a name too long, say: the shorter one is tried
+            }
+        }
+    }
+    old->clear();
+    return false;
 }
 
 std::wstring directory_of(const std::wstring &path) {
@@ -150,7 +204,7 @@ struct WindowsStorage final : Storage {
     void note_failure() { failure = GetLastError(); }
     // The outputs kept aside until all are complete: each final name's
     // temporary file, the newest where a name was written twice.
-    std::unordered_map<std::wstring, std::wstring> kept_by_target;
+    std::unordered_map<std::wstring, KeptOutput *> kept_by_target;
     // The PCS forms kept for hoop files of other formats, and the inputs
     // reading one: handle -2 - k is reading k.
     std::unordered_map<std::string, std::string> records_;
@@ -191,7 +245,7 @@ struct WindowsStorage final : Storage {
         std::wstring name = wide(path);
         // Found by name, not by trying every file kept.
         if (const auto it = kept_by_target.find(name); it != kept_by_target.end()) {
-            name = it->second;
+            name = it->second->temp;
         }
         HANDLE h = CreateFileW(
             name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -258,6 +312,8 @@ struct WindowsStorage final : Storage {
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
             return false;
         }
+        SetConsoleCtrlHandler(remove_pending_output, TRUE);
+        FilesChanging changing;
         std::wstring temp;
         out = create_temp(directory_of(target), L"-", FILE_ATTRIBUTE_NORMAL,
                           sizeof pending_temp / sizeof pending_temp[0], &temp);
@@ -266,7 +322,6 @@ struct WindowsStorage final : Storage {
         }
         temp.copy(pending_temp, temp.size());
         pending_temp[temp.size()] = L'\0';
-        SetConsoleCtrlHandler(remove_pending_output, TRUE);
         return true;
     }
 
@@ -338,29 +393,110 @@ struct WindowsStorage final : Storage {
             discard_output();
             return false;
         }
-        kept_outputs.store(new KeptOutput{pending_temp, target, kept_outputs.load()});
-        kept_by_target[target] = pending_temp;
+        FilesChanging changing;
+        KeptOutput *&k = kept_by_target[target];
+        if (k != nullptr) {
+            // Written again: only the newest is kept, so that each final
+            // name moves once; it keeps the first one's place in the order.
+            DeleteFileW(k->temp.c_str());
+            k->temp = pending_temp;
+        } else {
+            k = new KeptOutput{pending_temp, target, kept_outputs.load()};
+            kept_outputs.store(k);
+        }
         pending_temp[0] = L'\0';
         return true;
     }
 
+    std::vector<OldCopy> old_copies_left() override {
+        std::vector<std::wstring> folders;
+        for (const auto &kept : kept_by_target) {
+            const std::size_t cut = kept.first.find_last_of(L"\\/:");
+            folders.push_back(cut == std::wstring::npos ? L"" : kept.first.substr(0, cut + 1));
+        }
+        std::sort(folders.begin(), folders.end());
+        folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+        std::vector<OldCopy> left;
+        for (const std::wstring &folder : folders) {
+            WIN32_FIND_DATAW found;
+            HANDLE search = FindFirstFileW((folder + wide(old_copy_start) + L"*").c_str(), &found);
+            if (search == INVALID_HANDLE_VALUE) {
+                continue;
+            }
+            const std::string spelt = utf8(folder.c_str());
+            do {
+                const auto base = old_copy_of(utf8(found.cFileName));
+                if (base && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                    left.push_back(
+                        OldCopy{spelt + utf8(found.cFileName), base->empty() ? "" : spelt + *base});
+                }
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        std::sort(left.begin(), left.end(),
+                  [](const OldCopy &a, const OldCopy &b) { return a.path < b.path; });
+        return left;
+    }
+
     bool publish_outputs(std::string *failed) override {
+        // Oldest first, as the run wrote them; the handler waits till the end.
         std::vector<KeptOutput *> all;
         for (KeptOutput *k = kept_outputs.load(); k != nullptr; k = k->next) {
             all.push_back(k);
         }
-        bool ok = true;
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            // A plain rename refuses an existing file; this one replaces it.
-            if (ok && !MoveFileExW((*it)->temp.c_str(), (*it)->target.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                ok = false;
-                if (failed != nullptr) {
-                    *failed = utf8((*it)->target.c_str());
+        std::reverse(all.begin(), all.end());
+        FilesChanging changing;
+        // Each final name changed so far, and where its earlier file waits
+        // (none where the name was new), to be put back if a later one fails.
+        struct Placed {
+            const std::wstring *target;
+            std::wstring old;
+            bool linked = false;
+        };
+        // A plain rename refuses an existing file; this one replaces it.
+        const DWORD replace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+        std::vector<Placed> placed;
+        std::size_t next = 0;
+        for (; next < all.size(); ++next) {
+            const KeptOutput &k = *all[next];
+            Placed p{&k.target, L"", false};
+            if (GetFileAttributesW(k.target.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                !keep_old(k.target, &p.old, &p.linked)) {
+                break;
+            }
+            if (!MoveFileExW(k.temp.c_str(), k.target.c_str(), replace)) {
+                // A linked copy is a second name of what is still in place.
+                if (p.linked) {
+                    DeleteFileW(p.old.c_str());
+                } else if (!p.old.empty()) {
+                    MoveFileExW(p.old.c_str(), k.target.c_str(), MOVEFILE_WRITE_THROUGH);
+                }
+                break;
+            }
+            placed.push_back(std::move(p));
+        }
+        const bool ok = next == all.size();
+        if (!ok) {
+            if (failed != nullptr) {
+                *failed = utf8(all[next]->target.c_str());
+            }
+            // What cannot be put back stays under its own name, which the
+            // next run that writes here names.
+            for (auto p = placed.rbegin(); p != placed.rend(); ++p) {
+                if (p->old.empty()) {
+                    DeleteFileW(p->target->c_str());
+                } else {
+                    MoveFileExW(p->old.c_str(), p->target->c_str(), replace);
                 }
             }
-            if (!ok) {
-                DeleteFileW((*it)->temp.c_str());
+            for (std::size_t k = next; k < all.size(); ++k) {
+                DeleteFileW(all[k]->temp.c_str());
+            }
+        } else {
+            for (const Placed &p : placed) {
+                if (!p.old.empty()) {
+                    DeleteFileW(p.old.c_str());
+                }
             }
         }
         kept_outputs.store(nullptr);
@@ -373,6 +509,7 @@ struct WindowsStorage final : Storage {
 
     void discard_outputs() override {
         kept_by_target.clear();
+        FilesChanging changing;
         KeptOutput *k = kept_outputs.exchange(nullptr);
         while (k != nullptr) {
             DeleteFileW(k->temp.c_str());
@@ -437,6 +574,7 @@ struct WindowsStorage final : Storage {
             CloseHandle(out);
             out = INVALID_HANDLE_VALUE;
         }
+        FilesChanging changing;
         if (pending_temp[0] != L'\0') {
             DeleteFileW(pending_temp);
             pending_temp[0] = L'\0';

@@ -43,6 +43,25 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> files
     return files;
 }
 
+// Runs a case in a scratch directory of its own and checks all it says.
+void expect_run(const CliCase &c) {
+    binary::ScratchDir dir;
+    for (const auto &[name, bytes] : c.files) {
+        dir.write(name, bytes);
+    }
+    binary::Result r = binary::run(dir.path, c.args);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    const auto after = dir.files();
+    EXPECT_EQ(after.size(), c.after.size()) << c.name << ": a file too many or too few";
+    for (const auto &[name, bytes] : c.after) {
+        auto it = after.find(name);
+        ASSERT_NE(it, after.end()) << c.name << ": " << name << " missing";
+        EXPECT_BYTES(it->second, bytes) << c.name << ": " << name;
+    }
+}
+
 TEST(Cli, RunsFromArgumentsToFiles) {
     const CliCase cases[] = {
         {"two designs",
@@ -123,21 +142,58 @@ TEST(Cli, RunsFromArgumentsToFiles) {
          {{"bad.pcs", "junk"}}},
     };
     for (const CliCase &c : cases) {
-        binary::ScratchDir dir;
-        for (const auto &[name, bytes] : c.files) {
-            dir.write(name, bytes);
-        }
-        binary::Result r = binary::run(dir.path, c.args);
-        EXPECT_EQ(r.status, c.status) << c.name;
-        EXPECT_EQ(r.out, c.out) << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
-        const auto after = dir.files();
-        EXPECT_EQ(after.size(), c.after.size()) << c.name << ": a file too many or too few";
-        for (const auto &[name, bytes] : c.after) {
-            auto it = after.find(name);
-            ASSERT_NE(it, after.end()) << c.name << ": " << name << " missing";
-            EXPECT_BYTES(it->second, bytes) << c.name << ": " << name;
-        }
+        expect_run(c);
+    }
+}
+
+// A run killed while its files took their names leaves earlier files under
+// names of the tool's own: a later run that writes into their folder names
+// each one and what to do, and touches none.
+TEST(Cli, OldCopiesLeftAsideAreNamedWhereTheRunWrites) {
+    const std::string copy = ".hoopjoin-old-pcsout.pcs-Ab12Cd";
+    const std::string in_sub = "sub/.hoopjoin-old-out-2.pcs-Ab12Cd";
+    const std::string nameless = ".hoopjoin-old-Ab12Cd";
+    const auto line = [](const std::string &path, const std::string &was) {
+        return "Left by a killed run: " + path + " holds " + was +
+               " as it was before that run; rename it to that name to have it back, or "
+               "delete it\n";
+    };
+    const CliCase cases[] = {
+        {"an old copy where the run writes",
+         with(ab, copy, "older"),
+         {"a.pcs", "b.pcs"},
+         a_lines + b_lines + summary("pcsout.pcs") + line(copy, "pcsout.pcs"),
+         0,
+         with(with(ab, copy, "older"), "pcsout.pcs", ab_merged)},
+        {"one of another hoop's name in the folder of the output",
+         with(ab, in_sub, "older"),
+         {"-o", "sub/out.pcs", "a.pcs", "b.pcs"},
+         a_lines + b_lines + summary("sub/out.pcs") + line(in_sub, "sub/out-2.pcs"),
+         0,
+         with(with(ab, in_sub, "older"), "sub/out.pcs", ab_merged)},
+        {"one whose name had no room for the name it stood under",
+         with(ab, nameless, "older"),
+         {"a.pcs", "b.pcs"},
+         a_lines + b_lines + summary("pcsout.pcs") + "Left by a killed run: " + nameless +
+             " holds an earlier file of its folder, whose name it had no room for; delete it "
+             "once it is not needed\n",
+         0,
+         with(with(ab, nameless, "older"), "pcsout.pcs", ab_merged)},
+        {"one in a folder the run does not write to",
+         with(ab, "sub/" + copy, "older"),
+         {"a.pcs", "b.pcs"},
+         a_lines + b_lines + summary("pcsout.pcs"),
+         0,
+         with(with(ab, "sub/" + copy, "older"), "pcsout.pcs", ab_merged)},
+        {"an unfinished file is no old copy",
+         with(ab, ".hoopjoin-Ab12Cd", "part"),
+         {"a.pcs", "b.pcs"},
+         a_lines + b_lines + summary("pcsout.pcs"),
+         0,
+         with(with(ab, ".hoopjoin-Ab12Cd", "part"), "pcsout.pcs", ab_merged)},
+    };
+    for (const CliCase &c : cases) {
+        expect_run(c);
     }
 }
 

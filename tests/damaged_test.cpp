@@ -228,7 +228,7 @@ int stop_run(HeldRun &held, int sig) {
 }
 
 TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
-    for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
+    for (int sig : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
         binary::ScratchDir dir;
         dir.write("first.pcs", colour_heavy(65000));
         dir.write("small.pcs", design({red}, {stitch(0, 0)}).bytes());
@@ -254,7 +254,7 @@ TEST(OutputFaults, KilledOrTerminatedRunLeavesTheOldFileAsItWas) {
 TEST(OutputFaults, AStoppedRunLeavesTheEarlierSetOfFiles) {
     const std::int32_t mm = pcs::units_per_mm;
     const Design big = design({red}, {stitch(0, 0), stitch(90 * mm, 90 * mm)});
-    for (int sig : {SIGTERM, SIGINT, SIGKILL}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
         binary::ScratchDir dir;
         dir.write("big.pcs", big.bytes());
         dir.write("small.pcs", design({red}, {stitch(0, 0)}).bytes());
@@ -286,6 +286,55 @@ TEST(OutputFaults, AStoppedRunLeavesTheEarlierSetOfFiles) {
             temps += entry.path().filename().string().rfind(".hoopjoin-", 0) == 0;
         }
         EXPECT_EQ(temps, sig == SIGKILL ? 1u : 0u) << "signal " << sig;
+    }
+}
+
+// Every file of a run complete, one name can no longer take its file (a
+// folder stands there now): the run says which and leaves every earlier
+// file as it was, the ones already replaced put back, and no file of its
+// own.
+TEST(OutputFaults, ANameThatCannotTakeItsFileAtTheEndLeavesTheEarlierSet) {
+    const std::int32_t mm = pcs::units_per_mm;
+    const Design big = design({red}, {stitch(0, 0), stitch(90 * mm, 90 * mm)});
+    for (const char *refused : {"out.pcs", "out-2.pcs"}) {
+        binary::ScratchDir dir;
+        dir.write("big.pcs", big.bytes());
+        dir.write("small.pcs", design({red}, {stitch(0, 0)}).bytes());
+        dir.write("out.pcs", "old 1");
+        dir.write("out-2.pcs", "old 2");
+        std::vector<std::string> args{"--hoop=100x100", "-o", "out.pcs", "big.pcs", "big.pcs"};
+        args.insert(args.end(), 3000, "small.pcs");
+        // Held with the first hoop complete and the second one's file open.
+        HeldRun held;
+        ASSERT_TRUE(hold_run(dir.path, args, "Read file small.pcs", held))
+            << "the run ended before the second hoop began";
+        std::size_t temps = 0;
+        for (auto &entry : fs::directory_iterator(dir.path)) {
+            temps += entry.path().filename().string().rfind(".hoopjoin-", 0) == 0;
+        }
+        ASSERT_EQ(temps, 2u) << "both hoop files under way";
+        fs::remove(fs::path(dir.path) / refused);
+        fs::create_directory(fs::path(dir.path) / refused);
+        dir.write(std::string(refused) + "/inside", "x");
+        // Let go: the rest of the report read to its end.
+        char chunk[4096];
+        for (ssize_t n; (n = read(held.report, chunk, sizeof chunk)) > 0;) {
+            held.seen.append(chunk, static_cast<std::size_t>(n));
+        }
+        close(held.report);
+        EXPECT_EQ(binary::wait_for(held.pid), 1) << refused;
+        std::erase(held.seen, '\r'); // the line ends of the Windows console
+        const std::string last = std::string("Cannot create file: ") + refused + "\n";
+        ASSERT_GE(held.seen.size(), last.size());
+        EXPECT_EQ(held.seen.substr(held.seen.size() - last.size()), last) << refused;
+        std::map<std::string, std::string> expected = {{"out.pcs", "old 1"},
+                                                       {"out-2.pcs", "old 2"}};
+        expected.erase(refused);
+        expected[std::string(refused) + "/inside"] = "x";
+        for (const auto &[name, bytes] : expected) {
+            EXPECT_EQ(dir.read(name), bytes) << refused << ": " << name;
+        }
+        EXPECT_FALSE(has_temp_file(dir.path, 0)) << refused;
     }
 }
 
