@@ -427,6 +427,30 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
     bool needle_known = !out.empty();
     std::int32_t needle_x = out.empty() ? 0 : out.back().x,
                  needle_y = out.empty() ? 0 : out.back().y;
+    // A piece that left the part at a line is tied off only once it is
+    // known that the part does not go on from there: a run that crosses
+    // the line back and forth (a fill's rows) comes back near where it
+    // left, and goes on along the line instead, with no tie and no jump.
+    bool tie_due = false, due_tied = false;
+    StitchRecord due_tie{};
+    Point due_end{};
+    const auto tie_off = [&] {
+        if (tie_due && due_tied) {
+            out.push_back(due_tie);
+            out.push_back(StitchRecord{due_end.x, due_end.y, pcs::command_stitch});
+        }
+        tie_due = false;
+    };
+    // Both ends on one line of the grid, near enough to sew between.
+    const auto along_line = [&](const Point &a, const Point &b) {
+        const auto near = [](std::int64_t u, std::int64_t c) { return u - c <= 1 && c - u <= 1; };
+        const auto on = [&](const std::vector<std::int64_t> &cuts, std::int64_t u, std::int64_t v) {
+            return std::any_of(cuts.begin(), cuts.end(),
+                               [&](std::int64_t c) { return near(u, c) && near(v, c); });
+        };
+        return (on(plan.x_cuts, a.x, b.x) || on(plan.y_cuts, a.y, b.y)) &&
+               std::hypot(double(b.x) - a.x, double(b.y) - a.y) <= longest_seam_step * 2.0;
+    };
     walk(
         records, g, [&](std::int32_t colour) { pending = colour; },
         [&](const Piece &p) {
@@ -447,6 +471,7 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
                 return;
             }
             if (!any || design_colour != part_colour || stop) {
+                tie_off();
                 out.push_back(StitchRecord{design_colour, 0, pcs::command_colour_change});
                 part_colour = design_colour;
                 stop = false;
@@ -454,14 +479,41 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
             }
             any = true;
             const Point &start = p.points.front();
+            bool goes_on = false;
+            if (tie_due && p.cut_start && along_line(due_end, start)) {
+                // On from where the part left the line, along it.
+                const double d =
+                    std::hypot(double(start.x) - due_end.x, double(start.y) - due_end.y);
+                if (d < shortest_tie && !out.empty() && out.back().x == due_end.x &&
+                    out.back().y == due_end.y) {
+                    // Too near for a stitch of its own: the stitch to the
+                    // line ends where the part comes back instead.
+                    out.back().x = start.x;
+                    out.back().y = start.y;
+                } else {
+                    const int steps =
+                        std::max(1, static_cast<int>(std::ceil(d / longest_seam_step)));
+                    for (int q = 1; q <= steps; ++q) {
+                        out.push_back(StitchRecord{
+                            static_cast<std::int32_t>(std::llround(
+                                due_end.x + (double(start.x) - due_end.x) * q / steps)),
+                            static_cast<std::int32_t>(std::llround(
+                                due_end.y + (double(start.y) - due_end.y) * q / steps)),
+                            pcs::command_stitch});
+                    }
+                }
+                tie_due = false;
+                goes_on = true;
+            }
+            tie_off();
             const bool moved = needle_known && (needle_x != start.x || needle_y != start.y);
-            if (p.cut_start || (moved && start.command != pcs::command_jump)) {
+            if (!goes_on && (p.cut_start || (moved && start.command != pcs::command_jump))) {
                 out.push_back(StitchRecord{start.x, start.y, pcs::command_jump});
             }
             // A cut piece begins where the jump put the needle.
             const std::size_t from = p.cut_start ? 1 : 0;
             StitchRecord tie{};
-            if (p.cut_start && tie_of(p.points, false, tie)) {
+            if (!goes_on && p.cut_start && tie_of(p.points, false, tie)) {
                 // Two tie-in stitches at the cut, forward along the run and back.
                 out.push_back(tie);
                 out.push_back(StitchRecord{start.x, start.y, pcs::command_stitch});
@@ -475,17 +527,19 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
                 }
                 out.push_back(StitchRecord{pt.x, pt.y, pt.command});
             }
-            if (p.cut_end && p.points.size() > 1 && tie_of(p.points, true, tie)) {
-                // Two tie-off stitches back along the run and forward again.
-                const Point &end = p.points.back();
-                out.push_back(tie);
-                out.push_back(StitchRecord{end.x, end.y, pcs::command_stitch});
+            if (p.cut_end && p.points.size() > 1) {
+                // Two tie-off stitches back along the run and forward again,
+                // unless the part goes on from here.
+                tie_due = true;
+                due_tied = tie_of(p.points, true, due_tie);
+                due_end = p.points.back();
             }
             in_block = true;
             needle_known = true;
             needle_x = p.points.back().x;
             needle_y = p.points.back().y;
         });
+    tie_off();
     marks(part.last_marks);
     return out;
 }

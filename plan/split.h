@@ -15,6 +15,10 @@
 
 // The arms of an alignment cross, end to end.
 constexpr std::int32_t mark_size = 5 * pcs::units_per_mm;
+// The longest stitch a part sews along a line of the grid, where a run
+// that left it there comes back: twice as far is the most it goes on
+// along the line rather than tie off and jump.
+constexpr std::int32_t longest_seam_step = 3 * pcs::units_per_mm / 2;
 // How near a stitch of the design may come to a cross's arms: where the
 // band has room, a cross is on bare fabric, seen and pulled out easily.
 constexpr std::int32_t mark_clearance = 2 * pcs::units_per_mm;

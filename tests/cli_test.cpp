@@ -313,7 +313,7 @@ TEST(Cli, PictureNeverReplacesADesignThroughALink) {
 // another name: the list of arguments, a list that names itself as the
 // output, and two hoop files or two pictures that one link makes one file.
 // The run fails before any file takes its name, and every file is as it was.
-TEST(Cli, NoFileTheUserGaveOrTheRunMadeIsWrittenOverUnderAnotherName) {
+TEST(Cli, NoFileTheUserGaveOrTheRunMadeIsWrittenOverThroughALinkOrAnotherName) {
     constexpr std::int32_t mm = pcs::units_per_mm;
     // 60 mm square: one a hoop of 80 x 80 mm.
     const std::string big =

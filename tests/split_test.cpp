@@ -472,3 +472,62 @@ TEST(Split, NoStitchTheSplitAddsIsShorterThanHalfAMillimetre) {
 }
 
 } // namespace
+
+namespace {
+
+// A fill cut across its rows goes on along the line inside each part:
+// no tie and no jump per row, one move into the part and a tie at each end
+// of the run at most; every stitch of the design that crosses no line sewn.
+TEST(Split, AFillCutAcrossItsRowsGoesOnAlongTheLine) {
+    const struct {
+        const char *name;
+        std::int32_t gap; // between rows
+    } cases[] = {{"rows 1 mm apart", mm}, {"rows 0.4 mm apart", 4 * mm / 10}};
+    for (const auto &c : cases) {
+        std::vector<StitchRecord> d = {change(0)};
+        fill(d, 0, 200 * mm, 0, 30 * mm, c.gap);
+        const SplitPlan plan = plan_split(d, extent(d), Hoop{120 * mm, 115 * mm});
+        ASSERT_EQ(plan.parts.size(), 2u) << c.name;
+        std::set<Sewn> sewn;
+        for (std::size_t k = 0; k < plan.parts.size(); ++k) {
+            const std::vector<StitchRecord> r = part_records(d, plan, k);
+            std::size_t jumps = 0, back = 0;
+            std::int32_t colour = 0;
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                if (r[i].command == pcs::command_colour_change) {
+                    colour = r[i].x;
+                } else if (colour == 0 && r[i].command == pcs::command_jump) {
+                    ++jumps;
+                }
+            }
+            // A tie: a stitch along the row and straight back, in the
+            // design's thread (the crosses go back and forth too).
+            colour = 0;
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                if (r[i].command == pcs::command_colour_change) {
+                    colour = r[i].x;
+                } else if (i >= 2 && colour == 0) {
+                    back += r[i].command == pcs::command_stitch &&
+                            r[i - 1].command == pcs::command_stitch && r[i].x == r[i - 2].x &&
+                            r[i].y == r[i - 2].y && r[i - 1].y == r[i].y;
+                }
+            }
+            EXPECT_LE(jumps, 1u) << c.name << ", part " << k + 1;
+            EXPECT_LE(back, 2u) << c.name << ", part " << k + 1;
+            const std::set<Sewn> part = stitches_of(r);
+            sewn.insert(part.begin(), part.end());
+        }
+        std::size_t kept = 0, whole = 0;
+        for (const Sewn &s : stitches_of(d)) {
+            const bool crosses = (s.x0 < plan.x_cuts[0]) != (s.x1 < plan.x_cuts[0]);
+            // A row's stitch; the steps between rows meet the line only at its ends.
+            if (!crosses && s.y0 == s.y1) {
+                ++whole;
+                kept += sewn.count(s);
+            }
+        }
+        EXPECT_EQ(kept, whole) << c.name;
+    }
+}
+
+} // namespace
