@@ -581,7 +581,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
                                            "flower.pcs"]);
       const cli = commandLine(args, ["star.pcs", "heart.pcs", "flower.pcs", "frame.pcs", "moon.pcs"]);
       assert.equal(await text("#report"), cli.report);
-      const hoops = (cli.report.match(/^Hoop \d+: /gm) || []).length + 1;
+      const hoops = (cli.report.match(/^Hoop file \d+: /gm) || []).length + 1;
       assert.ok(hoops > 1);
       assert.equal(await text("#fit"), `Takes ${hoops} hoopings of the 100 \u00d7 100 mm hoop.`);
       assert.deepEqual((await download("#download")).bytes, cli.read("pcsout.pcs"));
@@ -640,7 +640,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       const cli = commandLine(args, names);
       assert.equal(cli.status, 0);
       assert.equal(await text("#report"), cli.report);
-      const m = /^Arranged: (\d+) hoops \(at least (\d+) (?:is|are) needed\)$/m.exec(cli.report);
+      const m = /^Arranged: (\d+) hoopings? \(at least (\d+) (?:is|are) needed\)$/m.exec(cli.report);
       assert.ok(m, cli.report);
       const [hoops, bound] = [Number(m[1]), Number(m[2])];
       assert.match(await text("#summary"), new RegExp(`${hoops} hoopings of 100 \u00d7 100 mm ` +
@@ -1091,7 +1091,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       const args = parseCommand(await text("#command"));
       args.splice(args.indexOf("-w"), 2, "--hoop=130x180");
       const cli = commandLine(args, ["dense1.pcs", "dense2.pcs", "dense3.pcs"]);
-      const hoops = (cli.report.match(/^Hoop \d+: /gm) || []).length + 1;
+      const hoops = (cli.report.match(/^Hoop file \d+: /gm) || []).length + 1;
       assert.equal(hoops, 3);
       assert.equal(await text("#offer-count"), "3 hoopings of this hoop");
       await merged(() => page.click("#offer-use"));
