@@ -14,8 +14,10 @@ DEMO_DESIGNS = examples/star.pcs examples/heart.pcs examples/frame.pcs examples/
 
 all: build
 
+# GoogleTest is needed only by the tests: a plain make builds the tool
+# without it, make test stops with a clear message when it is missing.
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DHOOPJOIN_TESTS_REQUIRED=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
@@ -29,7 +31,9 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-test: build
+test:
+	cmake -S . -B $(BUILD) -DHOOPJOIN_TESTS_REQUIRED=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Micro-benchmarks, the whole-process benchmark against the I/O floor, and

@@ -6,6 +6,7 @@
 
 #include "cli/long_options.h"
 #include "cli/options.h"
+#include "design/text.h"
 #include "merge/arranged.h"
 #include "merge/merge.h"
 #include "plan/jumps.h"
@@ -389,11 +390,11 @@ int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
             const DesignSettings &design, signed char format_char, const char *preview) {
     Report &console = services.console;
     for (const SortCount &c : results.sort_counts) {
-        report(console, "Color sort: %d color %s instead of %d, jumps %.1f m instead of %.1f m\n",
-               static_cast<int>(c.sorted), c.sorted == 1 ? "change" : "changes",
-               static_cast<int>(c.plain), metres(c.sorted_jumps), metres(c.plain_jumps));
+        report(console, "Color sort: %s thread %s instead of %s, jumps %.1f m instead of %.1f m\n",
+               grouped(c.sorted).c_str(), c.sorted == 1 ? "change" : "changes",
+               grouped(c.plain).c_str(), metres(c.sorted_jumps), metres(c.plain_jumps));
         if (c.kept_plain != nullptr) {
-            report(console, "Color sort: hoop %d is sewn in the order given: %s\n", c.hoop,
+            report(console, "Color sort: hoop file %d is sewn in the order given: %s\n", c.hoop,
                    c.kept_plain);
         }
     }

@@ -1,5 +1,7 @@
 #include "design/decoder.h"
 
+#include "design/text.h"
+
 namespace {
 
 // Ten bits of a multiplicative hash, for the table's 1024 slots.
@@ -47,7 +49,7 @@ DesignColours Decoder::report_first_pass(DesignFile &d, std::uint32_t counted) {
         report(*d.console, "Stitches=%d\n", static_cast<int>(counted));
     }
     if (ended_early) {
-        report(*d.console, "%s ends early, after %d %s\n", d.path, static_cast<int>(counted),
+        report(*d.console, "%s ends early, after %s %s\n", d.path, grouped(counted).c_str(),
                counted == 1 ? "stitch" : "stitches");
     }
     return DesignColours{palette.data(), threads.data(), static_cast<int>(palette.size())};

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "design/text.h"
+
 namespace {
 
 struct PcsReader final : DesignReader {
@@ -74,8 +76,9 @@ struct PcsReader final : DesignReader {
 
     DesignColours report_first_pass(DesignFile &d, std::uint32_t counted) override {
         if (counted < d.stitches) {
-            report(*d.console, "%s ends after %d of %d %s\n", d.path, static_cast<int>(counted),
-                   static_cast<int>(d.stitches), d.stitches == 1 ? "stitch" : "stitches");
+            report(*d.console, "%s ends after %s of %s %s\n", d.path, grouped(counted).c_str(),
+                   grouped(static_cast<std::uint64_t>(d.stitches)).c_str(),
+                   d.stitches == 1 ? "stitch" : "stitches");
         }
         return DesignColours{palette.get(), nullptr, colours};
     }

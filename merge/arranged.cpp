@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "design/text.h"
 #include "merge/shapes.h"
 #include "plan/nest.h"
 #include "plan/pack.h"
@@ -200,8 +201,7 @@ const std::vector<Placed> &fill_block(Report &console, MeasuredGroup &m, const G
         }
     }
     if (known->second.size() == most_copies) {
-        report(console, "fill: %u copies, the most one run makes\n",
-               static_cast<unsigned>(most_copies));
+        report(console, "fill: %s copies, the most one run makes\n", grouped(most_copies).c_str());
     }
     return known->second;
 }
@@ -352,7 +352,7 @@ void report_group(Report &console, const HoopSequence &sequence, RunResults &res
     results.arranged.push_back(
         ArrangedCount{hoops, bound, hoops_in_rows(in_order, h.hoop, h.limits)});
     report(console, "Arranged: %d %s (at least %d %s)\n", static_cast<int>(hoops),
-           hoops == 1 ? "hoop" : "hoops", static_cast<int>(bound),
+           hoops == 1 ? "hooping" : "hoopings", static_cast<int>(bound),
            !plan.all_shapes ? "as boxes"
            : bound == 1     ? "is needed"
                             : "are needed");
@@ -363,7 +363,7 @@ void report_group(Report &console, const HoopSequence &sequence, RunResults &res
                                                 : sequence.settings().output_name;
     for (std::size_t k = 0; k < hoops; ++k) {
         const int number = first + static_cast<int>(k);
-        std::string line = "Hoop " + std::to_string(number) + ": " +
+        std::string line = "Hoop file " + std::to_string(number) + ": " +
                            (number == 1 ? std::string(base) : hoop_file_name(base, number)) + ":";
         const auto add = [&](bool first_of_hoop, const ArrangedDesign &d, int quarters,
                              const PackItem &it) {

@@ -199,7 +199,7 @@ void report_hoop_named(Report &console, const HoopFile &hoop, const EncodeFacts 
                       : format == OutputFormat::pes ? pes_hoop_for(centred).holds
                                                     : true;
     if (!held) {
-        report(console, "Hoop %d: %s is larger than any hoop a %s file can name (%s mm)\n",
+        report(console, "Hoop file %d: %s is larger than any hoop a %s file can name (%s mm)\n",
                hoop.number, hoop.name, format == OutputFormat::jef ? ".jef" : ".pes",
                format == OutputFormat::jef ? "200 x 200" : "130 x 180");
     }

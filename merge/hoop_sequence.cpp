@@ -79,7 +79,7 @@ bool HoopSequence::start_new(const char *design) {
     if (!next()) {
         return false;
     }
-    report(services_.console, "Hoop %d: %s begins with %s\n", writer.number(), writer.name(),
+    report(services_.console, "Hoop file %d: %s begins with %s\n", writer.number(), writer.name(),
            design);
     return true;
 }

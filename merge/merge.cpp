@@ -118,8 +118,8 @@ void copy_records(HoopWriter &writer, const Turn &turn, DesignFile &d, DesignRea
 // What a PCS file cannot keep of a design, said once its first pass is read.
 void report_left_out(Report &console, const FirstPass &extent) {
     if (extent.trims > 0) {
-        report(console, "%d %s left out: PCS cannot cut the thread\n",
-               static_cast<int>(extent.trims), extent.trims == 1 ? "trim" : "trims");
+        report(console, "%s %s left out: PCS cannot cut the thread\n",
+               grouped(extent.trims).c_str(), extent.trims == 1 ? "trim" : "trims");
     }
 }
 
@@ -228,8 +228,8 @@ std::optional<DesignOutcome> refusal(RunServices &services, const HoopSequence &
                          p.in_range ? split_hoopings(services.storage, d.path, design) : 0);
         return DesignOutcome::too_large;
     }
-    const char *why = p.too_long && !p.in_parts          ? "more than 65535 stitches by itself"
-                      : past_the_limit(hoops, p, extent) ? "more than 65535 stitches in all"
+    const char *why = p.too_long && !p.in_parts          ? "more than 65,535 stitches by itself"
+                      : past_the_limit(hoops, p, extent) ? "more than 65,535 stitches in all"
                       : !p.in_range                      ? "coordinates out of range"
                                                          : nullptr;
     if (why != nullptr) {
@@ -276,7 +276,7 @@ std::optional<DesignOutcome> open_for(RunServices &services, HoopSequence &hoops
     hoops.hoop_changed = false;
     if (!p.new_hoop && hoops.writer.designs().empty() && hoops.writer.number() > 1) {
         // The file a design sewn in parts left for the next.
-        report(services.console, "Hoop %d: %s begins with %s\n", hoops.writer.number(),
+        report(services.console, "Hoop file %d: %s begins with %s\n", hoops.writer.number(),
                hoops.writer.name(), path);
     }
     hoops.writer.offer(hoops.settings().output_name, design.hoop_width, design.hoop_height);

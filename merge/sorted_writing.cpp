@@ -198,7 +198,7 @@ bool sew_in_planned_order(HoopWriter &out, SortCount &count, bool &sorted_it) {
     const bool long_jumps =
         sorted.jumps.length > 3 * plain.jumps.length && sorted.changes + 1 >= plain_changes;
     const char *kept_plain =
-        sorted.stitches > pcs::stitch_limit ? "its jumps would take it past 65535 stitches"
+        sorted.stitches > pcs::stitch_limit ? "its jumps would take it past 65,535 stitches"
         : sorted.changes >= plain_changes   ? "sorting saves no thread change"
         : long_jumps ? "its jumps would be more than 3 times as long, for one thread change"
                      : nullptr;

@@ -232,7 +232,7 @@ bool write_part_file(HoopWriter &writer, const std::vector<StitchRecord> &file,
     return true;
 }
 
-// "Hoop N: NAME holds part K of M of PATH, shifted by ..." or its like.
+// "Hoop file N: NAME holds part K of M of PATH, shifted by ..." or its like.
 void report_part_file(Report &console, const HoopSequence &hoops, const DesignJob &job, int part,
                       int parts, bool goes_on, Offsets shift) {
     const int number = hoops.writer.number();
@@ -240,13 +240,13 @@ void report_part_file(Report &console, const HoopSequence &hoops, const DesignJo
         hoops.writer.name() != nullptr ? hoops.writer.name() : hoops.settings().output_name;
     const std::string dx = millimetres_text(shift.dx, 1), dy = millimetres_text(shift.dy, 1);
     if (goes_on) {
-        report(console, "Hoop %d: %s goes on in the same hooping as %s\n", number, name.c_str(),
-               hoops.finished().back().name);
+        report(console, "Hoop file %d: %s goes on in the same hooping as %s\n", number,
+               name.c_str(), hoops.finished().back().name);
     } else if (parts > 1) {
-        report(console, "Hoop %d: %s holds part %d of %d of %s, shifted by %s, %s mm\n", number,
-               name.c_str(), part, parts, shown(job).c_str(), dx.c_str(), dy.c_str());
+        report(console, "Hoop file %d: %s holds part %d of %d of %s, shifted by %s, %s mm\n",
+               number, name.c_str(), part, parts, shown(job).c_str(), dx.c_str(), dy.c_str());
     } else {
-        report(console, "Hoop %d: %s holds %s, shifted by %s, %s mm\n", number, name.c_str(),
+        report(console, "Hoop file %d: %s holds %s, shifted by %s, %s mm\n", number, name.c_str(),
                shown(job).c_str(), dx.c_str(), dy.c_str());
     }
 }
@@ -261,8 +261,8 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
     std::vector<std::pair<std::int32_t, std::int32_t>> design_trims;
     if (reader.restart(d) &&
         !read_records(d, reader, turn, palette.count, records, box, &design_trims)) {
-        report(console, "%s skipped: more than %u stitches to sew in parts\n", d.path,
-               static_cast<unsigned>(most_split_stitches));
+        report(console, "%s skipped: more than %s stitches to sew in parts\n", d.path,
+               grouped(most_split_stitches).c_str());
         return DesignOutcome::skipped;
     }
     const SplitPlan plan = plan_for(records, box, design, too_large);

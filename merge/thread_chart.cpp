@@ -130,10 +130,10 @@ bool parse_chart(const std::string &text, ChartKind kind, ThreadChart &chart, st
                     // A thread where the header belongs: taken for the header,
                     // it would be lost without a word.
                     return bad(why, number,
-                               "a thread before the header brand,number,name,colour: " + plain);
+                               "a thread before the header brand,number,name,color: " + plain);
                 }
                 if (f.size() < 4) {
-                    return bad(why, number, "the header is not brand,number,name,colour");
+                    return bad(why, number, "the header is not brand,number,name,color");
                 }
             }
             continue;
@@ -158,10 +158,10 @@ bool parse_chart(const std::string &text, ChartKind kind, ThreadChart &chart, st
             const std::vector<std::string> f = csv_fields(plain);
             if (f.size() != 4) {
                 return bad(why, number,
-                           "not brand,number,name,colour: " + std::to_string(f.size()) + " fields");
+                           "not brand,number,name,color: " + std::to_string(f.size()) + " fields");
             }
             if (!hex_colour(f[3], entry.colour)) {
-                return bad(why, number, "not a colour: " + f[3]);
+                return bad(why, number, "not a color: " + f[3]);
             }
             entry.name = ThreadName{f[0], f[1], f[2]};
         }

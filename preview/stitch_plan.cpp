@@ -38,11 +38,11 @@ std::string distance_text(double distance) {
 std::string thread_text(const PaletteEntry &colour, const DesignThread &thread) {
     const ThreadName &n = thread.name;
     if (n.empty()) {
-        return colour_of(colour) + (thread.made_up ? ", made-up colour" : ", no thread named");
+        return colour_of(colour) + (thread.made_up ? ", made-up color" : ", no thread named");
     }
     std::string text = name_text(n);
     if (thread.made_up) {
-        text += ", for a made-up colour";
+        text += ", for a made-up color";
     }
     if (thread.distance > 0) {
         // Named by the user's chart, whose nearest thread is this far off.
@@ -141,7 +141,7 @@ std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops) {
 
 std::string hoops_in_words(const std::vector<int> &hoops) {
     constexpr std::size_t named = 3;
-    std::string text = hoops.size() == 1 ? "hooping " : "hoopings ";
+    std::string text = hoops.size() == 1 ? "hoop file " : "hoop files ";
     for (std::size_t k = 0; k < hoops.size() && k < named; ++k) {
         text += (k == 0 ? "" : ", ") + std::to_string(hoops[k]);
     }

@@ -268,7 +268,7 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
     }
     const std::string design = base_name(hoop.designs.empty() ? "" : hoop.designs.front().path);
     if (part.goes_on_from > 0) {
-        words.push_back("Goes on in the same hooping after hoop " +
+        words.push_back("Goes on in the same hooping after hoop file " +
                         std::to_string(part.goes_on_from) + ": leave the fabric in the hoop.");
     } else if (part.parts > 1) {
         std::string line = "Part " + std::to_string(part.part) + " of " +
@@ -294,8 +294,9 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
         }
     }
     if (goes_on != nullptr) {
-        words.push_back("Then, without moving the fabric, hoop " + std::to_string(goes_on->number) +
-                        " (" + base_name(goes_on->name) + ") goes on where this one ends.");
+        words.push_back("Then, without moving the fabric, hoop file " +
+                        std::to_string(goes_on->number) + " (" + base_name(goes_on->name) +
+                        ") goes on where this one ends.");
     } else if (next != nullptr) {
         // A fabric point sits at its own place plus each hooping's shift.
         const std::int64_t dx = next->part.shift.dx - part.shift.dx;
@@ -309,7 +310,7 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
         }
         const char *edge = std::llabs(dx) >= std::llabs(dy) ? (dx < 0 ? "right" : "left")
                                                             : (dy < 0 ? "top" : "bottom");
-        std::string line = "Next, hoop " + std::to_string(next->number) + " (" +
+        std::string line = "Next, hoop file " + std::to_string(next->number) + " (" +
                            base_name(next->name) + "): hoop the " + edge +
                            " edge next; the fabric moves " + moves + " in the hoop.";
         // This part's own crosses, as the file of its last stitches says.

@@ -52,7 +52,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                s.designs == 1 ? "" : "s", grouped(stitches).c_str(), grouped(s.changes).c_str(),
                s.changes == 1 ? "" : "s");
     if (hoops > 1) {
-        svg.format(" \xC2\xB7 hooping %d of %d", hoop.number, hoops);
+        svg.format(" \xC2\xB7 hoop file %d of %d", hoop.number, hoops);
     }
     svg.text("</text>\n");
     y += row_height + mm;
@@ -60,7 +60,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
         const std::string size = plain_millimetres(hoop.hoop_width) + " \xC3\x97 " +
                                  plain_millimetres(hoop.hoop_height) + " mm";
         svg.format("<text class=\"fit\" x=\"%" PRId64 "\" y=\"%" PRId64 "\">%s the %s hoop, "
-                   "dashed \xC2\xB7 cross: centre of the hoop \xC2\xB7 circle: first stitch "
+                   "dashed \xC2\xB7 cross: center of the hoop \xC2\xB7 circle: first stitch "
                    "\xC2\xB7 square: last stitch</text>\n",
                    x, y + text_font, field.fits ? "fits" : "does not fit", size.c_str());
     } else {
@@ -100,7 +100,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     // The spools first, so that a person takes them out before starting:
     // this hooping's, each with the hoopings it is sewn in.
     svg.format("<text x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-weight=\"bold\">Spools for this "
-               "hooping</text>\n",
+               "hoop file</text>\n",
                x, y + text_font);
     for (const Spool &spool : spools) {
         y += row_height;
@@ -191,7 +191,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
             ty += row_height;
             draw_swatch(svg, tx + stop_swatch_x, ty, stop.wanted->entry);
             svg.format("<text class=\"wanted\" x=\"%" PRId64 "\" y=\"%" PRId64
-                       "\">put on %s: the machine, full at 16 colours, shows %d %s</text>\n",
+                       "\">put on %s: the machine, full at 16 colors, shows %d %s</text>\n",
                        tx + stop_colour_x, ty + text_font, colour_of(stop.wanted->entry).c_str(),
                        stop.colour, colour_of(palette[stop.colour]).c_str());
         }

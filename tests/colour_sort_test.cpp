@@ -94,14 +94,15 @@ std::string with_sort_line(const Sorted &s, std::size_t sorted, std::size_t was,
     const std::string &plain = s.plain.out;
     const std::size_t summary = plain.rfind("o=");
     const std::string kept =
-        sorted == was ? "Color sort: hoop 1 is sewn in the order given: " + std::string(why) + "\n"
-                      : "";
+        sorted == was
+            ? "Color sort: hoop file 1 is sewn in the order given: " + std::string(why) + "\n"
+            : "";
     char jumps[80];
     std::snprintf(jumps, sizeof jumps, ", jumps %.1f m instead of %.1f m\n",
                   jump_metres(s.sorted.file("pcsout.pcs")),
                   jump_metres(s.plain.file("pcsout.pcs")));
     return plain.substr(0, summary) + "Color sort: " + std::to_string(sorted) +
-           (sorted == 1 ? " color change" : " color changes") + " instead of " +
+           (sorted == 1 ? " thread change" : " thread changes") + " instead of " +
            std::to_string(was) + jumps + kept + plain.substr(summary);
 }
 

@@ -69,7 +69,7 @@ TEST(DamagedFiles, AreReportedAndMergedAsFarAsTheyGo) {
            with_count(design({red}, {color(0), stitch(0, 0), stitch(5, 5), stitch(9, 1)}), 65535)
                .bytes()}},
          {"d.pcs"},
-         "Read file d.pcs\nhoop=3\nLarge hoop\nStitches=65535\nd.pcs ends after 3 of 65535 "
+         "Read file d.pcs\nhoop=3\nLarge hoop\nStitches=65535\nd.pcs ends after 3 of 65,535 "
          "stitches\n" +
              summary(),
          merged({red}, {stitch(0, 0), stitch(5, 5), stitch(9, 1)})},
@@ -271,7 +271,7 @@ TEST(OutputFaults, AStoppedRunLeavesTheEarlierSetOfFiles) {
         HeldRun held;
         ASSERT_TRUE(hold_run(dir.path, args, "Read file small.pcs", held))
             << "the run ended before the second hoop began";
-        ASSERT_NE(held.seen.find("Hoop 2: out-2.pcs begins with big.pcs"), std::string::npos)
+        ASSERT_NE(held.seen.find("Hoop file 2: out-2.pcs begins with big.pcs"), std::string::npos)
             << held.seen;
         const int status = stop_run(held, sig);
         EXPECT_EQ(status, 128 + sig);

@@ -735,8 +735,8 @@ TEST(Formats, ThreadsAreNamedAsTheFilesNameThem) {
         {"n.jef", writers::jef(named), janome},
         {"n.pec", writers::pec(named), std::string("Brother ") + ::pec_thread(5)->name},
         {"v1.pes", writers::pes(named), std::string("Brother ") + ::pec_thread(5)->name},
-        {"n.dst", writers::dst(named), colour_text(placeholder_colour(0)) + ", made-up colour"},
-        {"n.exp", writers::exp(named), colour_text(placeholder_colour(0)) + ", made-up colour"},
+        {"n.dst", writers::dst(named), colour_text(placeholder_colour(0)) + ", made-up color"},
+        {"n.exp", writers::exp(named), colour_text(placeholder_colour(0)) + ", made-up color"},
         {"n.pcs", design({rgb(200, 30, 30)}, {stitch(0, 0), stitch(30, 30)}).bytes(),
          "#c81e1e, no thread named"},
     };
@@ -775,7 +775,7 @@ TEST(Formats, ConvertedDesignsMeetTheLimitsOfPcsDesigns) {
     Merged m = merge_alone("many.exp", many);
     // Reading stops at the limit: the rest cannot make it fit.
     EXPECT_EQ(m.report, "Read file many.exp\nEXP design\nStitches=more than 65535\n"
-                        "many.exp skipped: more than 65535 stitches by itself\n" +
+                        "many.exp skipped: more than 65,535 stitches by itself\n" +
                             tail() + nothing_placed);
     // 7000 jumps of 204.7 mm reach 1433 m: no PCS record can hold that.
     Shape far;

@@ -127,7 +127,8 @@ TEST(Hoop, DesignReachingAboveTheHeightStartsTheNextHoop) {
     EXPECT_EQ(r.status, 0);
     // The second half reaches exactly 100 mm and fits; low would reach above.
     EXPECT_EQ(r.out, read_lines("half.pcs", 2) + read_lines("half.pcs", 2) +
-                         read_lines("low.pcs", 2) + "Hoop 2: pcsout-2.pcs begins with low.pcs\n" +
+                         read_lines("low.pcs", 2) +
+                         "Hoop file 2: pcsout-2.pcs begins with low.pcs\n" +
                          read_lines("half.pcs", 2) + summary("pcsout.pcs", 20 * mm));
     EXPECT_EQ(r.file("pcsout.pcs"),
               merged({red}, {stitch(0, 0), stitch(20 * mm, 50 * mm), stitch(0, 50 * mm, 4),
@@ -539,7 +540,7 @@ TEST(Words, CountsAndWhatIsLeftOutAreSaidOnce) {
          {"Read file big.pcs (2)"}},
         {"arranged copies too large, said once",
          {"--hoop=100x100", "--arrange", "--copies=3", "big.pcs", "tiny.pcs"},
-         {too_large + "; 3 copies left out\n", "Arranged: 1 hoop (at least 1 is needed)\n"},
+         {too_large + "; 3 copies left out\n", "Arranged: 1 hooping (at least 1 is needed)\n"},
          {"Read file big.pcs (2)"}},
         {"nothing to arrange, nothing said of it",
          {"--hoop=100x100", "tiny.pcs", "--arrange", "big.pcs"},
@@ -547,7 +548,7 @@ TEST(Words, CountsAndWhatIsLeftOutAreSaidOnce) {
          {"Arranged:"}},
         {"fill stops at its cap, and says so",
          {"--hoop=100x100", "--arrange", "--copies=fill", "tiny.pcs"},
-         {"fill: 1000 copies, the most one run makes\n"},
+         {"fill: 1,000 copies, the most one run makes\n"},
          {}},
     };
     for (const Case &c : cases) {

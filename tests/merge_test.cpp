@@ -343,7 +343,7 @@ TEST(Reader, ShortFilesUseTheRecordsThatAreThere) {
          65535,
          {stitch(1, 1), color(0), stitch(2, 2), stitch(3, 3, 7)},
          "",
-         "Stitches=65535\nBad pcs command: 3, 3, 7\na.pcs ends after 3 of 65535 stitches\n"
+         "Stitches=65535\nBad pcs command: 3, 3, 7\na.pcs ends after 3 of 65,535 stitches\n"
          "Bad pcs command: 3, 3, 7\n",
          {red},
          {stitch(0, 0), color(0), stitch(1, 1)}},
@@ -351,7 +351,7 @@ TEST(Reader, ShortFilesUseTheRecordsThatAreThere) {
          0x8000,
          {stitch(5, 5)},
          "",
-         "Stitches=32768\na.pcs ends after 1 of 32768 stitches\n",
+         "Stitches=32768\na.pcs ends after 1 of 32,768 stitches\n",
          {red},
          {stitch(0, 0)}},
         {"colour changes are not counted",
@@ -414,7 +414,7 @@ TEST(Merge, DesignThatWouldPassTheStitchLimitIsSkippedWhole) {
         b.records.push_back(stitch(0, i));
     }
     const std::string b_skipped =
-        read_lines("b.pcs", 600) + "b.pcs skipped: more than 65535 stitches in all\n";
+        read_lines("b.pcs", 600) + "b.pcs skipped: more than 65,535 stitches in all\n";
     struct Case {
         const char *name;
         std::vector<StitchRecord> c;
@@ -453,7 +453,7 @@ TEST(Merge, DesignThatWouldPassTheStitchLimitIsSkippedWhole) {
         EXPECT_EQ(r.status, 0) << k.name;
         const int c_stitches = static_cast<int>(k.c.size());
         EXPECT_EQ(r.out, read_lines("a.pcs", 65000) + b_skipped + read_lines("c.pcs", c_stitches) +
-                             (k.fits ? "" : "c.pcs skipped: more than 65535 stitches in all\n") +
+                             (k.fits ? "" : "c.pcs skipped: more than 65,535 stitches in all\n") +
                              summary("pcsout.pcs", 0, 0))
             << k.name;
         std::vector<StitchRecord> expected = without_first(a.records);

@@ -275,7 +275,7 @@ class PreviewPlan(unittest.TestCase):
             # The entry that looks nearest, 15, though it is in force: the
             # thread is another, so the machine stops for it.
             self.assertEqual(last[:3], ("17.", 15, "pink.pcs"))
-            self.assertEqual(last[4], "put on #f993bc: the machine, full at 16 colours, shows 15 #e16432")
+            self.assertEqual(last[4], "put on #f993bc: the machine, full at 16 colors, shows 15 #e16432")
 
     def test_hoop_guide_is_two_lines_over_the_layout(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -351,8 +351,8 @@ class PreviewPlan(unittest.TestCase):
                 spools = [g for g in root.iter(SVG + "g") if g.get("class") == "spool"]
                 self.assertEqual([r.get("fill") for g in spools for r in g.iter(SVG + "rect")],
                                  [own], name)
-            self.assertTrue(summaries[0].endswith("hooping 1 of 2"), summaries[0])
-            self.assertTrue(summaries[1].endswith("hooping 2 of 2"), summaries[1])
+            self.assertTrue(summaries[0].endswith("hoop file 1 of 2"), summaries[0])
+            self.assertTrue(summaries[1].endswith("hoop file 2 of 2"), summaries[1])
             self.assertFalse(os.path.exists(os.path.join(tmp, "p-3.svg")))
 
     def check_labels(self, root):
@@ -426,8 +426,8 @@ class PreviewXml(unittest.TestCase):
                     f.write(design_of_size(60, 60, colour))
             result = run(tmp, ["--hoop=80x80", "a.pcs", "b.pcs", "a.pcs", "--preview=p.svg"])
             self.assertEqual(result.returncode, 0, result.stdout)
-            red = ("#ff0000, no thread named", "hoopings 1, 3")
-            blue = ("#0000ff, no thread named", "hooping 2")
+            red = ("#ff0000, no thread named", "hoop files 1, 3")
+            blue = ("#0000ff, no thread named", "hoop file 2")
             for picture, own in (("p.svg", [red]), ("p-2.svg", [blue]), ("p-3.svg", [red])):
                 root = ET.parse(os.path.join(tmp, picture)).getroot()
                 # Each sheet's own spools, with the hoopings each is sewn in.

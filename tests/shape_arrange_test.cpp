@@ -198,7 +198,7 @@ TEST(ArrangedByShape, DesignsShareHoopsTheirBoxesCannot) {
         const RunResult r = run_tool(files, args);
         ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
         EXPECT_NE(r.out.find("Arranged: " + std::to_string(c.hoops) +
-                             (c.hoops == 1 ? " hoop" : " hoops")),
+                             (c.hoops == 1 ? " hooping" : " hoopings")),
                   std::string::npos)
             << c.name << "\n"
             << r.out;

@@ -63,9 +63,9 @@ struct PartLine {
 
 std::vector<PartLine> part_lines(const std::string &out) {
     std::vector<PartLine> lines;
-    const std::regex line(
-        "Hoop ([0-9]+): (\\S+) holds part ([0-9]+) of ([0-9]+) of \\S+, shifted by (-?[0-9.]+), "
-        "(-?[0-9.]+) mm");
+    const std::regex line("Hoop file ([0-9]+): (\\S+) holds part ([0-9]+) of ([0-9]+) of \\S+, "
+                          "shifted by (-?[0-9.]+), "
+                          "(-?[0-9.]+) mm");
     for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
          ++it) {
         const std::smatch &m = *it;
@@ -232,7 +232,7 @@ TEST(SplitRun, OverTheStitchLimitGoesOnInTheSameHooping) {
     RunResult r = run_tool({{"long.dst", writers::dst(shape)}},
                            {"--hoop=130x180", "--split", "-o", "m.pcs", "long.dst"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("Hoop 2: m-2.pcs goes on in the same hooping as m.pcs\n"),
+    EXPECT_NE(r.out.find("Hoop file 2: m-2.pcs goes on in the same hooping as m.pcs\n"),
               std::string::npos)
         << r.out;
     EXPECT_FALSE(r.has("m-3.pcs"));
@@ -258,7 +258,7 @@ TEST(SplitRun, OverTheStitchLimitGoesOnInTheSameHooping) {
     EXPECT_NE(b.front().rgb, a.back().rgb);
     // Without --split it is left out, as before.
     RunResult plain = run_tool({{"long.dst", writers::dst(shape)}}, {"--hoop=130x180", "long.dst"});
-    EXPECT_NE(plain.out.find("long.dst skipped: more than 65535 stitches by itself"),
+    EXPECT_NE(plain.out.find("long.dst skipped: more than 65,535 stitches by itself"),
               std::string::npos)
         << plain.out;
 }

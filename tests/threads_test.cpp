@@ -113,9 +113,9 @@ TEST(ThreadChart, ReadsGimpPalettesAndCsvFilesOrSaysWhichLineIsWrong) {
          "", 2},
         {"a CSV colour too short", ChartKind::csv,
          "brand,number,name,colour\nA,1,Red,#ed171f\n\nB,2,Blue,#12345\n",
-         "line 4: not a colour: #12345", 0},
+         "line 4: not a color: #12345", 0},
         {"a CSV line without its fields", ChartKind::csv, "brand,number,name,colour\nA,1,Red\n",
-         "line 2: not brand,number,name,colour: 3 fields", 0},
+         "line 2: not brand,number,name,color: 3 fields", 0},
         {"a GIMP channel above 255", ChartKind::gpl, "GIMP Palette\n255 256 0 Too red\n",
          "line 2: not red, green and blue from 0 to 255: 255 256 0 Too red", 0},
         {"not a GIMP palette at all", ChartKind::gpl, "<html>\n",
@@ -123,7 +123,7 @@ TEST(ThreadChart, ReadsGimpPalettesAndCsvFilesOrSaysWhichLineIsWrong) {
         {"a header and nothing else", ChartKind::csv, "brand,number,name,colour\n",
          "no thread in it", 0},
         {"a CSV chart without its header", ChartKind::csv, "Isacord,1902,Poinsettia,#c8102e\n",
-         "line 1: a thread before the header brand,number,name,colour: "
+         "line 1: a thread before the header brand,number,name,color: "
          "Isacord,1902,Poinsettia,#c8102e",
          0},
     };
@@ -194,7 +194,7 @@ TEST(ThreadChart, NamesTheColoursNoDesignNamesByTheNearestThread) {
                                               "A,1,Red,#12345\n"}},
                              {"--threads=threads.csv", "d.pcs"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, "threads.csv line 2: not a colour: #12345\n");
+    EXPECT_EQ(bad.out, "threads.csv line 2: not a color: #12345\n");
     EXPECT_FALSE(bad.has("pcsout.pcs"));
     // Not a chart by its name, or not there.
     for (const char *name : {"threads.txt", "missing.csv"}) {
@@ -221,12 +221,12 @@ TEST(Spools, SayTheirFirstHoopingsAndHowManyMore) {
     for (int h = 1; h <= 100000; ++h) {
         many.push_back(h);
     }
-    EXPECT_EQ(preview::hoops_in_words({4}), "hooping 4");
-    EXPECT_EQ(preview::hoops_in_words({1, 2, 3}), "hoopings 1, 2, 3");
-    EXPECT_EQ(preview::hoops_in_words({1, 2, 3, 7}), "hoopings 1, 2, 3 and 1 more");
+    EXPECT_EQ(preview::hoops_in_words({4}), "hoop file 4");
+    EXPECT_EQ(preview::hoops_in_words({1, 2, 3}), "hoop files 1, 2, 3");
+    EXPECT_EQ(preview::hoops_in_words({1, 2, 3, 7}), "hoop files 1, 2, 3 and 1 more");
     EXPECT_EQ(preview::hoops_in_words(std::vector<int>(many.begin(), many.begin() + 1000)),
-              "hoopings 1, 2, 3 and 997 more");
-    EXPECT_EQ(preview::hoops_in_words(many), "hoopings 1, 2, 3 and 99,997 more");
+              "hoop files 1, 2, 3 and 997 more");
+    EXPECT_EQ(preview::hoops_in_words(many), "hoop files 1, 2, 3 and 99,997 more");
 }
 
 } // namespace

@@ -207,7 +207,7 @@ std::vector<std::vector<Segment>> designs_of(const MergedFile &f,
 
 // The designs a hoop's line of the report names, in order.
 std::vector<std::string> named_in(const std::string &report, const std::string &file, int number) {
-    const std::string head = "Hoop " + std::to_string(number) + ": " + file + ": ";
+    const std::string head = "Hoop file " + std::to_string(number) + ": " + file + ": ";
     const std::size_t at = report.find(head);
     if (at == std::string::npos) {
         return {};
@@ -339,8 +339,9 @@ TEST(Together, EveryOptionWithEveryOtherKeepsEveryStitchInsideItsHoop) {
                                 // the designs are named a to g in order.
                                 std::size_t first = 0;
                                 if (f > 0) {
-                                    const std::string begins = "Hoop " + std::to_string(f + 1) +
-                                                               ": " + r->names[f] + " begins with ";
+                                    const std::string begins = "Hoop file " +
+                                                               std::to_string(f + 1) + ": " +
+                                                               r->names[f] + " begins with ";
                                     const std::size_t line = out.find(begins);
                                     ASSERT_NE(line, std::string::npos) << label << "\n" << out;
                                     first =
@@ -465,7 +466,7 @@ TEST(Together, ANewHoopStartsANewFileFilledForIt) {
                   {"--hoop=80x80", "-o", "m.pcs", "a.pcs", "--hoop=130x180", "b.pcs", "c.pcs"});
     ASSERT_EQ(r.result.status, 0) << r.result.out;
     ASSERT_EQ(r.files.size(), 2u) << r.result.out;
-    EXPECT_NE(r.result.out.find("Hoop 2: m-2.pcs begins with b.pcs\n"), std::string::npos)
+    EXPECT_NE(r.result.out.find("Hoop file 2: m-2.pcs begins with b.pcs\n"), std::string::npos)
         << r.result.out;
     EXPECT_TRUE(r.files[0].small_hoop);
     EXPECT_FALSE(r.files[1].small_hoop);
@@ -495,7 +496,7 @@ TEST(Together, TheStitchLimitOpensAHoopWhereAHeightIsGiven) {
     // Without a height there is no further hoop to open: the second is left out.
     const RunResult rows =
         run_tool({{"a.pcs", big.bytes()}, {"b.pcs", big.bytes()}}, {"-w", "200", "a.pcs", "b.pcs"});
-    EXPECT_NE(rows.out.find("b.pcs skipped: more than 65535 stitches in all"), std::string::npos)
+    EXPECT_NE(rows.out.find("b.pcs skipped: more than 65,535 stitches in all"), std::string::npos)
         << rows.out;
 }
 
@@ -643,16 +644,16 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
         {"four 60 x 60 in 130 x 130: one hoop",
          {"--hoop=130x130", "--arrange", "--copies=4", "sq.pcs"},
          1,
-         "Arranged: 1 hoop (at least 1 is needed)\n"
-         "Hoop 1: m.pcs: sq.pcs (1), sq.pcs (2), sq.pcs (3), sq.pcs (4)\n"},
+         "Arranged: 1 hooping (at least 1 is needed)\n"
+         "Hoop file 1: m.pcs: sq.pcs (1), sq.pcs (2), sq.pcs (3), sq.pcs (4)\n"},
         {"a design that fits only turned is turned",
          {"--hoop=80x130", "--arrange", "long.pcs"},
          1,
-         "Hoop 1: m.pcs: long.pcs turned 90\xC2\xB0 to fit\n"},
+         "Hoop file 1: m.pcs: long.pcs turned 90\xC2\xB0 to fit\n"},
         {"twelve 25 x 25 copies 5 mm apart in 100 x 100: two hoops",
          {"--hoop=100x100", "-s", "5", "--arrange", "--copies=12", "p.pcs"},
          2,
-         "Arranged: 2 hoops (at least 1 is needed)\n"},
+         "Arranged: 2 hoopings (at least 1 is needed)\n"},
         {"a hoop full of copies",
          {"--hoop=100x100", "-s", "5", "--arrange", "--copies=fill", "p.pcs"},
          1,
@@ -660,7 +661,7 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
         {"rows first, then arranged in a hoop of their own",
          {"--hoop=130x130", "sq.pcs", "--arrange", "sq.pcs", "sq.pcs"},
          2,
-         "Hoop 2: m-2.pcs: sq.pcs, sq.pcs\n"},
+         "Hoop file 2: m-2.pcs: sq.pcs, sq.pcs\n"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = {"-o", "m.pcs", "--preview=m.svg"};
@@ -693,11 +694,11 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
     ASSERT_EQ(blocks.files.size(), 3u) << blocks.result.out;
     EXPECT_EQ(blocks.files[0].records, fill.files.at(0).records) << blocks.result.out;
     EXPECT_EQ(blocks.files[1].records, alone.files[0].records) << blocks.result.out;
-    EXPECT_NE(blocks.result.out.find("Arranged: 3 hoops (at least 3 are needed)\n"
-                                     "Hoop 1: m.pcs: p.pcs (1), p.pcs (2)"),
+    EXPECT_NE(blocks.result.out.find("Arranged: 3 hoopings (at least 3 are needed)\n"
+                                     "Hoop file 1: m.pcs: p.pcs (1), p.pcs (2)"),
               std::string::npos)
         << blocks.result.out;
-    EXPECT_NE(blocks.result.out.find("Hoop 3: m-3.pcs: sq.pcs\n"), std::string::npos)
+    EXPECT_NE(blocks.result.out.find("Hoop file 3: m-3.pcs: sq.pcs\n"), std::string::npos)
         << blocks.result.out;
     // Never turned with --no-turn: too large, and said so.
     const RunResult upright =

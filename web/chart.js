@@ -19,7 +19,7 @@ const hoopjoinChart = (() => {
   function forget() {
     chart = null;
     $("chart").value = "";
-    $("chart-read").textContent = "No chart: colours no design names are shown by their code.";
+    $("chart-read").textContent = "No chart: colors no design names are shown by their code.";
     $("chart-remove").hidden = true;
   }
 

@@ -47,7 +47,7 @@ const hoopjoinDownloads = (() => {
       figure.dataset.hoop = String(h.number);
       const caption = document.createElement("figcaption");
       const title = document.createElement("h3");
-      title.textContent = several ? `Hooping ${hoopjoinReport.number(h.number)} of ${hoopjoinReport.number(hoops.length)}` : "The hooping";
+      title.textContent = several ? `Hoop file ${hoopjoinReport.number(h.number)} of ${hoopjoinReport.number(hoops.length)}` : "The hoop file";
       const design = button(`Download ${h.design.name}`, `Download ${h.design.name}`,
                             () => save(h.design.name, h.design.bytes, "application/octet-stream"));
       design.className = "design";
@@ -83,7 +83,7 @@ const hoopjoinDownloads = (() => {
             "download it to see it or print it.";
         figure.append(note);
       } else if (h.picture) {
-        const name = several ? `Picture of hooping ${hoopjoinReport.number(h.number)}` : "Picture of the hooping";
+        const name = several ? `Picture of hoop file ${hoopjoinReport.number(h.number)}` : "Picture of the hoop file";
         // On screen, the bitmap the worker drew; the SVG picture is for print.
         if (h.drawn) {
           const canvas = document.createElement("canvas");
@@ -149,7 +149,7 @@ const hoopjoinDownloads = (() => {
     button.textContent = pending ? "Merging\u2026" : "Download all";
     $("download-note").textContent = pending || !all ? ""
         : files === 1 ? "the design, its picture and the thread list, in one zip"
-                      : `${files} hoopings: designs, pictures and the thread list, in one zip`;
+                      : `${hoopjoinReport.number(files)} hoop files: designs, pictures and the thread list, in one zip`;
   }
 
   function clear() {

@@ -7,26 +7,26 @@ const hoopjoinMachines = (() => {
   const machines = [
     { id: "pcs", label: "Pfaff creative 1475 and its time (PCS)", extension: ".pcs",
       brands: ["Pfaff (PCS)"],
-      note: "PCS files hold 16 colours and no thread cuts: every jump is cut by hand." },
+      note: "PCS files hold 16 colors and no thread cuts: every jump is cut by hand." },
     { id: "pes", label: "Brother or Baby Lock (PES)", extension: ".pes",
       brands: ["Brother, Baby Lock"],
-      note: "The machine shows each colour as the nearest of its 64 threads; the thread " +
+      note: "The machine shows each color as the nearest of its 64 threads; the thread " +
             "table names the one to put on." },
     { id: "jef", label: "Janome or Elna (JEF)", extension: ".jef", brands: ["Janome, Elna", "Elna"],
-      note: "The machine shows each colour as the nearest Janome thread number; the thread " +
+      note: "The machine shows each color as the nearest Janome thread number; the thread " +
             "table names the one to put on." },
     { id: "vp3", label: "Husqvarna Viking or Pfaff (VP3)", extension: ".vp3",
       brands: ["Husqvarna Viking, Pfaff"],
-      note: "VP3 files keep each colour and its thread's name as the designs give them." },
+      note: "VP3 files keep each color and its thread's name as the designs give them." },
     { id: "exp", label: "Bernina (EXP)", extension: ".exp", brands: ["Bernina"],
-      note: "EXP files hold no colours: the machine stops at each change, and the thread table " +
+      note: "EXP files hold no colors: the machine stops at each change, and the thread table " +
             "names the thread to put on." },
     { id: "dst", label: "Any machine, multi-needle too (DST)", extension: ".dst", brands: [],
-      note: "DST files hold no colours: the machine stops at each change, and the thread table " +
+      note: "DST files hold no colors: the machine stops at each change, and the thread table " +
             "names the thread to put on." },
     { id: "pec", label: "Brother, the older machines (PEC)", extension: ".pec",
       brands: ["Brother, Baby Lock"],
-      note: "The machine shows each colour as the nearest of its 64 threads; the thread " +
+      note: "The machine shows each color as the nearest of its 64 threads; the thread " +
             "table names the one to put on." },
   ];
 

@@ -485,7 +485,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.deepEqual(items[1].faults,
                        ["cannot be read as a JEF file (damaged, or another kind of file): left out"]);
       assert.equal(items[1].leftOut, true);
-      assert.equal(items[2].facts, "PCS, 57.1 \u00d7 54.3 mm, 76 stitches, 2 colours");
+      assert.equal(items[2].facts, "PCS, 57.1 \u00d7 54.3 mm, 76 stitches, 2 colors");
       // Seen without scrolling.
       const top = await page.$eval("#list li:nth-child(2) .fault", (e) => e.getBoundingClientRect().bottom);
       assert.ok(top < 800, `fault at ${top}`);
@@ -581,7 +581,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
                                            "flower.pcs"]);
       const cli = commandLine(args, ["star.pcs", "heart.pcs", "flower.pcs", "frame.pcs", "moon.pcs"]);
       assert.equal(await text("#report"), cli.report);
-      const hoops = (cli.report.match(/^Hoop \d+: /gm) || []).length + 1;
+      const hoops = (cli.report.match(/^Hoop file \d+: /gm) || []).length + 1;
       assert.ok(hoops > 1);
       assert.equal(await text("#fit"), `Takes ${hoops} hoopings of the 100 \u00d7 100 mm hoop.`);
       assert.deepEqual((await download("#download")).bytes, cli.read("pcsout.pcs"));
@@ -640,7 +640,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       const cli = commandLine(args, names);
       assert.equal(cli.status, 0);
       assert.equal(await text("#report"), cli.report);
-      const m = /^Arranged: (\d+) hoops \(at least (\d+) (?:is|are) needed\)$/m.exec(cli.report);
+      const m = /^Arranged: (\d+) hoopings? \(at least (\d+) (?:is|are) needed\)$/m.exec(cli.report);
       assert.ok(m, cli.report);
       const [hoops, bound] = [Number(m[1]), Number(m[2])];
       assert.match(await text("#summary"), new RegExp(`${hoops} hoopings of 100 \u00d7 100 mm ` +
@@ -665,7 +665,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.ok(named.every((n) => n > 100), String(named));
       // Each design is described from its own lines, though they come hoop by hoop.
       const facts = await page.$$eval("#list li .facts", (l) => l.map((e) => e.textContent));
-      assert.equal(facts[0], "PCS, 57.1 \u00d7 54.3 mm, 76 stitches, 2 colours");
+      assert.equal(facts[0], "PCS, 57.1 \u00d7 54.3 mm, 76 stitches, 2 colors");
       await merged(() => page.click("#arrange"));
       await merged(() => page.select("#hoop", "width"));
       assert.equal(await page.$eval("#arrange", (e) => e.disabled), true);
@@ -701,7 +701,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       // On screen, the bitmap drawn away from the page; for print, the picture at real size.
       assert.deepEqual(await page.$$eval("#preview canvas", (l) => l.map((e) =>
           [e.getAttribute("role"), e.getAttribute("aria-label"), e.width > 100])),
-                       [["img", "Picture of the hooping", true]]);
+                       [["img", "Picture of the hoop file", true]]);
       assert.deepEqual(await page.$$eval("#preview img", (l) => l.map((e) =>
           [e.alt, getComputedStyle(e).display])), [["", "none"]]);
       assert.equal(await page.$eval("input#files", (e) => e.offsetParent === null), true);
@@ -1091,7 +1091,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       const args = parseCommand(await text("#command"));
       args.splice(args.indexOf("-w"), 2, "--hoop=130x180");
       const cli = commandLine(args, ["dense1.pcs", "dense2.pcs", "dense3.pcs"]);
-      const hoops = (cli.report.match(/^Hoop \d+: /gm) || []).length + 1;
+      const hoops = (cli.report.match(/^Hoop file \d+: /gm) || []).length + 1;
       assert.equal(hoops, 3);
       assert.equal(await text("#offer-count"), "3 hoopings of this hoop");
       await merged(() => page.click("#offer-use"));
@@ -1177,8 +1177,8 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.equal((await page.$$("#preview figure")).length, 2);
       const notes = await page.$$eval("#preview figure", (fs) =>
           fs.map((f) => [...f.querySelectorAll(".hooping-note")].map((p) => p.textContent).join(" ")));
-      assert.match(notes[0], /^Part 1 of 2 of wide\.pcs\. Next, hoop 2 \(pcsout-2\.pcs\): hoop the right edge next; the fabric moves [0-9.]+ mm to the left in the hoop\. Leave this part's last crosses in until part 2 \(hoop 2, pcsout-2\.pcs\) has lined up with them\./);
-      assert.match(notes[1], /^Part 2 of 2 of wide\.pcs\. It lines up with part 1 \(hoop 1, pcsout\.pcs\): hoop the fabric so that the crosses/);
+      assert.match(notes[0], /^Part 1 of 2 of wide\.pcs\. Next, hoop file 2 \(pcsout-2\.pcs\): hoop the right edge next; the fabric moves [0-9.]+ mm to the left in the hoop\. Leave this part's last crosses in until part 2 \(hoop file 2, pcsout-2\.pcs\) has lined up with them\./);
+      assert.match(notes[1], /^Part 2 of 2 of wide\.pcs\. It lines up with part 1 \(hoop file 1, pcsout\.pcs\): hoop the fabric so that the crosses/);
       assert.match(notes[1], /Once this part has lined up, pull out the crosses of part 1/);
       // The zip holds each hooping's file as the command line writes it.
       const cli = commandLine(args, ["wide.pcs"]);

@@ -44,7 +44,7 @@ test("lengths: a decimal comma, units, and what is refused", () => {
 
 test("report: why a run stopped, in words", () => {
   const names = ["star.pcs", "pcsout-2.pcs"];
-  assert.match(report.stopped("Read file star.pcs\nHoop 2: pcsout-2.pcs begins with star.pcs\n" +
+  assert.match(report.stopped("Read file star.pcs\nHoop file 2: pcsout-2.pcs begins with star.pcs\n" +
                               "Cannot create file: pcsout-2.pcs\n", names),
                /^the merged file pcsout-2\.pcs would take the name of one of your designs/);
   assert.equal(report.stopped("Read file a.pcs\nCannot create file: out.pcs\n", names),
@@ -85,12 +85,12 @@ test("report: each design's part, in words", () => {
       "Read file b.dst\nDST design\nb.dst is not a valid .dst file\n" +
       "Read file c.jef\nJEF design\nStitches=50\n3 trims left out: PCS cannot cut the thread\n" +
       "Read file d.pcs\nhoop=3\nLarge hoop\nStitches=9\nd.pcs is larger than the hoop\n" +
-      "Color sort: 1 color changes instead of 3\no=x.pcs, w=1, s=0 f=t\n";
+      "Color sort: 1 thread change instead of 3\no=x.pcs, w=1, s=0 f=t\n";
   const parts = report.sections(text);
   assert.equal(parts.length, 4);
   const placed = { width: 10, height: 5, colours: 2, hoop: 1 };
   assert.deepEqual(report.describe("a.pcs", parts[0], placed),
-                   { format: "PCS", facts: ["PCS", "10.0 \u00d7 5.0 mm", "400 stitches", "2 colours"],
+                   { format: "PCS", facts: ["PCS", "10.0 \u00d7 5.0 mm", "400 stitches", "2 colors"],
                      faults: ["this file is damaged near the end: 280 stitches of 400 could not " +
                               "be read"], leftOut: false, split: null });
   assert.deepEqual(report.describe("b.dst", parts[1], null).faults,
@@ -104,7 +104,7 @@ test("report: each design's part, in words", () => {
       "--split sews it in 3 hoopings\n" +
       "Read file p.dst\nDST design\np.dst is not an embroidery design\n" +
       "Read file f.exp\nEXP design\nStitches=more than 65535\n" +
-      "f.exp skipped: more than 65535 stitches by itself\n");
+      "f.exp skipped: more than 65,535 stitches by itself\n");
   assert.deepEqual(report.describe("e.pcs", sized[0], null).faults,
                    ["larger than the hoop: left out", "it would fit turned by 90\u00b0"]);
   assert.deepEqual(report.describe("p.dst", sized[1], null).faults,
@@ -117,10 +117,10 @@ test("report: each design's part, in words", () => {
   assert.deepEqual([report.describe("e.pcs", sized[0], null).split, f.split],
                    [{ hoopings: 3 }, { hoopings: 1 }]);
   const split = report.sections("Read file g.pcs\nStitches=900\n" +
-      "Hoop 1: x.pcs holds part 1 of 2 of g.pcs, shifted by 9.0, 9.0 mm\n" +
-      "Hoop 2: x-2.pcs holds part 2 of 2 of g.pcs, shifted by -88.5, 9.0 mm\n" +
-      "Read file h.dst\nStitches=90000\nHoop 3: x-3.pcs holds h.dst, shifted by 1.0, 2.0 mm\n" +
-      "Hoop 4: x-4.pcs goes on in the same hooping as x-3.pcs\n");
+      "Hoop file 1: x.pcs holds part 1 of 2 of g.pcs, shifted by 9.0, 9.0 mm\n" +
+      "Hoop file 2: x-2.pcs holds part 2 of 2 of g.pcs, shifted by -88.5, 9.0 mm\n" +
+      "Read file h.dst\nStitches=90000\nHoop file 3: x-3.pcs holds h.dst, shifted by 1.0, 2.0 mm\n" +
+      "Hoop file 4: x-4.pcs goes on in the same hooping as x-3.pcs\n");
   const g = report.describe("g.pcs", split[0], placed);
   assert.deepEqual([g.leftOut, g.split, g.facts.at(-1)],
                    [false, null, "split across 2 hoopings, lined up by crosses sewn in a " +
@@ -129,6 +129,19 @@ test("report: each design's part, in words", () => {
   assert.equal(g.facts.some((f) => f.endsWith(" mm")), false);
   assert.equal(report.describe("h.dst", split[1], placed).facts.at(-1),
                "2 files sewn one after another in one hooping");
+  // The report's numbers, grouped by thousands, read whole.
+  const grouped = report.sections("Read file k.pcs\nStitches=16786\n" +
+      "k.pcs ends after 1,786 of 16,786 stitches\n" +
+      "Read file m.dst\nDST design\nStitches=12000\nm.dst ends early, after 12,000 stitches\n" +
+      "1,024 trims left out: PCS cannot cut the thread\n");
+  assert.deepEqual([report.describe("k.pcs", grouped[0], placed).faults,
+                    report.describe("m.dst", grouped[1], placed).faults],
+                   [[`this file is damaged near the end: ${(15000).toLocaleString()} stitches of ` +
+                     `${(16786).toLocaleString()} could not be read`],
+                    [`this file is damaged near the end: it stops after ${(12000).toLocaleString()} ` +
+                     "stitches",
+                     `${(1024).toLocaleString()} thread cuts: cut these jumps by hand, PCS machines ` +
+                     "cannot"]]);
   // Times as a person says them, numbers grouped as the language does.
   assert.deepEqual([59, 60, 61, 899].map(report.duration),
                    ["59 minutes", "1 hour", "1 hour 1 minute", "14 hours 59 minutes"]);

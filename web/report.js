@@ -105,6 +105,11 @@ const hoopjoinReport = (() => {
     return format(0).format(n);
   }
 
+  // A number as the tool's report writes it, its thousands grouped by commas.
+  function whole(text) {
+    return +text.replaceAll(",", "");
+  }
+
   function decimal(n, digits) {
     return format(digits).format(n);
   }
@@ -143,17 +148,18 @@ const hoopjoinReport = (() => {
       } else if (line.startsWith("Cannot open ")) {
         faults.push("could not be read: left out");
         leftOut = true;
-      } else if ((m = / ends after (\d+) of (\d+) stitches$/.exec(line))) {
-        faults.push(`this file is damaged near the end: ${plural(m[2] - m[1], "stitch", "stitches")} ` +
-                    `of ${number(+m[2])} could not be read`);
-      } else if ((m = / ends early, after (\d+) stitches$/.exec(line))) {
+      } else if ((m = / ends after ([\d,]+) of ([\d,]+) stitches$/.exec(line))) {
+        const [read, all] = [whole(m[1]), whole(m[2])];
+        faults.push(`this file is damaged near the end: ${plural(all - read, "stitch", "stitches")} ` +
+                    `of ${number(all)} could not be read`);
+      } else if ((m = / ends early, after ([\d,]+) stitches$/.exec(line))) {
         faults.push("this file is damaged near the end: it stops after " +
-                    plural(+m[1], "stitch", "stitches"));
-      } else if ((m = /^(\d+) trims left out/.exec(line))) {
-        faults.push(`${plural(+m[1], "thread cut", "thread cuts")}: cut these jumps by hand, ` +
+                    plural(whole(m[1]), "stitch", "stitches"));
+      } else if ((m = /^([\d,]+) trims left out/.exec(line))) {
+        faults.push(`${plural(whole(m[1]), "thread cut", "thread cuts")}: cut these jumps by hand, ` +
                     "PCS machines cannot");
       } else if ((m = /^Must have 16 colors, not (-?\d+)$/.exec(line))) {
-        faults.push(`this file is damaged: its colour list has ${m[1]} colours instead of 16`);
+        faults.push(`this file is damaged: its color list has ${m[1]} colors instead of 16`);
       } else if (line.startsWith("Bad pcs command: ")) {
         ++bad;
       } else if (line.startsWith("Color index is out of range: ")) {
@@ -169,10 +175,10 @@ const hoopjoinReport = (() => {
           split = { hoopings: m[1] === "one" ? 1 : +m[1] };
         }
         leftOut = true;
-      } else if (/ skipped: more than 65535 stitches in all$/.test(line)) {
+      } else if (/ skipped: more than 65,535 stitches in all$/.test(line)) {
         faults.push("too many stitches for one file: left out");
         leftOut = true;
-      } else if (/ skipped: more than 65535 stitches by itself$/.test(line)) {
+      } else if (/ skipped: more than 65,535 stitches by itself$/.test(line)) {
         faults.push("more stitches than a machine file can hold: left out");
         split = { hoopings: 1 };
         leftOut = true;
@@ -183,7 +189,7 @@ const hoopjoinReport = (() => {
       } else if (/ skipped: coordinates out of range$/.test(line)) {
         faults.push("too far out to place: left out");
         leftOut = true;
-      } else if ((m = /^Hoop (\d+): /.exec(line))) {
+      } else if ((m = /^Hoop file (\d+): /.exec(line))) {
         hoop = hoop ?? +m[1];
         if ((m = / holds part \d+ of (\d+) of /.exec(line))) {
           parts = +m[1];
@@ -202,10 +208,10 @@ const hoopjoinReport = (() => {
     }
     if (missing > 0) {
       faults.push(`this file is damaged in places: ${plural(missing, "thread change", "thread changes")} ` +
-                  "to a colour it does not have");
+                  "to a color it does not have");
     }
     if (crowded) {
-      faults.push("more than 16 colours in all: for some, the machine shows a near colour; the " +
+      faults.push("more than 16 colors in all: for some, the machine shows a near color; the " +
                   "thread order says which thread to put on");
     }
     if (!leftOut && stopped) {
@@ -225,16 +231,16 @@ const hoopjoinReport = (() => {
     }
     if (placed) {
       facts.push(placed.madeUp
-          ? `${plural(placed.colours, "colour", "colours")} made up: ${format} files name no ` +
-            "colours, so choose the threads yourself"
-          : plural(placed.colours, "colour", "colours"));
+          ? `${plural(placed.colours, "color", "colors")} made up: ${format} files name no ` +
+            "colors, so choose the threads yourself"
+          : plural(placed.colours, "color", "colors"));
       if (parts !== null) {
         facts.push(`split across ${plural(parts, "hooping", "hoopings")}, lined up by crosses ` +
                    "sewn in a contrasting thread");
       } else if (files > 1) {
         facts.push(`${plural(files, "file", "files")} sewn one after another in one hooping`);
       } else if (hoop !== null || placed.hoop > 1) {
-        facts.push(`hooping ${placed.hoop}`);
+        facts.push(`hoop file ${placed.hoop}`);
       }
     }
     return { format, facts, faults, leftOut, split };

@@ -81,12 +81,12 @@ const hoopjoinPlan = (() => {
     }
 
     // The thread list as plain text, for the zip: what to take out, then each
-    // hooping's stops in order.
+    // hoop file's stops in order.
     function sheet(summary, spools, stops, hoops, designName) {
       const lines = [summary, "", "Spools to take out:"];
       for (const s of spools) {
         lines.push(`  ${s.thread}` + (hoops.length > 1
-            ? ` (${s.hoops.length === 1 ? "hooping" : "hoopings"} ` +
+            ? ` (${s.hoops.length === 1 ? "hoop file" : "hoop files"} ` +
               `${s.hoops.map(words.number).join(", ")})` : ""));
       }
       let last = null;
@@ -95,7 +95,7 @@ const hoopjoinPlan = (() => {
         if (s.hoop !== last) {
           last = s.hoop;
           const h = hoops.find((x) => x.number === s.hoop);
-          lines.push("", hoops.length > 1 ? `Hooping ${words.number(h.number)} of ` +
+          lines.push("", hoops.length > 1 ? `Hoop file ${words.number(h.number)} of ` +
                                             `${words.number(hoops.length)}, ${h.name}:`
                                           : `Thread order, ${h.name}:`);
         }

@@ -38,7 +38,7 @@ const hoopjoinThreads = (() => {
         const wanted = document.createElement("span");
         wanted.className = "wanted";
         // The thread is what counts; the screen shows another colour.
-        wanted.textContent = `the machine holds only 16 colours, so its screen shows colour ` +
+        wanted.textContent = `the machine holds only 16 colors, so its screen shows color ` +
             `${s.index} (${s.colour}) here: put on this thread all the same`;
         thread.append(wanted);
       }
@@ -92,7 +92,7 @@ const hoopjoinThreads = (() => {
     }
   }
 
-  // Every thread of the merge once, with the hoopings it is sewn in: the
+  // Every thread of the merge once, with the hoop files it is sewn in: the
   // spools to take out before starting.
   function showSpools(list, spools, hoops) {
     list.replaceChildren(...spools.map((s) => {
@@ -102,7 +102,7 @@ const hoopjoinThreads = (() => {
       swatch.style.background = s.colour;
       item.append(swatch, Object.assign(document.createElement("bdi"), { textContent: s.thread }));
       if (hoops > 1) {
-        item.append(` \u2014 ${s.hoops.length === 1 ? "hooping" : "hoopings"} ` +
+        item.append(` \u2014 ${s.hoops.length === 1 ? "hoop file" : "hoop files"} ` +
                     s.hoops.map(hoopjoinReport.number).join(", "));
       }
       return item;
