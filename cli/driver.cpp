@@ -44,12 +44,12 @@ bool apply_long_option(DesignSettings &o, Report &console, const char *arg) {
     if (const char *value = long_value(arg, "--hoop=")) {
         const HoopSize size = parse_hoop(value, &o.hoop_width, &o.hoop_height);
         if (size != HoopSize::ok) {
-            report(console, "Bad hoop size: %s\n", value);
+            report(console,
+                   "Bad hoop size: %s: give WxH in mm, cm or in (100x100, 4x4in), or a hoop's "
+                   "name that --help lists (brother-5x7)\n",
+                   value);
             if (size == HoopSize::without_unit) {
                 hint_hoop_units(console, value);
-            } else if (*value != '\0' && std::strpbrk(value, "0123456789") == nullptr) {
-                report(console, "A hoop is a size (100x100, 4x4in) or a name that --help lists, "
-                                "such as brother-5x7\n");
             }
             return false;
         }
@@ -62,7 +62,7 @@ bool apply_long_option(DesignSettings &o, Report &console, const char *arg) {
             }
         }
         if (quarters < 0) {
-            report(console, "Bad rotation: %s\n", turn);
+            report(console, "Bad rotation: %s: give 0, 90, 180 or 270\n", turn);
             return false;
         }
         o.quarter_turns = quarters;
@@ -83,12 +83,13 @@ bool apply_long_option(DesignSettings &o, Report &console, const char *arg) {
 }
 
 // A file's whole text, read while it is no larger than `largest` (a longer
-// one gives a text past it); false after "Cannot open PATH".
+// one gives a text past it); false after "Cannot open PATH" and why.
 bool read_text(Storage &storage, Report &console, InputBlock &input, const char *path,
                std::size_t largest, std::string &text) {
     int handle = -1;
     if (!storage.open_input(path, &handle)) {
-        report(console, "Cannot open %s\n", path);
+        const std::string why = storage.open_failure(path);
+        report(console, "Cannot open %s%s%s\n", path, why.empty() ? "" : ": ", why.c_str());
         return false;
     }
     unsigned char *block = input.borrow();
@@ -312,7 +313,9 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
         if (letter == '-') {
             if (const char *n = long_value(arg, "--copies=")) {
                 if (!read_copies(n, copies)) {
-                    report(console, "Bad copies: %s\n", n);
+                    report(console,
+                           "Bad copies: %s: give a number from 1 to 1000, or fill with --arrange\n",
+                           n);
                     return usage();
                 }
                 continue;
@@ -351,9 +354,14 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
         if (letter == 'o') {
             continue; // the last -o names the files from the start
         }
+        const std::string unit_fault = length_unit_fault(value);
+        if (!unit_fault.empty()) {
+            report(console, "%s\n", unit_fault.c_str());
+            return usage();
+        }
         std::int32_t length = 0;
         if (!parse_length(value, &length)) {
-            report(console, "Length out of range: %s\n", value);
+            report(console, "Length out of range: %s: give at most 1398101 mm either way\n", value);
             return usage();
         }
         (letter == 'w' ? design.hoop_width : design.design_space) = length;

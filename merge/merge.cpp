@@ -452,7 +452,9 @@ DesignOutcome process_design(RunServices &services, HoopSequence &hoops, RunResu
     const bool in_memory = held || measured != nullptr;
     int handle = -1;
     if (!in_memory && !services.storage.open_input(path, &handle)) {
-        report(services.console, "Cannot open %s\n", path);
+        const std::string why = services.storage.open_failure(path);
+        report(services.console, "Cannot open %s%s%s\n", path, why.empty() ? "" : ": ",
+               why.c_str());
         return DesignOutcome::skipped;
     }
     InputStream in{&services.storage, handle, services.input.for_design()};

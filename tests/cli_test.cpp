@@ -55,13 +55,13 @@ TEST(Cli, RunsFromArgumentsToFiles) {
         {"nothing opens",
          {},
          {"x.pcs"},
-         "Read file x.pcs\nCannot open x.pcs\n" + summary("pcsout.pcs") + usage_text,
+         "Read file x.pcs\nCannot open x.pcs: no such file\n" + summary("pcsout.pcs") + usage_text,
          1,
          {}},
         {"a directory is no design",
          with(ab, "dir/a.pcs", a_design),
          {"dir", "a.pcs"},
-         "Read file dir\nCannot open dir\n" + a_lines + summary("pcsout.pcs"),
+         "Read file dir\nCannot open dir: a folder\n" + a_lines + summary("pcsout.pcs"),
          0,
          with(with(ab, "dir/a.pcs", a_design), "pcsout.pcs",
               merged({red}, {stitch(0, 0), stitch(10, 10)}))},
@@ -74,7 +74,7 @@ TEST(Cli, RunsFromArgumentsToFiles) {
         {"output in a missing directory",
          ab,
          {"-o", "nodir/out.pcs", "a.pcs", "b.pcs"},
-         a_lines + "Cannot create file: nodir/out.pcs\n",
+         a_lines + "Cannot create file: nodir/out.pcs: no such folder\n",
          1,
          ab},
         {"output replaces an existing file",
@@ -329,8 +329,8 @@ TEST(Cli, DesignPathsThatAreNoRegularFileCannotBeOpened) {
     // Nothing ever writes to the FIFO: opening it for reading must not wait.
     binary::Result r = binary::run(dir.path, {"fifo.pcs", "/dev/null", "a.pcs"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Read file fifo.pcs\nCannot open fifo.pcs\nRead file /dev/null\n"
-                     "Cannot open /dev/null\n" +
+    EXPECT_EQ(r.out, "Read file fifo.pcs\nCannot open fifo.pcs: not a regular file\n"
+                     "Read file /dev/null\nCannot open /dev/null: not a regular file\n" +
                          a_lines + summary("pcsout.pcs"));
 }
 
@@ -395,6 +395,43 @@ TEST(Cli, ANameThatDiffersInCaseIsAnotherFileWhereTheFolderKeepsCase) {
     EXPECT_EQ(dir.read("S2.PCS"), merged({red}, {stitch(0, 0), stitch(10, 10)}));
 }
 
+// What the disk says of a name that cannot be read, after "Cannot open".
+TEST(Cli, OpenRefusalsSayWhatTheDiskSays) {
+    binary::ScratchDir dir;
+    dir.write("a.pcs", a_design);
+    fs::create_directory(fs::path(dir.path) / "sub");
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"a.pcs", "nodir/x.pcs"}, "Cannot open nodir/x.pcs: no such folder\n"},
+        {{"a.pcs", "sub/x.pcs"}, "Cannot open sub/x.pcs: no such file\n"},
+        {{"a.pcs", "sub"}, "Cannot open sub: a folder\n"},
+        {{"a.pcs", "a.pcs/x.pcs"}, "Cannot open a.pcs/x.pcs: no such folder\n"},
+        {{"@nodir/list.txt"}, "Cannot open nodir/list.txt: no such folder\n"},
+        {{"--threads=nodir/c.csv", "a.pcs"}, "Cannot open nodir/c.csv: no such folder\n"},
+    };
+    for (const auto &c : cases) {
+        const binary::Result r = binary::run(dir.path, c.args);
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.line << r.out;
+    }
+}
+
+TEST(Cli, ReadOnlyFileIsNotAllowedToBeRead) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "running as root, where file permissions do not bind";
+    }
+    binary::ScratchDir dir;
+    dir.write("a.pcs", a_design);
+    dir.write("locked.pcs", a_design);
+    fs::permissions(fs::path(dir.path) / "locked.pcs", fs::perms::none);
+    const binary::Result r = binary::run(dir.path, {"a.pcs", "locked.pcs"});
+    fs::permissions(fs::path(dir.path) / "locked.pcs", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, a_lines + "Read file locked.pcs\nCannot open locked.pcs: not allowed\n" +
+                         summary("pcsout.pcs"));
+}
+
 TEST(Cli, ReadOnlyDirectoryRefusesTheOutput) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "running as root, where directory permissions do not bind";
@@ -406,7 +443,7 @@ TEST(Cli, ReadOnlyDirectoryRefusesTheOutput) {
     fs::permissions(fs::path(dir.path) / "ro", fs::perms::owner_read | fs::perms::owner_exec);
     binary::Result r = binary::run(dir.path, {"-o", "ro/out.pcs", "a.pcs"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, a_lines + "Cannot create file: ro/out.pcs\n");
+    EXPECT_EQ(r.out, a_lines + "Cannot create file: ro/out.pcs: not allowed\n");
     EXPECT_EQ(dir.read("ro/out.pcs"), "old");
 }
 

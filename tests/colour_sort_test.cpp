@@ -376,7 +376,7 @@ TEST(ColourSort, StagedRecordsNeverOutliveAFailedRun) {
     RunResult locked = run_tool({{"d.pcs", d.bytes()}}, {"--color-sort", "d.pcs"},
                                 [](MemoryStorage &s) { s.locked.insert("pcsout.pcs"); });
     EXPECT_EQ(locked.status, 1);
-    EXPECT_EQ(locked.out, read_lines("d.pcs", 4) + "Cannot create file: pcsout.pcs\n");
+    EXPECT_EQ(locked.out, read_lines("d.pcs", 4) + "Cannot create file: pcsout.pcs: not allowed\n");
     EXPECT_FALSE(locked.storage.scratch_open);
 }
 

@@ -18,6 +18,9 @@ namespace {
 constexpr std::int32_t mm = pcs::units_per_mm;
 const PaletteEntry red = rgb(200, 0, 0);
 const PaletteEntry blue = rgb(0, 0, 200);
+// What a bad hoop size's line says is taken.
+const std::string hoop_sizes =
+    ": give WxH in mm, cm or in (100x100, 4x4in), or a hoop's name that --help lists (brother-5x7)";
 
 // A design whose box is w by h design units, from a stitch at 0, 0.
 Design box_design(std::int32_t w, std::int32_t h, const PaletteEntry &colour = red) {
@@ -69,7 +72,8 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
         RunResult r = run_tool({{"a.pcs", a.bytes()}}, {arg, "a.pcs"});
         if (c.width == 0) {
             EXPECT_EQ(r.status, 1) << c.value;
-            EXPECT_EQ(r.out, "Bad hoop size: " + std::string(c.value) + "\n" + usage_text)
+            EXPECT_EQ(r.out,
+                      "Bad hoop size: " + std::string(c.value) + hoop_sizes + "\n" + usage_text)
                 << c.value;
             EXPECT_FALSE(r.has("pcsout.pcs")) << c.value;
             continue;
@@ -83,22 +87,21 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
         RunResult r = run_tool({{"a.pcs", a.bytes()}}, {std::string("--hoop=") + small, "a.pcs"});
         EXPECT_EQ(r.status, 1) << small;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
-                  "Bad hoop size: " + std::string(small) + "\n")
+                  "Bad hoop size: " + std::string(small) + hoop_sizes + "\n")
             << small;
         EXPECT_NE(r.out.find("write " + std::string(small) + "in for inches"), std::string::npos)
             << r.out;
         EXPECT_FALSE(r.has("pcsout.pcs")) << small;
     }
     RunResult shop = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=5x7", "a.pcs"});
-    EXPECT_EQ(shop.out, "Bad hoop size: 5x7\nA hoop is larger than 5x7 mm: write 5x7in for inches, "
-                        "or 127x178 for the same hoop in millimetres\n" +
+    EXPECT_EQ(shop.out, "Bad hoop size: 5x7" + hoop_sizes +
+                            "\nA hoop is larger than 5x7 mm: write 5x7in for inches, "
+                            "or 127x178 for the same hoop in millimetres\n" +
                             std::string(usage_text));
-    // A word that is no hoop's name says what a hoop may be.
+    // A word that is no hoop's name says what a hoop may be, on its line.
     RunResult word = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=brother", "a.pcs"});
     EXPECT_EQ(word.status, 1);
-    EXPECT_EQ(word.out, "Bad hoop size: brother\nA hoop is a size (100x100, 4x4in) or a name that "
-                        "--help lists, such as brother-5x7\n" +
-                            std::string(usage_text));
+    EXPECT_EQ(word.out, "Bad hoop size: brother" + hoop_sizes + "\n" + std::string(usage_text));
     // Every name --help lists is taken, as the field it lists.
     for (const NamedHoop &h : named_hoops()) {
         RunResult named =
@@ -400,7 +403,8 @@ TEST(Turn, OnlyFourRotations) {
         const std::string arg = std::string("--rotate=") + value;
         RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs", arg});
         EXPECT_EQ(r.status, 1) << value;
-        EXPECT_EQ(r.out, read_lines("a.pcs", 2) + "Bad rotation: " + value + "\n" + usage_text)
+        EXPECT_EQ(r.out, read_lines("a.pcs", 2) + "Bad rotation: " + value +
+                             ": give 0, 90, 180 or 270\n" + usage_text)
             << value;
         EXPECT_FALSE(r.has("pcsout.pcs")) << value;
     }

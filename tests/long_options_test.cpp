@@ -87,7 +87,8 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          {"pcsout.pcs"}},
         {"after -- no long option is looked at",
          {"a.pcs", "--", "--centre"},
-         a_lines + "Read file --centre\nCannot open --centre\n" + summary("pcsout.pcs", 258048, 0),
+         a_lines + "Read file --centre\nCannot open --centre: no such file\n" +
+             summary("pcsout.pcs", 258048, 0),
          0,
          {"pcsout.pcs"}},
         {"preview after the designs",
@@ -102,8 +103,8 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          {"out.pcs", "p.svg"}},
         {"no merged output, no picture",
          {"--preview=p.svg", "missing.pcs"},
-         "Read file missing.pcs\nCannot open missing.pcs\n" + summary("pcsout.pcs", 258048, 0) +
-             usage_text,
+         "Read file missing.pcs\nCannot open missing.pcs: no such file\n" +
+             summary("pcsout.pcs", 258048, 0) + usage_text,
          1,
          {}},
         {"picture named like the merged file",
@@ -120,7 +121,8 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          {}},
         {"picture that cannot be written",
          {"--preview=locked.svg", "a.pcs"},
-         a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: locked.svg\n",
+         a_lines + summary("pcsout.pcs", 258048, 0) +
+             "Cannot create file: locked.svg: not allowed\n",
          1,
          {}},
     };
@@ -188,7 +190,11 @@ TEST(ArgumentFiles, StandForTheArgumentsInThem) {
          {"-s", "1", "@list.txt", "a.pcs"},
          a_lines + a_lines + summary("pcsout.pcs", 258048, 1536),
          0},
-        {"a file that is not there", {}, {"@missing.txt", "a.pcs"}, "Cannot open missing.txt\n", 1},
+        {"a file that is not there",
+         {},
+         {"@missing.txt", "a.pcs"},
+         "Cannot open missing.txt: no such file\n",
+         1},
         {"the value of -o is not one",
          {},
          {"-o", "@out.pcs", "a.pcs"},
