@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "cli/closing.h"
 #include "cli/long_options.h"
 #include "cli/options.h"
+#include "cli/unused_options.h"
 #include "merge/arranged.h"
 #include "merge/merge.h"
 #include "plan/jumps.h"
@@ -263,7 +265,8 @@ namespace {
 // met. Returns the exit status after a fault; -1 when the run goes on to its
 // end, `design` then the settings in force after the last argument.
 int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &results, int argc,
-                    const char *const *argv, DesignSettings &design, signed char &format_char) {
+                    const char *const *argv, DesignSettings &design, signed char &format_char,
+                    UnusedOptions &unused) {
     Report &console = services.console;
     const auto failed_output = [&] { return fail(services, hoops); };
     const auto usage = [&] { return usage_fault(services, hoops); };
@@ -289,6 +292,7 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
                 report(console, "--arrange needs --hoop=WxH\n");
                 return usage();
             }
+            unused.design(design.arrange);
             for (std::uint32_t k = 1; k <= copies.count; ++k) {
                 const std::uint32_t copy = copies.count > 1 ? k : 0;
                 if (design.arrange) {
@@ -311,6 +315,7 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
         }
         const char letter = arg[1];
         if (letter == '-') {
+            unused.option(arg);
             if (const char *n = long_value(arg, "--copies=")) {
                 if (!read_copies(n, copies)) {
                     report(console,
@@ -372,10 +377,22 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
     return -1;
 }
 
-// The run's end: what sorting saved, the summary, the last file, the
-// pictures, and every file put in place together.
+// What the run's end is told besides the hoops: where the pictures and
+// the sheet go, and whether the run used more than -o, -w, -s and -f,
+// which alone report as they always did.
+struct RunEnd {
+    const char *preview = nullptr;
+    const char *sheet = nullptr;
+    bool chart = false;
+    bool closing = false;
+    std::vector<std::string> unused; // the options no design used
+};
+
+// The run's end: what sorting saved, the closing summary, the summary, the
+// last file, the pictures and the sheet, and every file put in place
+// together.
 int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
-            const DesignSettings &design, signed char format_char, const char *preview) {
+            const DesignSettings &design, signed char format_char, const RunEnd &end) {
     Report &console = services.console;
     for (const SortCount &c : results.sort_counts) {
         report(console, "Color sort: %d color %s instead of %d, jumps %.1f m instead of %.1f m\n",
@@ -386,22 +403,40 @@ int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
                    c.kept_plain);
         }
     }
+    for (const std::string &line : end.unused) {
+        report(console, "%s\n", line.c_str());
+    }
+    // The closing summary names every file: the last one is finished first.
+    bool finished = false;
+    if (end.closing && results.files_opened > 0) {
+        if (!hoops.finish_open(hoops.settings().center)) {
+            return fail(services, hoops);
+        }
+        number_copies(results.hoops);
+        finished = true;
+        report_closing(console, results, ThreadLists{end.preview, end.sheet, end.chart});
+    }
     report(console, "o=%s, w=%ld, s=%ld f=%c\n", hoops.settings().output_name,
            static_cast<long>(design.hoop_width), static_cast<long>(design.design_space),
            static_cast<int>(format_char));
     if (results.files_opened == 0) {
         return usage_fault(services, hoops);
     }
-    if (!hoops.finish_open(hoops.settings().center)) {
+    if (!finished && !hoops.finish_open(hoops.settings().center)) {
         return fail(services, hoops);
     }
     // Every hoop is complete: designs of one name are told apart across them.
-    number_copies(results.hoops);
+    if (!finished) {
+        number_copies(results.hoops);
+    }
     if (results.hoops.empty()) {
         report(console, "No design was placed: no file written\n");
         return 1;
     }
-    if (!write_pictures(services, results.hoops, preview)) {
+    if (!write_pictures(services, results.hoops, end.preview)) {
+        return fail(services, hoops);
+    }
+    if (end.sheet != nullptr && !write_sheet(services, results.hoops, end.sheet, end.preview)) {
         return fail(services, hoops);
     }
     // Every file complete: all of them take their names together.
@@ -410,8 +445,27 @@ int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
         report(console, "Cannot create file: %s\n", refused.c_str());
         return fail(services, hoops);
     }
-    report_left_over(services, results.hoops, preview);
+    report_left_over(services, results.hoops, end.preview);
+    if (end.closing) {
+        report_left_out_last(console, results);
+    }
     return 0;
+}
+
+// Whether an argument in the place of an option is one beyond -o, -w, -s
+// and -f: a run with none reports as scripts have always read it.
+bool beyond_short_options(int argc, const char *const *argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (ends_options(argv[i])) {
+            return false;
+        }
+        if (value_in_next_argument(argv[i])) {
+            ++i;
+        } else if (std::strncmp(argv[i], "--", 2) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The whole command line: its own checks, then every argument merged, then
@@ -453,7 +507,7 @@ int read_command_line(RunServices &services, int given_argc, const char *const *
     }
     settings.center = long_options.center;
     settings.trims = !long_options.no_trims;
-    settings.read_again = long_options.preview != nullptr;
+    settings.read_again = long_options.preview != nullptr || long_options.sheet != nullptr;
     // The name chooses the format of every hoop file; a name without an
     // extension is a PCS file, as it always was.
     const std::string_view extension = extension_of(settings.output_name);
@@ -483,11 +537,20 @@ int read_command_line(RunServices &services, int given_argc, const char *const *
     DesignSettings design;
     // Only echoed in the summary.
     signed char format_char = 't';
-    const int status = merge_arguments(services, hoops, results, argc, argv, design, format_char);
+    UnusedOptions unused;
+    const int status =
+        merge_arguments(services, hoops, results, argc, argv, design, format_char, unused);
     results.layout = hoops.layout;
-    return status >= 0
-               ? status
-               : end_run(services, hoops, results, design, format_char, long_options.preview);
+    if (status >= 0) {
+        return status;
+    }
+    RunEnd end;
+    end.preview = long_options.preview;
+    end.sheet = long_options.sheet;
+    end.chart = long_options.threads != nullptr;
+    end.closing = beyond_short_options(argc, argv);
+    end.unused = unused.lines();
+    return end_run(services, hoops, results, design, format_char, end);
 }
 
 } // namespace

@@ -150,7 +150,8 @@ TEST(Cli, PreviewLeavesReportAndMergedFileAsTheyAre) {
     binary::Result p = binary::run(plain.path, {"-w", "1", "a.pcs", "b.pcs"});
     binary::Result w = binary::run(with.path, {"-w", "1", "--preview=pic.svg", "a.pcs", "b.pcs"});
     EXPECT_EQ(w.status, p.status);
-    EXPECT_EQ(w.out, p.out);
+    EXPECT_EQ(closing_removed(w.out), p.out);
+    EXPECT_NE(w.out.find("\nThread list: the picture "), std::string::npos) << w.out;
     EXPECT_BYTES(with.read("pcsout.pcs"), plain.read("pcsout.pcs"));
     const std::string svg = with.read("pic.svg");
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
@@ -230,8 +231,8 @@ TEST(Cli, PictureNeverReplacesTheMergedFileOrADesignOfTheRun) {
         fs::create_directory(fs::path(dir.path) / "sub");
         binary::Result r = binary::run(dir.path, c.args);
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.out, a_lines + summary(c.args[1]) + "Cannot create file: " + c.picture + ": " +
-                             c.why + "\n")
+        EXPECT_EQ(closing_removed(r.out), a_lines + summary(c.args[1]) + "Cannot create file: " +
+                                              c.picture + ": " + c.why + "\n")
             << c.name;
         EXPECT_EQ(dir.files(), c.after) << c.name;
     }
@@ -246,8 +247,9 @@ TEST(Cli, PictureNeverReplacesADesignThroughALink) {
         binary::Result r =
             binary::run(dir.path, {"-o", "out.pcs", "a.pcs", std::string("--preview=") + picture});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, a_lines + summary("out.pcs") + "Cannot create file: " + picture +
-                             ": it is the design a.pcs named on the command line\n");
+        EXPECT_EQ(closing_removed(r.out),
+                  a_lines + summary("out.pcs") + "Cannot create file: " + picture +
+                      ": it is the design a.pcs named on the command line\n");
         EXPECT_EQ(dir.read("a.pcs"), a_design) << picture;
         EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / "link.svg"));
     }

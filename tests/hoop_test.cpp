@@ -129,9 +129,10 @@ TEST(Hoop, DesignReachingAboveTheHeightStartsTheNextHoop) {
                            {"--hoop=20x100", "half.pcs", "half.pcs", "low.pcs", "half.pcs"});
     EXPECT_EQ(r.status, 0);
     // The second half reaches exactly 100 mm and fits; low would reach above.
-    EXPECT_EQ(r.out, read_lines("half.pcs", 2) + read_lines("half.pcs", 2) +
-                         read_lines("low.pcs", 2) + "Hoop 2: pcsout-2.pcs begins with low.pcs\n" +
-                         read_lines("half.pcs", 2) + summary("pcsout.pcs", 20 * mm));
+    EXPECT_EQ(closing_removed(r.out),
+              read_lines("half.pcs", 2) + read_lines("half.pcs", 2) + read_lines("low.pcs", 2) +
+                  "Hoop 2: pcsout-2.pcs begins with low.pcs\n" + read_lines("half.pcs", 2) +
+                  summary("pcsout.pcs", 20 * mm));
     EXPECT_EQ(r.file("pcsout.pcs"),
               merged({red}, {stitch(0, 0), stitch(20 * mm, 50 * mm), stitch(0, 50 * mm, 4),
                              stitch(0, 50 * mm), stitch(20 * mm, 100 * mm)}));
@@ -255,14 +256,22 @@ TEST(Hoop, DesignLargerThanTheHoopIsLeftOut) {
                          read_lines("tall.pcs", 2) +
                          "tall.pcs is larger than the hoop: 10.0 x 100.1 mm in a 100.0 x 100.0 mm "
                          "hoop; --split sews it in 2 hoopings\n" +
-                         read_lines("fits.pcs", 2) + summary("pcsout.pcs", 100 * mm));
+                         read_lines("fits.pcs", 2) +
+                         "Files to sew, in this order:\n"
+                         "  1. pcsout.pcs: fits.pcs; no thread change; about 1 minute\n"
+                         "Left out: 2 of 3 designs\n"
+                         "  larger than the hoop: 2 (wide.pcs, tall.pcs)\n" +
+                         summary("pcsout.pcs", 100 * mm) +
+                         "Not every design was merged: 2 of 3 left out, as said above\n");
     EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(100 * mm, 100 * mm)}));
     // A run of only such designs writes nothing, says so and fails.
     RunResult alone = run_tool({{"wide.pcs", wide.bytes()}}, {"--hoop=100x100", "wide.pcs"});
     EXPECT_EQ(alone.status, 1);
     EXPECT_EQ(alone.out, read_lines("wide.pcs", 2) +
                              "wide.pcs is larger than the hoop: 101.0 x 10.0 mm in a 100.0 x "
-                             "100.0 mm hoop; --split sews it in 2 hoopings\n" +
+                             "100.0 mm hoop; --split sews it in 2 hoopings\n"
+                             "Left out: 1 of 1 design\n"
+                             "  larger than the hoop: 1 (wide.pcs)\n" +
                              summary("pcsout.pcs", 100 * mm) + nothing_placed);
     EXPECT_FALSE(alone.has("pcsout.pcs"));
     // Not turned, the wide design is left out with the way to make it fit;
@@ -392,8 +401,9 @@ TEST(Turn, WorksOnEveryFormatAndKeepsPositionsInRange) {
     // -INT_MIN fits no record: the design is skipped.
     const Design edge = design({red}, {stitch(INT_MIN, 0), stitch(0, 0)});
     RunResult e = run_tool({{"e.pcs", edge.bytes()}}, {"--mirror", "e.pcs"});
-    EXPECT_EQ(e.out, read_lines("e.pcs", 2) + "e.pcs skipped: coordinates out of range\n" +
-                         summary() + nothing_placed);
+    EXPECT_EQ(closing_removed(e.out), read_lines("e.pcs", 2) +
+                                          "e.pcs skipped: coordinates out of range\n" + summary() +
+                                          nothing_placed);
     EXPECT_FALSE(e.has("pcsout.pcs"));
 }
 

@@ -130,7 +130,7 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
         RunResult r = run_tool({{"a.pcs", a_design}, {"-a.pcs", a_design}}, c.args,
                                [](MemoryStorage &s) { s.locked.insert("locked.svg"); });
         EXPECT_EQ(r.status, c.status) << c.name;
-        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(closing_removed(r.out), c.out) << c.name;
         std::vector<std::string> written;
         for (const auto &[name, bytes] : r.storage.files) {
             if (name != "a.pcs" && name != "-a.pcs") {
@@ -149,7 +149,9 @@ TEST(Preview, LeavesTheReportAndTheMergedFileAsTheyAre) {
     const std::map<std::string, std::string> files = {{"a.pcs", a_design}, {"b.pcs", b.bytes()}};
     RunResult plain = run_tool(files, {"-s", "1", "a.pcs", "b.pcs", "a.pcs"});
     RunResult with = run_tool(files, {"-s", "1", "a.pcs", "--preview=p.svg", "b.pcs", "a.pcs"});
-    EXPECT_EQ(with.out, plain.out);
+    // Only the closing summary is added: it says where the thread list is.
+    EXPECT_EQ(closing_removed(with.out), plain.out);
+    EXPECT_NE(with.out.find("\nThread list: the picture p.svg\n"), std::string::npos) << with.out;
     EXPECT_EQ(with.status, 0);
     EXPECT_BYTES(with.file("pcsout.pcs"), plain.file("pcsout.pcs"));
     const std::string svg = with.file("p.svg");
