@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "cli/closing.h"
 #include "cli/long_options.h"
 #include "cli/options.h"
+#include "cli/unused_options.h"
 #include "design/text.h"
 #include "merge/arranged.h"
 #include "merge/merge.h"
@@ -45,12 +47,12 @@ bool apply_long_option(DesignSettings &o, Report &console, const char *arg) {
     if (const char *value = long_value(arg, "--hoop=")) {
         const HoopSize size = parse_hoop(value, &o.hoop_width, &o.hoop_height);
         if (size != HoopSize::ok) {
-            report(console, "Bad hoop size: %s\n", value);
+            report(console,
+                   "Bad hoop size: %s: give WxH in mm, cm or in (100x100, 4x4in), or a hoop's "
+                   "name that --help lists (brother-5x7)\n",
+                   value);
             if (size == HoopSize::without_unit) {
                 hint_hoop_units(console, value);
-            } else if (*value != '\0' && std::strpbrk(value, "0123456789") == nullptr) {
-                report(console, "A hoop is a size (100x100, 4x4in) or a name that --help lists, "
-                                "such as brother-5x7\n");
             }
             return false;
         }
@@ -63,7 +65,7 @@ bool apply_long_option(DesignSettings &o, Report &console, const char *arg) {
             }
         }
         if (quarters < 0) {
-            report(console, "Bad rotation: %s\n", turn);
+            report(console, "Bad rotation: %s: give 0, 90, 180 or 270\n", turn);
             return false;
         }
         o.quarter_turns = quarters;
@@ -84,12 +86,13 @@ bool apply_long_option(DesignSettings &o, Report &console, const char *arg) {
 }
 
 // A file's whole text, read while it is no larger than `largest` (a longer
-// one gives a text past it); false after "Cannot open PATH".
+// one gives a text past it); false after "Cannot open PATH" and why.
 bool read_text(Storage &storage, Report &console, InputBlock &input, const char *path,
                std::size_t largest, std::string &text) {
     int handle = -1;
     if (!storage.open_input(path, &handle)) {
-        report(console, "Cannot open %s\n", path);
+        const std::string why = storage.open_failure(path);
+        report(console, "Cannot open %s%s%s\n", path, why.empty() ? "" : ": ", why.c_str());
         return false;
     }
     unsigned char *block = input.borrow();
@@ -282,7 +285,8 @@ namespace {
 // met. Returns the exit status after a fault; -1 when the run goes on to its
 // end, `design` then the settings in force after the last argument.
 int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &results, int argc,
-                    const char *const *argv, DesignSettings &design, signed char &format_char) {
+                    const char *const *argv, DesignSettings &design, signed char &format_char,
+                    UnusedOptions &unused) {
     Report &console = services.console;
     const auto failed_output = [&] { return fail(services, hoops); };
     const auto usage = [&] { return usage_fault(services, hoops); };
@@ -308,6 +312,7 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
                 report(console, "--arrange needs --hoop=WxH\n");
                 return usage();
             }
+            unused.design(design.arrange);
             for (std::uint32_t k = 1; k <= copies.count; ++k) {
                 const std::uint32_t copy = copies.count > 1 ? k : 0;
                 if (design.arrange) {
@@ -330,9 +335,12 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
         }
         const char letter = arg[1];
         if (letter == '-') {
+            unused.option(arg);
             if (const char *n = long_value(arg, "--copies=")) {
                 if (!read_copies(n, copies)) {
-                    report(console, "Bad copies: %s\n", n);
+                    report(console,
+                           "Bad copies: %s: give a number from 1 to 1000, or fill with --arrange\n",
+                           n);
                     return usage();
                 }
                 continue;
@@ -371,9 +379,14 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
         if (letter == 'o') {
             continue; // the last -o names the files from the start
         }
+        const std::string unit_fault = length_unit_fault(value);
+        if (!unit_fault.empty()) {
+            report(console, "%s\n", unit_fault.c_str());
+            return usage();
+        }
         std::int32_t length = 0;
         if (!parse_length(value, &length)) {
-            report(console, "Length out of range: %s\n", value);
+            report(console, "Length out of range: %s: give at most 1398101 mm either way\n", value);
             return usage();
         }
         (letter == 'w' ? design.hoop_width : design.design_space) = length;
@@ -384,10 +397,22 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
     return -1;
 }
 
-// The run's end: what sorting saved, the summary, the last file, the
-// pictures, and every file put in place together.
+// What the run's end is told besides the hoops: where the pictures and
+// the sheet go, and whether the run used more than -o, -w, -s and -f,
+// which alone report as they always did.
+struct RunEnd {
+    const char *preview = nullptr;
+    const char *sheet = nullptr;
+    bool chart = false;
+    bool closing = false;
+    std::vector<std::string> unused; // the options no design used
+};
+
+// The run's end: what sorting saved, the closing summary, the summary, the
+// last file, the pictures and the sheet, and every file put in place
+// together.
 int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
-            const DesignSettings &design, signed char format_char, const char *preview) {
+            const DesignSettings &design, signed char format_char, const RunEnd &end) {
     Report &console = services.console;
     for (const SortCount &c : results.sort_counts) {
         report(console, "Color sort: %s thread %s instead of %s, jumps %.1f m instead of %.1f m\n",
@@ -398,22 +423,40 @@ int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
                    c.kept_plain);
         }
     }
+    for (const std::string &line : end.unused) {
+        report(console, "%s\n", line.c_str());
+    }
+    // The closing summary names every file: the last one is finished first.
+    bool finished = false;
+    if (end.closing && results.files_opened > 0) {
+        if (!hoops.finish_open(hoops.settings().center)) {
+            return fail(services, hoops);
+        }
+        number_copies(results.hoops);
+        finished = true;
+        report_closing(console, results, ThreadLists{end.preview, end.sheet, end.chart});
+    }
     report(console, "o=%s, w=%ld, s=%ld f=%c\n", hoops.settings().output_name,
            static_cast<long>(design.hoop_width), static_cast<long>(design.design_space),
            static_cast<int>(format_char));
     if (results.files_opened == 0) {
         return usage_fault(services, hoops);
     }
-    if (!hoops.finish_open(hoops.settings().center)) {
+    if (!finished && !hoops.finish_open(hoops.settings().center)) {
         return fail(services, hoops);
     }
     // Every hoop is complete: designs of one name are told apart across them.
-    number_copies(results.hoops);
+    if (!finished) {
+        number_copies(results.hoops);
+    }
     if (results.hoops.empty()) {
         report(console, "No design was placed: no file written\n");
         return 1;
     }
-    if (!write_pictures(services, results.hoops, preview)) {
+    if (!write_pictures(services, results.hoops, end.preview)) {
+        return fail(services, hoops);
+    }
+    if (end.sheet != nullptr && !write_sheet(services, results.hoops, end.sheet, end.preview)) {
         return fail(services, hoops);
     }
     report_old_copies(services);
@@ -423,8 +466,27 @@ int end_run(RunServices &services, HoopSequence &hoops, RunResults &results,
         report(console, "Cannot create file: %s\n", refused.c_str());
         return fail(services, hoops);
     }
-    report_left_over(services, results.hoops, preview);
+    report_left_over(services, results.hoops, end.preview);
+    if (end.closing) {
+        report_left_out_last(console, results);
+    }
     return 0;
+}
+
+// Whether an argument in the place of an option is one beyond -o, -w, -s
+// and -f: a run with none reports as scripts have always read it.
+bool beyond_short_options(int argc, const char *const *argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (ends_options(argv[i])) {
+            return false;
+        }
+        if (value_in_next_argument(argv[i])) {
+            ++i;
+        } else if (std::strncmp(argv[i], "--", 2) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The whole command line: its own checks, then every argument merged, then
@@ -466,7 +528,7 @@ int read_command_line(RunServices &services, int given_argc, const char *const *
     }
     settings.center = long_options.center;
     settings.trims = !long_options.no_trims;
-    settings.read_again = long_options.preview != nullptr;
+    settings.read_again = long_options.preview != nullptr || long_options.sheet != nullptr;
     // The name chooses the format of every hoop file; a name without an
     // extension is a PCS file, as it always was.
     const std::string_view extension = extension_of(settings.output_name);
@@ -496,11 +558,20 @@ int read_command_line(RunServices &services, int given_argc, const char *const *
     DesignSettings design;
     // Only echoed in the summary.
     signed char format_char = 't';
-    const int status = merge_arguments(services, hoops, results, argc, argv, design, format_char);
+    UnusedOptions unused;
+    const int status =
+        merge_arguments(services, hoops, results, argc, argv, design, format_char, unused);
     results.layout = hoops.layout;
-    return status >= 0
-               ? status
-               : end_run(services, hoops, results, design, format_char, long_options.preview);
+    if (status >= 0) {
+        return status;
+    }
+    RunEnd end;
+    end.preview = long_options.preview;
+    end.sheet = long_options.sheet;
+    end.chart = long_options.threads != nullptr;
+    end.closing = beyond_short_options(argc, argv);
+    end.unused = unused.lines();
+    return end_run(services, hoops, results, design, format_char, end);
 }
 
 } // namespace

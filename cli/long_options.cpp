@@ -22,6 +22,7 @@ constexpr Known known[] = {
     {"no-mirror", nullptr}, {"center", nullptr}, {"color-sort", nullptr}, {"arrange", nullptr},
     {"no-turn", nullptr},   {"copies", "N"},     {"threads", "FILE"},     {"help", nullptr},
     {"version", nullptr},   {"split", nullptr},  {"no-split", nullptr},   {"no-trims", nullptr},
+    {"sheet", "FILE"},
 };
 
 // Edits between two spellings, a letter's case and "_" for "-" counting as
@@ -127,6 +128,8 @@ LongOptions find_long_options(int argc, const char *const *argv) {
             found.preview = picture;
         } else if (const char *chart = long_value(arg, "--threads=")) {
             found.threads = chart;
+        } else if (const char *sheet = long_value(arg, "--sheet=")) {
+            found.sheet = sheet;
         }
     }
     return found;
@@ -152,8 +155,9 @@ std::string long_option_fault(int argc, const char *const *argv) {
             match = name == k.name ? &k : match;
         }
         if (match != nullptr && (match->value != nullptr) == (equals != nullptr)) {
-            if (match->value != nullptr && equals[1] == '\0' && name == "preview") {
-                return "--preview needs a file name: --preview=FILE";
+            if (match->value != nullptr && equals[1] == '\0' &&
+                (name == "preview" || name == "sheet")) {
+                return "--" + name + " needs a file name: --" + name + "=FILE";
             }
             continue;
         }
@@ -210,6 +214,9 @@ void print_long_options(Report &console) {
            "    cut no thread, neither where the designs cut it nor before the\n"
            "    moves between designs, for machines that misread a cut (files of\n"
            "    the formats that can cut: not .pcs)\n"
+           "  --sheet=FILE\n"
+           "    also write the stitching sheet as plain text to FILE: the spools, and\n"
+           "    each hooping's thread order, jumps and words for lining it up\n"
            "  --threads=FILE\n"
            "    give each color the nearest thread of FILE: as its name where no\n"
            "    design names it, else beside the design's own name; FILE is a GIMP\n"

@@ -17,6 +17,8 @@ struct LongOptions {
     bool no_trims = false;
     const char *preview = nullptr;
     const char *threads = nullptr;
+    // The stitching sheet as plain text.
+    const char *sheet = nullptr;
     // The last -o on the command line: the merged files' name.
     const char *output = nullptr;
 };

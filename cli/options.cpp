@@ -68,6 +68,65 @@ bool parse_length(const char *text, std::int32_t *length) {
 
 namespace {
 
+// The unit a person most likely meant by a word after the number.
+const char *meant_unit(std::string word) {
+    word = ascii_lower(std::move(word));
+    if (!word.empty() && word.back() == 's') {
+        word.pop_back();
+    }
+    struct Spelling {
+        const char *word, *unit;
+    };
+    static const Spelling spellings[] = {
+        {"in", "in"},         {"inch", "in"},       {"inche", "in"},      {"\"", "in"},
+        {"mm", "mm"},         {"millimetre", "mm"}, {"millimeter", "mm"}, {"cm", "cm"},
+        {"centimetre", "cm"}, {"centimeter", "cm"},
+    };
+    for (const Spelling &s : spellings) {
+        if (word == s.word) {
+            return s.unit;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string length_unit_fault(const char *text) {
+    char *end = nullptr;
+    std::strtod(text, &end);
+    if (end == text || *end == '\0' || known_unit(end)) {
+        return {};
+    }
+    std::string number(text, static_cast<std::size_t>(end - text));
+    number.erase(0, number.find_first_not_of(' '));
+    std::string rest = end;
+    // "10,5cm": a comma for the decimal point.
+    std::string better;
+    if (rest[0] == ',' && rest.size() > 1 && rest[1] >= '0' && rest[1] <= '9') {
+        std::size_t digits = 1;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+            ++digits;
+        }
+        const std::string unit = rest.substr(digits);
+        if (known_unit(unit.c_str())) {
+            better = number + "." + rest.substr(1, digits - 1) + unit;
+        }
+    } else {
+        // "4 inch", "5 mm": a unit's word, or a space before the unit.
+        rest.erase(0, rest.find_first_not_of(' '));
+        if (const char *unit = meant_unit(rest)) {
+            better = number + unit;
+        }
+    }
+    return "Unknown unit: " + std::string(text) + ": " +
+           (better.empty() ? std::string() : "write " + better + "; ") +
+           "a length is a number with mm, cm or in right after it (100, 10.5cm, 4in), or none "
+           "for mm";
+}
+
+namespace {
+
 // One side of a hoop size: one number, with at most one unit after it.
 struct HoopSide {
     std::string number, unit;

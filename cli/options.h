@@ -3,12 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "merge/merge.h"
 
 // Converts a -w or -s value to design units. False when the result does not
 // fit a signed 32-bit length.
 bool parse_length(const char *text, std::int32_t *length);
+// The line that refuses a -w or -s value whose number is followed by what
+// is no unit ("4 inch", "10,5cm"), saying how to write it; empty for a
+// number with a known unit or none, and for a value with no number at all,
+// which parse_length takes as 0.
+std::string length_unit_fault(const char *text);
 // Reads a hoop's sewing field, "WxH": two numbers above 0, each with one
 // known unit or none; a unit written on one side only applies to both. A
 // size without any unit is millimetres, and is refused when both sides are

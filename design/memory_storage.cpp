@@ -84,8 +84,44 @@ void MemoryStorage::close_input(int handle) {
     }
 }
 
+namespace {
+
+// Some file held lies below `folder` (given with its slash at the end).
+bool holds_below(const std::map<std::string, std::string> &files, const std::string &folder) {
+    const auto it = files.lower_bound(folder);
+    return it != files.end() && it->first.compare(0, folder.size(), folder) == 0;
+}
+
+} // namespace
+
+std::string MemoryStorage::open_failure(const char *path) {
+    const std::string name = path;
+    if (locked.count(name) != 0) {
+        return "not allowed";
+    }
+    if (special.count(name) != 0) {
+        return "not a regular file";
+    }
+    if (files.count(name) != 0) {
+        return "";
+    }
+    if (holds_below(files, name + "/")) {
+        return "a folder";
+    }
+    const std::size_t slash = name.rfind('/');
+    return slash != std::string::npos && !holds_below(files, name.substr(0, slash + 1))
+               ? "no such folder"
+               : "no such file";
+}
+
 bool MemoryStorage::create_output(const char *final_name) {
-    if (final_name[0] == '\0' || locked.count(final_name) != 0 || write_limit == 0) {
+    refused.clear();
+    if (locked.count(final_name) != 0) {
+        refused = "not allowed";
+    } else if (final_name[0] != '\0' && holds_below(files, std::string(final_name) + "/")) {
+        refused = "a folder";
+    }
+    if (final_name[0] == '\0' || !refused.empty() || write_limit == 0) {
         return false;
     }
     output_open = true;
@@ -179,7 +215,7 @@ void MemoryStorage::discard_outputs() {
 }
 
 std::string MemoryStorage::last_failure() {
-    return full ? "no space left on the device" : "";
+    return full ? "no space left on the device" : refused;
 }
 
 void MemoryStorage::discard_output() {

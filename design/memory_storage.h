@@ -44,6 +44,9 @@ struct MemoryStorage : Storage {
     bool scratch_open = false;
     std::string scratch;
 
+    // Why the last create_output refused its name, for last_failure.
+    std::string refused;
+
     bool output_open = false;
     std::string output_name;
     std::string output;
@@ -53,6 +56,7 @@ struct MemoryStorage : Storage {
     bool seek_input(int handle, std::uint64_t offset) override;
     void close_input(int handle) override;
     bool open_records(const char *final_name, int *handle) override;
+    std::string open_failure(const char *path) override;
     bool create_output(const char *final_name) override;
     bool write_output(const unsigned char *data, std::size_t n) override;
     bool write_output_at(std::uint64_t offset, const unsigned char *data, std::size_t n) override;

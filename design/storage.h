@@ -27,6 +27,14 @@ struct InputFiles {
     // it (OutputFiles::keep_records) where it was written in another
     // format, else the file itself.
     virtual bool open_records(const char *final_name, int *handle) = 0;
+    // Why open_input refused `path`, asked of the system again, in words the
+    // report puts after "Cannot open PATH": "no such file", "no such
+    // folder", "a folder", "not allowed", "not a regular file"; empty where
+    // it does not tell.
+    virtual std::string open_failure(const char *path) {
+        (void)path;
+        return {};
+    }
 };
 
 // The run's hoop files and pictures, one open at a time.
@@ -59,8 +67,9 @@ struct OutputFiles {
     virtual bool publish_outputs(std::string *failed) = 0;
     // Removes every file kept aside; the final names are untouched.
     virtual void discard_outputs() = 0;
-    // Why the last write of an output or of the scratch file failed, in
-    // words where the system tells ("no space left on the device"); empty
+    // Why the last create or write of an output or of the scratch file
+    // failed, in words where the system tells ("no space left on the
+    // device", "no such folder", "not allowed", "a folder"); empty
     // otherwise.
     virtual std::string last_failure() = 0;
     // Closes and removes the unfinished output; the final name is untouched.

@@ -68,7 +68,8 @@ bool stitches_merged(const std::string &report, const std::map<std::string, std:
             placed = true;
         } else if (line.rfind("o=", 0) == 0) {
             break;
-        } else if (line == "Cannot open " + design) {
+        } else if (line == "Cannot open " + design ||
+                   line.rfind("Cannot open " + design + ": ", 0) == 0) {
             placed = false;
         } else if (line.rfind(design, 0) == 0) {
             for (const char *why : left_out) {

@@ -222,10 +222,11 @@ Placement place_design(const HoopSequence &hoops, const DesignSettings &design,
 std::optional<DesignOutcome> refusal(RunServices &services, const HoopSequence &hoops,
                                      const DesignSettings &design, const DesignJob &job,
                                      const DesignFile &d, const FirstPass &extent,
-                                     const Placement &p) {
+                                     const Placement &p, std::string &left_out) {
     if (p.fit == HoopFit::too_large && !p.in_parts) {
         report_too_large(services.console, design, d.path, extent.box, job.copies_left,
                          p.in_range ? split_hoopings(services.storage, d.path, design) : 0);
+        left_out = "larger than the hoop";
         return DesignOutcome::too_large;
     }
     const char *why = p.too_long && !p.in_parts          ? "more than 65,535 stitches by itself"
@@ -234,6 +235,7 @@ std::optional<DesignOutcome> refusal(RunServices &services, const HoopSequence &
                                                          : nullptr;
     if (why != nullptr) {
         report(services.console, "%s skipped: %s\n", d.path, why);
+        left_out = why;
         return DesignOutcome::skipped;
     }
     return std::nullopt;
@@ -321,10 +323,13 @@ void copy_design(HoopSequence &hoops, const DesignJob &job, DesignFile &d, Desig
     }
 }
 
-// Reads, places, checks, maps the palette of and copies one opened design.
+// Reads, places, checks, maps the palette of and copies one opened design;
+// why it is left out in `left_out`, in a few words, where it is.
 DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const DesignSettings &design,
-                           const DesignJob &job, DesignFile &d, DesignReader &reader) {
+                           const DesignJob &job, DesignFile &d, DesignReader &reader,
+                           std::string &left_out) {
     if (!reader.read_header(d)) {
+        left_out = "not a valid design file";
         return DesignOutcome::skipped;
     }
     const Turn turn = turn_of(design, job);
@@ -333,12 +338,13 @@ DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const Des
         report_left_out(services.console, extent);
     }
     const Placement p = place_design(hoops, design, job, d, extent);
-    if (const auto refused = refusal(services, hoops, design, job, d, extent, p)) {
+    if (const auto refused = refusal(services, hoops, design, job, d, extent, p, left_out)) {
         return *refused;
     }
     OwnColours own;
     DesignPalette palette;
     if (!map_palette(services, d, extent, own, palette)) {
+        left_out = "no memory for its colours";
         return DesignOutcome::skipped;
     }
     if (p.in_parts) {
@@ -347,10 +353,13 @@ DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const Des
         if (outcome == DesignOutcome::too_large) {
             report_too_large(services.console, design, d.path, extent.box, job.copies_left, 0);
         }
+        left_out = outcome == DesignOutcome::too_large ? "larger than the hoop"
+                                                       : "too many stitches to sew in parts";
         return outcome;
     }
     if (p.placed) {
         if (const auto not_open = open_for(services, hoops, design, p, d.path)) {
+            left_out = "coordinates out of range";
             return *not_open;
         }
     }
@@ -434,8 +443,32 @@ std::string design_shape(const FirstPass &extent, int colours) {
            std::to_string(colours);
 }
 
+namespace {
+
+DesignOutcome read_and_merge(RunServices &services, HoopSequence &hoops, RunResults &results,
+                             const DesignSettings &design, const DesignJob &job,
+                             std::string &left_out);
+
+} // namespace
+
 DesignOutcome process_design(RunServices &services, HoopSequence &hoops, RunResults &results,
                              const DesignSettings &design, const DesignJob &job) {
+    std::string left_out;
+    const DesignOutcome outcome = read_and_merge(services, hoops, results, design, job, left_out);
+    // A design too large stands for its copies after it, which are not read.
+    const std::uint32_t designs = outcome == DesignOutcome::too_large ? job.copies_left : 1;
+    results.designs_met += designs;
+    if (outcome == DesignOutcome::skipped || outcome == DesignOutcome::too_large) {
+        results.left_out.push_back(LeftOut{job.path, designs, left_out});
+    }
+    return outcome;
+}
+
+namespace {
+
+DesignOutcome read_and_merge(RunServices &services, HoopSequence &hoops, RunResults &results,
+                             const DesignSettings &design, const DesignJob &job,
+                             std::string &left_out) {
     const char *path = job.path;
     if (services.progress != nullptr) {
         services.progress(services.progress_context, job.ordinal + 1, path);
@@ -452,7 +485,10 @@ DesignOutcome process_design(RunServices &services, HoopSequence &hoops, RunResu
     const bool in_memory = held || measured != nullptr;
     int handle = -1;
     if (!in_memory && !services.storage.open_input(path, &handle)) {
-        report(services.console, "Cannot open %s\n", path);
+        const std::string why = services.storage.open_failure(path);
+        report(services.console, "Cannot open %s%s%s\n", path, why.empty() ? "" : ": ",
+               why.c_str());
+        left_out = why.empty() ? "cannot be opened" : why;
         return DesignOutcome::skipped;
     }
     InputStream in{&services.storage, handle, services.input.for_design()};
@@ -477,6 +513,7 @@ DesignOutcome process_design(RunServices &services, HoopSequence &hoops, RunResu
     };
     if (reader == nullptr) {
         report(services.console, "%s is not an embroidery design\n", path);
+        left_out = "not an embroidery design";
         done_reading();
         return DesignOutcome::skipped;
     }
@@ -484,7 +521,9 @@ DesignOutcome process_design(RunServices &services, HoopSequence &hoops, RunResu
     if (services.designs.names.count(path) == 0) {
         guard_name(services.designs, services.storage, path);
     }
-    const DesignOutcome outcome = merge_design(services, hoops, design, job, d, *reader);
+    const DesignOutcome outcome = merge_design(services, hoops, design, job, d, *reader, left_out);
     done_reading();
     return outcome;
 }
+
+} // namespace

@@ -75,6 +75,14 @@ struct ArrangedCount {
     std::size_t rows; // the hoops the same designs take in rows, in the order given
 };
 
+// Designs the run left out for one reason, as the closing summary counts
+// them.
+struct LeftOut {
+    const char *path;
+    std::uint32_t designs; // copies of one design left out together count each
+    std::string why;       // "no such file", "larger than the hoop"
+};
+
 // What the run found, for the command line and the page at its end.
 struct RunResults {
     // The finished files, in hoop order.
@@ -84,6 +92,9 @@ struct RunResults {
     std::vector<SortCount> sort_counts;
     // Design files opened as designs.
     std::int32_t files_opened = 0;
+    // Every design the run met, each copy one, and those it left out.
+    std::uint32_t designs_met = 0;
+    std::vector<LeftOut> left_out;
     // Where the rows of the last file ended.
     RowLayout layout;
     // The names of the files after the first, which the hoops point into:

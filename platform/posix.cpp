@@ -253,6 +253,50 @@ bool keep_old(const std::string &target, std::string *old, bool *linked) {
     return false;
 }
 
+// Why a create or an open failed, from its errno, in the report's words.
+std::string failure_words(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "no space left on the device";
+    case ENOENT:
+    case ENOTDIR:
+        return "no such folder";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "not allowed";
+    case EISDIR:
+        return "a folder";
+    default:
+        return "";
+    }
+}
+
+// Why `path` cannot be read, asked again: what is there, or what is
+// missing on the way to it.
+std::string unreadable(const char *path) {
+    struct stat st;
+    if (stat(path, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            return "a folder";
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return "not a regular file";
+        }
+        return access(path, R_OK) != 0 ? failure_words(errno) : "";
+    }
+    if (errno != ENOENT) {
+        return failure_words(errno);
+    }
+    struct stat folder;
+    const std::string name = path;
+    const std::size_t slash = name.rfind('/');
+    const std::string above = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    return stat(above.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) ? "no such file"
+                                                                        : "no such folder";
+}
+
 struct DiskStorage final : Storage {
     int out_fd = -1;
     int scratch_fd = -1;
@@ -448,6 +492,7 @@ struct DiskStorage final : Storage {
     }
 
     bool create_output(const char *final_name) override {
+        failure = 0;
         if (final_name[0] == '\0') {
             return false;
         }
@@ -465,6 +510,7 @@ struct DiskStorage final : Storage {
         if (probe >= 0) {
             close(probe);
         } else if (exists && errno != ENOENT) {
+            note_failure();
             return false;
         }
         std::string temp = directory_of(target) + "/.hoopjoin-XXXXXX";
@@ -478,6 +524,7 @@ struct DiskStorage final : Storage {
             // replaced keeps its own, as writing over it in place would.
             out_fd = create_new(temp, 0666);
             if (out_fd < 0) {
+                note_failure();
                 return false;
             }
             std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
@@ -728,7 +775,11 @@ struct DiskStorage final : Storage {
     }
 
     std::string last_failure() override {
-        return failure == ENOSPC || failure == EDQUOT ? "no space left on the device" : "";
+        return failure_words(failure);
+    }
+
+    std::string open_failure(const char *path) override {
+        return unreadable(path);
     }
 
     FileIdentity identify(const char *path) override {

@@ -194,6 +194,50 @@ std::string identity_of(const BY_HANDLE_FILE_INFORMATION &info) {
            ":" + std::to_string(info.nFileIndexLow);
 }
 
+// Why a create or an open failed, from its system error, in the report's
+// words.
+std::string failure_words(DWORD error) {
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "no space left on the device";
+    case ERROR_FILE_NOT_FOUND:
+        return "no such file";
+    case ERROR_PATH_NOT_FOUND:
+        return "no such folder";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+        return "not allowed";
+    case ERROR_DIRECTORY:
+        return "a folder";
+    default:
+        return "";
+    }
+}
+
+// Why `path` cannot be read, asked again: what is there, or what is
+// missing on the way to it.
+std::string unreadable(const char *path) {
+    const std::wstring name = wide(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return failure_words(GetLastError());
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return "a folder";
+    }
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return failure_words(GetLastError());
+    }
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    return disk ? "" : "not a regular file";
+}
+
 struct WindowsStorage final : Storage {
     std::vector<HANDLE> inputs;
     HANDLE out = INVALID_HANDLE_VALUE;
@@ -302,6 +346,7 @@ struct WindowsStorage final : Storage {
     }
 
     bool create_output(const char *final_name) override {
+        failure = 0;
         if (final_name[0] == '\0') {
             return false;
         }
@@ -310,6 +355,8 @@ struct WindowsStorage final : Storage {
         DWORD attributes = GetFileAttributesW(target.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+            failure = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_DIRECTORY
+                                                                   : ERROR_ACCESS_DENIED;
             return false;
         }
         SetConsoleCtrlHandler(remove_pending_output, TRUE);
@@ -318,6 +365,9 @@ struct WindowsStorage final : Storage {
         out = create_temp(directory_of(target), L"-", FILE_ATTRIBUTE_NORMAL,
                           sizeof pending_temp / sizeof pending_temp[0], &temp);
         if (out == INVALID_HANDLE_VALUE) {
+            note_failure();
+            // A missing file here is a missing folder: the file is new.
+            failure = failure == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : failure;
             return false;
         }
         temp.copy(pending_temp, temp.size());
@@ -519,11 +569,9 @@ struct WindowsStorage final : Storage {
         }
     }
 
-    std::string last_failure() override {
-        return failure == ERROR_DISK_FULL || failure == ERROR_HANDLE_DISK_FULL
-                   ? "no space left on the device"
-                   : "";
-    }
+    std::string last_failure() override { return failure_words(failure); }
+
+    std::string open_failure(const char *path) override { return unreadable(path); }
 
     FileIdentity identify(const char *path) override {
         FileIdentity id;

@@ -252,7 +252,7 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
         const HoopFile *h = hooping_of(k);
         return "part " + std::to_string(k) +
                (h != nullptr
-                    ? " (hoop " + std::to_string(h->number) + ", " + base_name(h->name) + ")"
+                    ? " (hoop file " + std::to_string(h->number) + ", " + base_name(h->name) + ")"
                     : std::string());
     };
     for (const HoopFile &other : files) {

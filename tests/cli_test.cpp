@@ -74,13 +74,13 @@ TEST(Cli, RunsFromArgumentsToFiles) {
         {"nothing opens",
          {},
          {"x.pcs"},
-         "Read file x.pcs\nCannot open x.pcs\n" + summary("pcsout.pcs") + usage_text,
+         "Read file x.pcs\nCannot open x.pcs: no such file\n" + summary("pcsout.pcs") + usage_text,
          1,
          {}},
         {"a directory is no design",
          with(ab, "dir/a.pcs", a_design),
          {"dir", "a.pcs"},
-         "Read file dir\nCannot open dir\n" + a_lines + summary("pcsout.pcs"),
+         "Read file dir\nCannot open dir: a folder\n" + a_lines + summary("pcsout.pcs"),
          0,
          with(with(ab, "dir/a.pcs", a_design), "pcsout.pcs",
               merged({red}, {stitch(0, 0), stitch(10, 10)}))},
@@ -93,7 +93,7 @@ TEST(Cli, RunsFromArgumentsToFiles) {
         {"output in a missing directory",
          ab,
          {"-o", "nodir/out.pcs", "a.pcs", "b.pcs"},
-         a_lines + "Cannot create file: nodir/out.pcs\n",
+         a_lines + "Cannot create file: nodir/out.pcs: no such folder\n",
          1,
          ab},
         {"output replaces an existing file",
@@ -206,7 +206,8 @@ TEST(Cli, PreviewLeavesReportAndMergedFileAsTheyAre) {
     binary::Result p = binary::run(plain.path, {"-w", "1", "a.pcs", "b.pcs"});
     binary::Result w = binary::run(with.path, {"-w", "1", "--preview=pic.svg", "a.pcs", "b.pcs"});
     EXPECT_EQ(w.status, p.status);
-    EXPECT_EQ(w.out, p.out);
+    EXPECT_EQ(closing_removed(w.out), p.out);
+    EXPECT_NE(w.out.find("\nThread list: the picture "), std::string::npos) << w.out;
     EXPECT_BYTES(with.read("pcsout.pcs"), plain.read("pcsout.pcs"));
     const std::string svg = with.read("pic.svg");
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
@@ -286,8 +287,8 @@ TEST(Cli, PictureNeverReplacesTheMergedFileOrADesignOfTheRun) {
         fs::create_directory(fs::path(dir.path) / "sub");
         binary::Result r = binary::run(dir.path, c.args);
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.out, a_lines + summary(c.args[1]) + "Cannot create file: " + c.picture + ": " +
-                             c.why + "\n")
+        EXPECT_EQ(closing_removed(r.out), a_lines + summary(c.args[1]) + "Cannot create file: " +
+                                              c.picture + ": " + c.why + "\n")
             << c.name;
         EXPECT_EQ(dir.files(), c.after) << c.name;
     }
@@ -302,8 +303,9 @@ TEST(Cli, PictureNeverReplacesADesignThroughALink) {
         binary::Result r =
             binary::run(dir.path, {"-o", "out.pcs", "a.pcs", std::string("--preview=") + picture});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, a_lines + summary("out.pcs") + "Cannot create file: " + picture +
-                             ": it is the design a.pcs named on the command line\n");
+        EXPECT_EQ(closing_removed(r.out),
+                  a_lines + summary("out.pcs") + "Cannot create file: " + picture +
+                      ": it is the design a.pcs named on the command line\n");
         EXPECT_EQ(dir.read("a.pcs"), a_design) << picture;
         EXPECT_TRUE(fs::is_symlink(fs::path(dir.path) / "link.svg"));
     }
@@ -385,8 +387,8 @@ TEST(Cli, DesignPathsThatAreNoRegularFileCannotBeOpened) {
     // Nothing ever writes to the FIFO: opening it for reading must not wait.
     binary::Result r = binary::run(dir.path, {"fifo.pcs", "/dev/null", "a.pcs"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Read file fifo.pcs\nCannot open fifo.pcs\nRead file /dev/null\n"
-                     "Cannot open /dev/null\n" +
+    EXPECT_EQ(r.out, "Read file fifo.pcs\nCannot open fifo.pcs: not a regular file\n"
+                     "Read file /dev/null\nCannot open /dev/null: not a regular file\n" +
                          a_lines + summary("pcsout.pcs"));
 }
 
@@ -451,6 +453,43 @@ TEST(Cli, ANameThatDiffersInCaseIsAnotherFileWhereTheFolderKeepsCase) {
     EXPECT_EQ(dir.read("S2.PCS"), merged({red}, {stitch(0, 0), stitch(10, 10)}));
 }
 
+// What the disk says of a name that cannot be read, after "Cannot open".
+TEST(Cli, OpenRefusalsSayWhatTheDiskSays) {
+    binary::ScratchDir dir;
+    dir.write("a.pcs", a_design);
+    fs::create_directory(fs::path(dir.path) / "sub");
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"a.pcs", "nodir/x.pcs"}, "Cannot open nodir/x.pcs: no such folder\n"},
+        {{"a.pcs", "sub/x.pcs"}, "Cannot open sub/x.pcs: no such file\n"},
+        {{"a.pcs", "sub"}, "Cannot open sub: a folder\n"},
+        {{"a.pcs", "a.pcs/x.pcs"}, "Cannot open a.pcs/x.pcs: no such folder\n"},
+        {{"@nodir/list.txt"}, "Cannot open nodir/list.txt: no such folder\n"},
+        {{"--threads=nodir/c.csv", "a.pcs"}, "Cannot open nodir/c.csv: no such folder\n"},
+    };
+    for (const auto &c : cases) {
+        const binary::Result r = binary::run(dir.path, c.args);
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.line << r.out;
+    }
+}
+
+TEST(Cli, ReadOnlyFileIsNotAllowedToBeRead) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "running as root, where file permissions do not bind";
+    }
+    binary::ScratchDir dir;
+    dir.write("a.pcs", a_design);
+    dir.write("locked.pcs", a_design);
+    fs::permissions(fs::path(dir.path) / "locked.pcs", fs::perms::none);
+    const binary::Result r = binary::run(dir.path, {"a.pcs", "locked.pcs"});
+    fs::permissions(fs::path(dir.path) / "locked.pcs", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, a_lines + "Read file locked.pcs\nCannot open locked.pcs: not allowed\n" +
+                         summary("pcsout.pcs"));
+}
+
 TEST(Cli, ReadOnlyDirectoryRefusesTheOutput) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "running as root, where directory permissions do not bind";
@@ -462,7 +501,7 @@ TEST(Cli, ReadOnlyDirectoryRefusesTheOutput) {
     fs::permissions(fs::path(dir.path) / "ro", fs::perms::owner_read | fs::perms::owner_exec);
     binary::Result r = binary::run(dir.path, {"-o", "ro/out.pcs", "a.pcs"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, a_lines + "Cannot create file: ro/out.pcs\n");
+    EXPECT_EQ(r.out, a_lines + "Cannot create file: ro/out.pcs: not allowed\n");
     EXPECT_EQ(dir.read("ro/out.pcs"), "old");
 }
 

@@ -155,7 +155,8 @@ TEST(ColourSort, GathersColoursAcrossDesignsThatDoNotOverlap) {
         const Sorted s = merge_both(designs, c.options);
         EXPECT_EQ(s.sorted.status, 0) << c.name;
         EXPECT_EQ(colour_changes(records_of(s.plain.file("pcsout.pcs"))), c.plain) << c.name;
-        EXPECT_EQ(s.sorted.out, with_sort_line(s, c.sorted, c.plain, c.kept)) << c.name;
+        EXPECT_EQ(closing_removed(s.sorted.out), with_sort_line(s, c.sorted, c.plain, c.kept))
+            << c.name;
         const std::string sorted = s.sorted.file("pcsout.pcs");
         EXPECT_EQ(colour_changes(records_of(sorted)), c.sorted) << c.name;
         // The same palette, the same hoop byte.
@@ -204,7 +205,7 @@ TEST(ColourSort, AFullPaletteKeepsTheWantedThreadApart) {
     const Design first = design({sixteen.palette[0]}, {stitch(0, 0), stitch(5, 0)});
     const Sorted s = merge_both({sixteen, extra, first}, {"-s", "1"});
     EXPECT_EQ(s.plain.out.find("Too many colors"), s.sorted.out.find("Too many colors"));
-    EXPECT_EQ(s.sorted.out, with_sort_line(s, 16, 17));
+    EXPECT_EQ(closing_removed(s.sorted.out), with_sort_line(s, 16, 17));
     const std::vector<StitchRecord> r = records_of(s.sorted.file("pcsout.pcs"));
     // The last change shows entry 0 again, for extra's own thread.
     std::vector<int> changes;
@@ -377,7 +378,7 @@ TEST(ColourSort, StagedRecordsNeverOutliveAFailedRun) {
     RunResult locked = run_tool({{"d.pcs", d.bytes()}}, {"--color-sort", "d.pcs"},
                                 [](MemoryStorage &s) { s.locked.insert("pcsout.pcs"); });
     EXPECT_EQ(locked.status, 1);
-    EXPECT_EQ(locked.out, read_lines("d.pcs", 4) + "Cannot create file: pcsout.pcs\n");
+    EXPECT_EQ(locked.out, read_lines("d.pcs", 4) + "Cannot create file: pcsout.pcs: not allowed\n");
     EXPECT_FALSE(locked.storage.scratch_open);
 }
 

@@ -18,6 +18,9 @@ namespace {
 constexpr std::int32_t mm = pcs::units_per_mm;
 const PaletteEntry red = rgb(200, 0, 0);
 const PaletteEntry blue = rgb(0, 0, 200);
+// What a bad hoop size's line says is taken.
+const std::string hoop_sizes =
+    ": give WxH in mm, cm or in (100x100, 4x4in), or a hoop's name that --help lists (brother-5x7)";
 
 // A design whose box is w by h design units, from a stitch at 0, 0.
 Design box_design(std::int32_t w, std::int32_t h, const PaletteEntry &colour = red) {
@@ -69,7 +72,8 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
         RunResult r = run_tool({{"a.pcs", a.bytes()}}, {arg, "a.pcs"});
         if (c.width == 0) {
             EXPECT_EQ(r.status, 1) << c.value;
-            EXPECT_EQ(r.out, "Bad hoop size: " + std::string(c.value) + "\n" + usage_text)
+            EXPECT_EQ(r.out,
+                      "Bad hoop size: " + std::string(c.value) + hoop_sizes + "\n" + usage_text)
                 << c.value;
             EXPECT_FALSE(r.has("pcsout.pcs")) << c.value;
             continue;
@@ -83,22 +87,21 @@ TEST(Hoop, SizeIsTwoLengthsAboveZero) {
         RunResult r = run_tool({{"a.pcs", a.bytes()}}, {std::string("--hoop=") + small, "a.pcs"});
         EXPECT_EQ(r.status, 1) << small;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
-                  "Bad hoop size: " + std::string(small) + "\n")
+                  "Bad hoop size: " + std::string(small) + hoop_sizes + "\n")
             << small;
         EXPECT_NE(r.out.find("write " + std::string(small) + "in for inches"), std::string::npos)
             << r.out;
         EXPECT_FALSE(r.has("pcsout.pcs")) << small;
     }
     RunResult shop = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=5x7", "a.pcs"});
-    EXPECT_EQ(shop.out, "Bad hoop size: 5x7\nA hoop is larger than 5x7 mm: write 5x7in for inches, "
-                        "or 127x178 for the same hoop in millimetres\n" +
+    EXPECT_EQ(shop.out, "Bad hoop size: 5x7" + hoop_sizes +
+                            "\nA hoop is larger than 5x7 mm: write 5x7in for inches, "
+                            "or 127x178 for the same hoop in millimetres\n" +
                             std::string(usage_text));
-    // A word that is no hoop's name says what a hoop may be.
+    // A word that is no hoop's name says what a hoop may be, on its line.
     RunResult word = run_tool({{"a.pcs", a.bytes()}}, {"--hoop=brother", "a.pcs"});
     EXPECT_EQ(word.status, 1);
-    EXPECT_EQ(word.out, "Bad hoop size: brother\nA hoop is a size (100x100, 4x4in) or a name that "
-                        "--help lists, such as brother-5x7\n" +
-                            std::string(usage_text));
+    EXPECT_EQ(word.out, "Bad hoop size: brother" + hoop_sizes + "\n" + std::string(usage_text));
     // Every name --help lists is taken, as the field it lists.
     for (const NamedHoop &h : named_hoops()) {
         RunResult named =
@@ -126,10 +129,10 @@ TEST(Hoop, DesignReachingAboveTheHeightStartsTheNextHoop) {
                            {"--hoop=20x100", "half.pcs", "half.pcs", "low.pcs", "half.pcs"});
     EXPECT_EQ(r.status, 0);
     // The second half reaches exactly 100 mm and fits; low would reach above.
-    EXPECT_EQ(r.out, read_lines("half.pcs", 2) + read_lines("half.pcs", 2) +
-                         read_lines("low.pcs", 2) +
-                         "Hoop file 2: pcsout-2.pcs begins with low.pcs\n" +
-                         read_lines("half.pcs", 2) + summary("pcsout.pcs", 20 * mm));
+    EXPECT_EQ(closing_removed(r.out),
+              read_lines("half.pcs", 2) + read_lines("half.pcs", 2) + read_lines("low.pcs", 2) +
+                  "Hoop file 2: pcsout-2.pcs begins with low.pcs\n" + read_lines("half.pcs", 2) +
+                  summary("pcsout.pcs", 20 * mm));
     EXPECT_EQ(r.file("pcsout.pcs"),
               merged({red}, {stitch(0, 0), stitch(20 * mm, 50 * mm), stitch(0, 50 * mm, 4),
                              stitch(0, 50 * mm), stitch(20 * mm, 100 * mm)}));
@@ -253,14 +256,22 @@ TEST(Hoop, DesignLargerThanTheHoopIsLeftOut) {
                          read_lines("tall.pcs", 2) +
                          "tall.pcs is larger than the hoop: 10.0 x 100.1 mm in a 100.0 x 100.0 mm "
                          "hoop; --split sews it in 2 hoopings\n" +
-                         read_lines("fits.pcs", 2) + summary("pcsout.pcs", 100 * mm));
+                         read_lines("fits.pcs", 2) +
+                         "Files to sew, in this order:\n"
+                         "  1. pcsout.pcs: fits.pcs; no thread change; about 1 minute\n"
+                         "Left out: 2 of 3 designs\n"
+                         "  larger than the hoop: 2 (wide.pcs, tall.pcs)\n" +
+                         summary("pcsout.pcs", 100 * mm) +
+                         "Not every design was merged: 2 of 3 left out, as said above\n");
     EXPECT_EQ(r.file("pcsout.pcs"), merged({red}, {stitch(0, 0), stitch(100 * mm, 100 * mm)}));
     // A run of only such designs writes nothing, says so and fails.
     RunResult alone = run_tool({{"wide.pcs", wide.bytes()}}, {"--hoop=100x100", "wide.pcs"});
     EXPECT_EQ(alone.status, 1);
     EXPECT_EQ(alone.out, read_lines("wide.pcs", 2) +
                              "wide.pcs is larger than the hoop: 101.0 x 10.0 mm in a 100.0 x "
-                             "100.0 mm hoop; --split sews it in 2 hoopings\n" +
+                             "100.0 mm hoop; --split sews it in 2 hoopings\n"
+                             "Left out: 1 of 1 design\n"
+                             "  larger than the hoop: 1 (wide.pcs)\n" +
                              summary("pcsout.pcs", 100 * mm) + nothing_placed);
     EXPECT_FALSE(alone.has("pcsout.pcs"));
     // Not turned, the wide design is left out with the way to make it fit;
@@ -390,8 +401,9 @@ TEST(Turn, WorksOnEveryFormatAndKeepsPositionsInRange) {
     // -INT_MIN fits no record: the design is skipped.
     const Design edge = design({red}, {stitch(INT_MIN, 0), stitch(0, 0)});
     RunResult e = run_tool({{"e.pcs", edge.bytes()}}, {"--mirror", "e.pcs"});
-    EXPECT_EQ(e.out, read_lines("e.pcs", 2) + "e.pcs skipped: coordinates out of range\n" +
-                         summary() + nothing_placed);
+    EXPECT_EQ(closing_removed(e.out), read_lines("e.pcs", 2) +
+                                          "e.pcs skipped: coordinates out of range\n" + summary() +
+                                          nothing_placed);
     EXPECT_FALSE(e.has("pcsout.pcs"));
 }
 
@@ -401,7 +413,8 @@ TEST(Turn, OnlyFourRotations) {
         const std::string arg = std::string("--rotate=") + value;
         RunResult r = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs", arg});
         EXPECT_EQ(r.status, 1) << value;
-        EXPECT_EQ(r.out, read_lines("a.pcs", 2) + "Bad rotation: " + value + "\n" + usage_text)
+        EXPECT_EQ(r.out, read_lines("a.pcs", 2) + "Bad rotation: " + value +
+                             ": give 0, 90, 180 or 270\n" + usage_text)
             << value;
         EXPECT_FALSE(r.has("pcsout.pcs")) << value;
     }

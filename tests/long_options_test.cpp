@@ -87,7 +87,8 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          {"pcsout.pcs"}},
         {"after -- no long option is looked at",
          {"a.pcs", "--", "--centre"},
-         a_lines + "Read file --centre\nCannot open --centre\n" + summary("pcsout.pcs", 258048, 0),
+         a_lines + "Read file --centre\nCannot open --centre: no such file\n" +
+             summary("pcsout.pcs", 258048, 0),
          0,
          {"pcsout.pcs"}},
         {"preview after the designs",
@@ -102,8 +103,8 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          {"out.pcs", "p.svg"}},
         {"no merged output, no picture",
          {"--preview=p.svg", "missing.pcs"},
-         "Read file missing.pcs\nCannot open missing.pcs\n" + summary("pcsout.pcs", 258048, 0) +
-             usage_text,
+         "Read file missing.pcs\nCannot open missing.pcs: no such file\n" +
+             summary("pcsout.pcs", 258048, 0) + usage_text,
          1,
          {}},
         {"picture named like the merged file",
@@ -120,7 +121,8 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
          {}},
         {"picture that cannot be written",
          {"--preview=locked.svg", "a.pcs"},
-         a_lines + summary("pcsout.pcs", 258048, 0) + "Cannot create file: locked.svg\n",
+         a_lines + summary("pcsout.pcs", 258048, 0) +
+             "Cannot create file: locked.svg: not allowed\n",
          1,
          {}},
     };
@@ -128,7 +130,7 @@ TEST(LongOptions, HaveTheirMeaningOnlyInThePlaceOfAnOption) {
         RunResult r = run_tool({{"a.pcs", a_design}, {"-a.pcs", a_design}}, c.args,
                                [](MemoryStorage &s) { s.locked.insert("locked.svg"); });
         EXPECT_EQ(r.status, c.status) << c.name;
-        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(closing_removed(r.out), c.out) << c.name;
         std::vector<std::string> written;
         for (const auto &[name, bytes] : r.storage.files) {
             if (name != "a.pcs" && name != "-a.pcs") {
@@ -147,7 +149,9 @@ TEST(Preview, LeavesTheReportAndTheMergedFileAsTheyAre) {
     const std::map<std::string, std::string> files = {{"a.pcs", a_design}, {"b.pcs", b.bytes()}};
     RunResult plain = run_tool(files, {"-s", "1", "a.pcs", "b.pcs", "a.pcs"});
     RunResult with = run_tool(files, {"-s", "1", "a.pcs", "--preview=p.svg", "b.pcs", "a.pcs"});
-    EXPECT_EQ(with.out, plain.out);
+    // Only the closing summary is added: it says where the thread list is.
+    EXPECT_EQ(closing_removed(with.out), plain.out);
+    EXPECT_NE(with.out.find("\nThread list: the picture p.svg\n"), std::string::npos) << with.out;
     EXPECT_EQ(with.status, 0);
     EXPECT_BYTES(with.file("pcsout.pcs"), plain.file("pcsout.pcs"));
     const std::string svg = with.file("p.svg");
@@ -188,7 +192,11 @@ TEST(ArgumentFiles, StandForTheArgumentsInThem) {
          {"-s", "1", "@list.txt", "a.pcs"},
          a_lines + a_lines + summary("pcsout.pcs", 258048, 1536),
          0},
-        {"a file that is not there", {}, {"@missing.txt", "a.pcs"}, "Cannot open missing.txt\n", 1},
+        {"a file that is not there",
+         {},
+         {"@missing.txt", "a.pcs"},
+         "Cannot open missing.txt: no such file\n",
+         1},
         {"the value of -o is not one",
          {},
          {"-o", "@out.pcs", "a.pcs"},

@@ -593,7 +593,7 @@ TEST(OutputFaults, OutputThatCannotBeCreatedEndsTheRunAtOnce) {
     // next design, no summary.
     EXPECT_EQ(r.out, read_lines("a.pcs", 3) +
                          "Bad pcs command: 1, 2, 9\nBad pcs command: 3, 4, 9\n"
-                         "Bad pcs command: 1, 2, 9\nCannot create file: pcsout.pcs\n");
+                         "Bad pcs command: 1, 2, 9\nCannot create file: pcsout.pcs: not allowed\n");
     EXPECT_FALSE(r.has("pcsout.pcs"));
 }
 
@@ -680,8 +680,8 @@ TEST(Merge, WhatIsReadDependsOnTheDesignAlone) {
     const RunResult empty = run_tool({{"a.pcs", a.bytes()}}, {"a.pcs", "", ""});
     EXPECT_EQ(empty.status, 0);
     std::size_t cannot = 0;
-    for (std::size_t at = empty.out.find("Cannot open \n"); at != std::string::npos;
-         at = empty.out.find("Cannot open \n", at + 1)) {
+    for (std::size_t at = empty.out.find("Cannot open : no such file\n"); at != std::string::npos;
+         at = empty.out.find("Cannot open : no such file\n", at + 1)) {
         ++cannot;
     }
     EXPECT_EQ(cannot, 2u) << empty.out;

@@ -117,7 +117,7 @@ TEST(CommandLine, SetsOptionsByTheSecondCharacterAndTheValueRule) {
 TEST(CommandLine, FormatLetterAloneSetsNulAndTheNextArgumentIsADesign) {
     RunResult r = run_tool(one_design, {"-f", "p", "a.pcs"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Read file p\nCannot open p\n" + read_lines("a.pcs", 2) +
+    EXPECT_EQ(r.out, "Read file p\nCannot open p: no such file\n" + read_lines("a.pcs", 2) +
                          summary("pcsout.pcs", 258048, 0, '\0'));
 }
 
@@ -134,8 +134,8 @@ TEST(CommandLine, NoOpenableDesignPrintsSummaryAndUsage) {
 
     RunResult missing = run_tool({}, {"x.pcs", "y.pcs"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "Read file x.pcs\nCannot open x.pcs\nRead file y.pcs\nCannot open "
-                           "y.pcs\n" +
+    EXPECT_EQ(missing.out, "Read file x.pcs\nCannot open x.pcs: no such file\nRead file y.pcs\n"
+                           "Cannot open y.pcs: no such file\n" +
                                summary("pcsout.pcs", 258048, 0) + usage_text);
     EXPECT_FALSE(missing.has("pcsout.pcs"));
 }
@@ -148,6 +148,9 @@ struct FaultCase {
 
 TEST(CommandLine, UsageFaultsEndTheRunWithoutSummaryOrOutput) {
     const std::string a_lines = read_lines("a.pcs", 2);
+    const std::string range_words = ": give at most 1398101 mm either way\n";
+    const std::string units = "a length is a number with mm, cm or in right after it (100, "
+                              "10.5cm, 4in), or none for mm\n";
     const FaultCase cases[] = {
         {"-o last", {"-o"}, std::string("Missing value for -o\n") + usage_text},
         {"-w last after spaces",
@@ -158,8 +161,30 @@ TEST(CommandLine, UsageFaultsEndTheRunWithoutSummaryOrOutput) {
          a_lines + "Missing value for -s\n" + usage_text},
         {"huge width",
          {"-w", "1e10", "a.pcs"},
-         std::string("Length out of range: 1e10\n") + usage_text},
-        {"infinite space", {"a.pcs", "-sinf"}, a_lines + "Length out of range: inf\n" + usage_text},
+         std::string("Length out of range: 1e10") + range_words + usage_text},
+        {"infinite space",
+         {"a.pcs", "-sinf"},
+         a_lines + "Length out of range: inf" + range_words + usage_text},
+        // A unit the tool does not know is refused, not taken as millimetres.
+        {"a unit's word",
+         {"-w", "4 inch", "a.pcs"},
+         "Unknown unit: 4 inch: write 4in; " + units + usage_text},
+        {"a plural word",
+         {"-w", "10 Centimetres", "a.pcs"},
+         "Unknown unit: 10 Centimetres: write 10cm; " + units + usage_text},
+        {"a space before the unit",
+         {"a.pcs", "-s", "2 mm"},
+         a_lines + "Unknown unit: 2 mm: write 2mm; " + units + usage_text},
+        {"a decimal comma",
+         {"-w10,5cm", "a.pcs"},
+         "Unknown unit: 10,5cm: write 10.5cm; " + units + usage_text},
+        {"a decimal comma without a unit",
+         {"-w", "10,5", "a.pcs"},
+         "Unknown unit: 10,5: write 10.5; " + units + usage_text},
+        {"no unit at all",
+         {"-w", "5furlong", "a.pcs"},
+         "Unknown unit: 5furlong: " + units + usage_text},
+        {"two points", {"-s", "1.5.5", "a.pcs"}, "Unknown unit: 1.5.5: " + units + usage_text},
     };
     for (const FaultCase &c : cases) {
         RunResult r = run_tool(one_design, c.args);

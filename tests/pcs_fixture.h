@@ -137,6 +137,33 @@ inline std::string summary(const std::string &o = "pcsout.pcs", long w = 258048,
            " f=" + std::string(1, f) + "\n";
 }
 
+// The report without the closing summary of a run with long options (its
+// files, what was left out, where the thread list is, and its last line),
+// for the tests of other lines; the closing summary has tests of its own.
+inline std::string closing_removed(const std::string &out) {
+    std::string kept;
+    bool in_block = false;
+    for (std::size_t at = 0; at < out.size();) {
+        std::size_t end = out.find('\n', at);
+        end = end == std::string::npos ? out.size() : end + 1;
+        const std::string line = out.substr(at, end - at);
+        at = end;
+        const auto starts = [&line](const char *words) { return line.rfind(words, 0) == 0; };
+        if (starts("Files to sew, in this order:") || starts("Left out: ")) {
+            in_block = true;
+            continue;
+        }
+        if (in_block && starts("  ")) {
+            continue;
+        }
+        in_block = false;
+        if (!starts("Thread list: ") && !starts("Not every design was merged: ")) {
+            kept += line;
+        }
+    }
+    return kept;
+}
+
 // The report lines of one valid design as the reader prints them.
 inline std::string read_lines(const std::string &path, int stitches, bool small_hoop = false) {
     return "Read file " + path + "\nhoop=" + (small_hoop ? "2\nSmall" : "3\nLarge") +

@@ -463,7 +463,7 @@ TEST(SplitRun, EachSheetNamesTheHoopingItLinesUpWith) {
     }
     const auto named = [&](int part) {
         const std::size_t k = first_file.at(part);
-        return "part " + std::to_string(part) + " (hoop " + std::to_string(k + 1) + ", " +
+        return "part " + std::to_string(part) + " (hoop file " + std::to_string(k + 1) + ", " +
                r.hoop_names[k] + ")";
     };
     bool other_than_the_one_before = false;

@@ -573,7 +573,7 @@ TEST(Together, ALaterHoopThatFailsLeavesTheEarlierSet) {
         run_tool(before, {"--hoop=80x80", "--preview=m.svg", "-o", "m.pcs", "a.pcs", "a.pcs"},
                  [](MemoryStorage &s) { s.locked.insert("m-2.pcs"); });
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Cannot create file: m-2.pcs\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Cannot create file: m-2.pcs: not allowed\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.storage.files, before);
     EXPECT_TRUE(r.storage.kept.empty());
 }
@@ -708,16 +708,17 @@ TEST(Arranged, FewestHoopsWithTheirBoundAndWhatIsTurned) {
 }
 
 TEST(Arranged, UsageFaults) {
+    const std::string copies_taken = ": give a number from 1 to 1000, or fill with --arrange\n";
     const Design patch = pcs_zigzag(25 * mm, 25 * mm, {rgb(0, 150, 0)});
     const struct {
         std::vector<std::string> args;
         std::string line;
     } cases[] = {
         {{"--arrange", "p.pcs"}, "--arrange needs --hoop=WxH\n"},
-        {{"--copies=0", "p.pcs"}, "Bad copies: 0\n"},
-        {{"--copies=1001", "p.pcs"}, "Bad copies: 1001\n"},
-        {{"--copies=2x", "p.pcs"}, "Bad copies: 2x\n"},
-        {{"--copies=", "p.pcs"}, "Bad copies: \n"},
+        {{"--copies=0", "p.pcs"}, "Bad copies: 0" + copies_taken},
+        {{"--copies=1001", "p.pcs"}, "Bad copies: 1001" + copies_taken},
+        {{"--copies=2x", "p.pcs"}, "Bad copies: 2x" + copies_taken},
+        {{"--copies=", "p.pcs"}, "Bad copies: " + copies_taken},
         {{"--copies=fill", "p.pcs"}, "--copies=fill needs --arrange\n"},
     };
     for (const auto &c : cases) {

@@ -77,7 +77,8 @@ TEST(WindowsHelp, SlashQuestionMarkAsksForHelpOnlyOnWindows) {
     } else {
         // Elsewhere it is a path like any other.
         EXPECT_EQ(slash.status, 1);
-        EXPECT_EQ(slash.out, "Read file /?\nCannot open /?\n" + summary("pcsout.pcs") + usage_text);
+        EXPECT_EQ(slash.out, "Read file /?\nCannot open /?: no such file\n" +
+                                 summary("pcsout.pcs") + usage_text);
     }
 }
 
