@@ -30,7 +30,8 @@ constexpr std::uint64_t fill_steps = 40000000;
 constexpr std::uint64_t bound_steps = 20000000;
 
 PackLimits pack_limits(const DesignSettings &o) {
-    return PackLimits{std::max<std::int64_t>(o.design_space, 0), pcs::stitch_limit};
+    return PackLimits{gap_needed(Hoop{o.hoop_width, o.hoop_height}, o.design_space),
+                      pcs::stitch_limit};
 }
 
 PackItem item_of(const MeasuredDesign &m, const DesignSettings &o) {
