@@ -12,6 +12,7 @@
 #include "merge/arranged.h"
 #include "merge/merge.h"
 #include "plan/jumps.h"
+#include "plan/pack.h"
 #include "platform/platform.h"
 #include "preview/svg_preview.h"
 
@@ -310,6 +311,12 @@ int merge_arguments(RunServices &services, HoopSequence &hoops, RunResults &resu
             }
             if (design.arrange && design.hoop_height == 0) {
                 report(console, "--arrange needs --hoop=WxH\n");
+                return usage();
+            }
+            if (design.arrange &&
+                (design.hoop_width > most_packed_side || design.hoop_height > most_packed_side)) {
+                report(console, "--arrange takes a hoop of at most %s mm a side\n",
+                       millimetres_text(most_packed_side, 0, Rounding::down).c_str());
                 return usage();
             }
             unused.design(design.arrange);

@@ -20,18 +20,24 @@ std::size_t read_from(const std::string &file, std::uint64_t offset, unsigned ch
 } // namespace
 
 bool MemoryStorage::open_input(const char *path, int *handle) {
+    const int opening = ++openings[path];
+    if (on_open) {
+        on_open(path, opening);
+    }
     // A complete output not yet in place is read under its final name.
     auto it = kept.find(path);
+    const std::string *name = nullptr;
     if (it == kept.end()) {
         it = files.find(path);
         if (it == files.end()) {
             return false;
         }
+        name = &it->first;
     }
     if (locked.count(path) != 0) {
         return false;
     }
-    inputs.push_back(OpenInput{&it->second, 0});
+    inputs.push_back(OpenInput{&it->second, 0, name});
     ++open_inputs;
     *handle = static_cast<int>(inputs.size() - 1);
     return true;
@@ -70,6 +76,9 @@ std::size_t MemoryStorage::read_input(int handle, unsigned char *buf, std::size_
 
 bool MemoryStorage::seek_input(int handle, std::uint64_t offset) {
     OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
+    if (on_seek && in.name != nullptr && offset < in.pos) {
+        on_seek(*in.name);
+    }
     in.pos = static_cast<std::size_t>(offset);
     return in.data != nullptr;
 }
@@ -112,6 +121,17 @@ std::string MemoryStorage::open_failure(const char *path) {
     return slash != std::string::npos && !holds_below(files, name.substr(0, slash + 1))
                ? "no such folder"
                : "no such file";
+}
+
+bool MemoryStorage::stamp_input(int handle, InputStamp *stamp) {
+    const OpenInput &in = inputs.at(static_cast<std::size_t>(handle));
+    if (!stamps || in.data == nullptr || in.name == nullptr) {
+        return false;
+    }
+    const auto change = changes.find(*in.name);
+    stamp->size = in.data->size();
+    stamp->identity = *in.name + ":" + std::to_string(change == changes.end() ? 0 : change->second);
+    return true;
 }
 
 bool MemoryStorage::create_output(const char *final_name) {

@@ -2,6 +2,7 @@
 // driven in-process by tests and fuzz targets.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -36,10 +37,29 @@ struct MemoryStorage : Storage {
     struct OpenInput {
         const std::string *data; // null once closed
         std::size_t pos;
+        // The name of a design file, which is stamped; null for a file of
+        // the run read back.
+        const std::string *name = nullptr;
     };
     // Every input opened, in order, closed ones too.
     std::vector<OpenInput> inputs;
     int open_inputs = 0;
+
+    // Each file's last change, as a test moves it on: a file whose bytes a
+    // test changes and whose count it moves too is told apart as a disk
+    // tells by the time of the last write; one whose count stays, by its
+    // size alone.
+    std::map<std::string, std::uint64_t> changes;
+    // False: the storage tells nothing of an open file, not even its size.
+    bool stamps = true;
+    // How many times each file was opened for reading.
+    std::map<std::string, int> openings;
+    // Called as a file is opened for reading, with how many times it has
+    // been, this one too, and as an open file is read again from an earlier
+    // place: where a test changes a file between two reads of it, as
+    // another program would.
+    std::function<void(const std::string &path, int opening)> on_open;
+    std::function<void(const std::string &path)> on_seek;
 
     bool scratch_open = false;
     std::string scratch;
@@ -55,6 +75,7 @@ struct MemoryStorage : Storage {
     std::size_t read_input(int handle, unsigned char *buf, std::size_t n) override;
     bool seek_input(int handle, std::uint64_t offset) override;
     void close_input(int handle) override;
+    bool stamp_input(int handle, InputStamp *stamp) override;
     bool open_records(const char *final_name, int *handle) override;
     std::string open_failure(const char *path) override;
     bool create_output(const char *final_name) override;

@@ -11,6 +11,16 @@
 
 #include "design/old_copies.h"
 
+// What an open input is now, to tell whether it is still the file it was
+// when the run first read it: its size, and where the system keeps them,
+// which file it is and when it last changed, as one text (empty where
+// nothing of them is known).
+struct InputStamp {
+    std::uint64_t size = 0;
+    std::string identity;
+    bool operator==(const InputStamp &) const = default;
+};
+
 // The design files, the thread chart and the merged files read back.
 struct InputFiles {
     virtual ~InputFiles() = default;
@@ -23,6 +33,9 @@ struct InputFiles {
     virtual std::size_t read_input(int handle, unsigned char *buf, std::size_t n) = 0;
     virtual bool seek_input(int handle, std::uint64_t offset) = 0;
     virtual void close_input(int handle) = 0;
+    // What the open input is now; false where the storage cannot tell, as
+    // for a file of the run read back.
+    virtual bool stamp_input(int handle, InputStamp *stamp) = 0;
     // Opens what a hoop file's picture is drawn from: the PCS form kept for
     // it (OutputFiles::keep_records) where it was written in another
     // format, else the file itself.

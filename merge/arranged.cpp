@@ -31,7 +31,8 @@ constexpr std::uint64_t fill_steps = 40000000;
 constexpr std::uint64_t bound_steps = 20000000;
 
 PackLimits pack_limits(const DesignSettings &o) {
-    return PackLimits{std::max<std::int64_t>(o.design_space, 0), pcs::stitch_limit};
+    return PackLimits{gap_needed(Hoop{o.hoop_width, o.hoop_height}, o.design_space),
+                      pcs::stitch_limit};
 }
 
 PackItem item_of(const MeasuredDesign &m, const DesignSettings &o) {
@@ -393,9 +394,12 @@ void report_group(Report &console, const HoopSequence &sequence, RunResults &res
 // be written.
 bool merge_placed(RunServices &services, HoopSequence &hoops, RunResults &results,
                   const ArrangedDesign &d, std::uint32_t copy, const Placed &p,
-                  const Shapes *shapes, bool first_of_hoop) {
+                  const PackItem &measured, const Shapes *shapes, bool first_of_hoop) {
     ArrangedPlace place{first_of_hoop, p.quarters, static_cast<std::int32_t>(p.x),
                         static_cast<std::int32_t>(p.y)};
+    place.measured_width = measured.width;
+    place.measured_height = measured.height;
+    place.measured_stitch_records = measured.stitches - 1; // less the jump that reaches it
     if (shapes != nullptr) {
         const shape::Footprint &f = shapes->turns[p.quarters];
         place.labelled = true;
@@ -439,8 +443,8 @@ bool merge_arranged(RunServices &services, HoopSequence &hoops, RunResults &resu
         const std::size_t copies = f.block->size();
         for (std::size_t k = 0; k < copies; ++k) {
             const auto copy = copies > 1 ? static_cast<std::uint32_t>(k + 1) : 0;
-            if (!merge_placed(services, hoops, results, f.design, copy, (*f.block)[k], f.shapes,
-                              k == 0)) {
+            if (!merge_placed(services, hoops, results, f.design, copy, (*f.block)[k], f.item,
+                              f.shapes, k == 0)) {
                 return false;
             }
         }
@@ -449,7 +453,7 @@ bool merge_arranged(RunServices &services, HoopSequence &hoops, RunResults &resu
         for (std::size_t j = order.start[k]; j < order.start[k + 1]; ++j) {
             const std::size_t i = order.by_hoop[j];
             if (!merge_placed(services, hoops, results, m.designs[i], m.designs[i].copy,
-                              plan.places[i], m.shapes_of[i], j == order.start[k])) {
+                              plan.places[i], m.items[i], m.shapes_of[i], j == order.start[k])) {
                 return false;
             }
         }

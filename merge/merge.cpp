@@ -67,14 +67,20 @@ EntryJump entry_jump(const HoopWriter &writer, const FirstPass &extent, Offsets 
 // the first one only when it changes the colour in force, after it always,
 // since a change to the same colour is a stop. Of several changes in a row
 // only the last counts, and changes after the last stitch are not written.
+// A record the first pass did not find (past its count, outside its box,
+// or no longer in range once turned) means the file changed between the
+// passes: the copy stops before it is written.
 struct Copy {
     HoopWriter &writer;
     DesignPalette &palette;
     Offsets offsets;
     const EntryJump &entry;
+    const FirstPass &extent;
     int pending = -1; // the design palette entry due at the next stitch
     bool first = true;
     std::int32_t last_x = 0, last_y = 0;
+    std::uint32_t needles = 0;
+    bool strayed = false;
 
     bool more() const { return true; }
     void colour(int i) { pending = i; }
@@ -84,8 +90,14 @@ struct Copy {
             writer.note_trim();
         }
     }
-    void out_of_range() {} // the first pass found every turned point in range
+    void out_of_range() { strayed = true; }
     bool needle(const Record &r) {
+        const BoundingBox &box = extent.box;
+        if (++needles > extent.stitch_records || r.x < box.min_x || r.x > box.max_x ||
+            r.y < box.min_y || r.y > box.max_y) {
+            strayed = true;
+            return false;
+        }
         if (first) {
             first = false;
             if (palette.count > 0) {
@@ -106,13 +118,18 @@ struct Copy {
     }
 };
 
-void copy_records(HoopWriter &writer, const Turn &turn, DesignFile &d, DesignReader &reader,
-                  DesignPalette &palette, Offsets offsets, const EntryJump &entry) {
-    Copy copy{writer, palette, offsets, entry};
-    walk_records(d, reader, turn, palette.count, copy);
+// False when the copy did not read what the first pass read: as many
+// records, each where it found them, ending where it ended.
+bool copy_records(HoopWriter &writer, const Turn &turn, DesignFile &d, DesignReader &reader,
+                  DesignPalette &palette, Offsets offsets, const EntryJump &entry,
+                  const FirstPass &extent) {
+    Copy copy{writer, palette, offsets, entry, extent};
+    const std::uint32_t counted = walk_records(d, reader, turn, palette.count, copy);
     if (!copy.first && !writer.failed()) {
         writer.set_needle(copy.last_x, copy.last_y);
     }
+    return writer.failed() ||
+           (!copy.strayed && counted == extent.counted && d.in.position() == extent.end);
 }
 
 // What a PCS file cannot keep of a design, said once its first pass is read.
@@ -291,17 +308,24 @@ std::optional<DesignOutcome> open_for(RunServices &services, HoopSequence &hoops
     return std::nullopt;
 }
 
-// Copies the design's records into the open file where it is placed, and
-// keeps what the pictures show of it.
-void copy_design(HoopSequence &hoops, const DesignJob &job, DesignFile &d, DesignReader &reader,
-                 const Turn &turn, DesignPalette &palette, const Placement &p,
+// Copies the design's records, from the first, into the open file where it
+// is placed, and keeps what the pictures show of it. False, having said
+// so, when the file changed under the copy: some of it may be written, and
+// the file can only be given up.
+bool copy_design(Report &console, HoopSequence &hoops, const DesignJob &job, DesignFile &d,
+                 DesignReader &reader, const Turn &turn, DesignPalette &palette, const Placement &p,
                  const FirstPass &extent) {
     MergedDesign merged{d.path, p.placed, {}, hoops.writer.records(), 0, job.ordinal, 0};
     if (p.placed) {
         merged.box = shifted(extent.box, p.at.offsets);
     }
-    if (reader.restart(d)) {
-        copy_records(hoops.writer, turn, d, reader, palette, p.at.offsets, p.entry);
+    if (!copy_records(hoops.writer, turn, d, reader, palette, p.at.offsets, p.entry, extent)) {
+        report(console,
+               "%s changed while it was read, after some of it was written: no file "
+               "written\n",
+               d.path);
+        hoops.writer.give_up();
+        return false;
     }
     merged.end_record = hoops.writer.records();
     merged.colours = palette.colours;
@@ -321,13 +345,24 @@ void copy_design(HoopSequence &hoops, const DesignJob &job, DesignFile &d, Desig
     if (merged.end_record > merged.first_record) {
         hoops.writer.add_design(merged);
     }
+    return true;
+}
+
+// Whether the design the arrangement placed is the one it measured: its
+// stitch records, and its box's sides as it is turned now.
+bool as_measured(const ArrangedPlace &place, const FirstPass &extent) {
+    const bool across = place.quarters % 2 != 0;
+    const std::int64_t w = box_width(extent.box), h = box_height(extent.box);
+    return extent.stitch_records == place.measured_stitch_records &&
+           (across ? h : w) == place.measured_width && (across ? w : h) == place.measured_height;
 }
 
 // Reads, places, checks, maps the palette of and copies one opened design;
-// why it is left out in `left_out`, in a few words, where it is.
+// why it is left out in `left_out`, in a few words, where it is;
+// `from_storage`: it is read from the storage, not from memory.
 DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const DesignSettings &design,
                            const DesignJob &job, DesignFile &d, DesignReader &reader,
-                           std::string &left_out) {
+                           std::string &left_out, bool from_storage) {
     if (!reader.read_header(d)) {
         left_out = "not a valid design file";
         return DesignOutcome::skipped;
@@ -336,6 +371,10 @@ DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const Des
     const FirstPass extent = first_pass(d, reader, turn, design.split);
     if (hoops.settings().format == OutputFormat::pcs) {
         report_left_out(services.console, extent);
+    }
+    if (job.place && !as_measured(*job.place, extent)) {
+        report_changed(services.console, d.path);
+        return DesignOutcome::skipped;
     }
     const Placement p = place_design(hoops, design, job, d, extent);
     if (const auto refused = refusal(services, hoops, design, job, d, extent, p, left_out)) {
@@ -347,9 +386,19 @@ DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const Des
         left_out = "no memory for its colours";
         return DesignOutcome::skipped;
     }
+    // The second pass reads the file again unless the block holds it whole:
+    // it must still be the file first read, before anything of it is
+    // written. One that cannot be read again is no longer what was read.
+    const bool read_again = from_storage && !(d.in.buf_start == 0 && d.in.at_end);
+    if (!reader.restart(d) || (read_again && !services.small_designs.same_as_first(
+                                                 services.storage, d.path, d.in.handle))) {
+        report_changed(services.console, d.path);
+        return DesignOutcome::skipped;
+    }
     if (p.in_parts) {
-        const DesignOutcome outcome = sew_in_parts(services.console, hoops, design, job, d, reader,
-                                                   turn, palette, p.fit == HoopFit::too_large);
+        const DesignOutcome outcome =
+            sew_in_parts(services.console, hoops, design, job, d, reader, turn, palette,
+                         p.fit == HoopFit::too_large, extent);
         if (outcome == DesignOutcome::too_large) {
             report_too_large(services.console, design, d.path, extent.box, job.copies_left, 0);
         }
@@ -363,7 +412,9 @@ DesignOutcome merge_design(RunServices &services, HoopSequence &hoops, const Des
             return *not_open;
         }
     }
-    copy_design(hoops, job, d, reader, turn, palette, p, extent);
+    if (!copy_design(services.console, hoops, job, d, reader, turn, palette, p, extent)) {
+        return DesignOutcome::output_failed;
+    }
     return DesignOutcome::merged;
 }
 
@@ -379,6 +430,7 @@ FirstPass first_pass(DesignFile &d, DesignReader &reader, const Turn &turn, bool
     result.trims = extent.trims;
     result.out_of_range = extent.out_of_range_met;
     result.first = extent.first;
+    result.end = d.in.position();
     d.past_limit = result.stitch_records > pcs::stitch_limit;
     result.colours = reader.report_first_pass(d, result.counted);
     return result;
@@ -389,6 +441,14 @@ bool with_measured_design(Storage &storage, InputBlock &input, const char *path,
     const std::string *bytes = held != nullptr ? held->find(path) : nullptr;
     int handle = -1;
     if (bytes == nullptr && !storage.open_input(path, &handle)) {
+        return false;
+    }
+    // Read again, it must still be the file first read, before and after.
+    const auto same = [&] {
+        return bytes != nullptr || held == nullptr || held->same_as_first(storage, path, handle);
+    };
+    if (!same()) {
+        storage.close_input(handle);
         return false;
     }
     // Not a word: the design is read again, and reported, when it is merged.
@@ -406,9 +466,11 @@ bool with_measured_design(Storage &storage, InputBlock &input, const char *path,
                  extent.stitch_records > 0 && extent.stitch_records <= pcs::stitch_limit &&
                      !d.out_of_range && !extent.out_of_range);
     }
+    const bool changed = !same();
+    ok = ok && !changed;
     if (bytes == nullptr) {
         storage.close_input(handle);
-        if (held != nullptr) {
+        if (held != nullptr && !changed) {
             held->keep(path, d.in);
         }
     }
@@ -521,9 +583,21 @@ DesignOutcome read_and_merge(RunServices &services, HoopSequence &hoops, RunResu
     if (services.designs.names.count(path) == 0) {
         guard_name(services.designs, services.storage, path);
     }
-    const DesignOutcome outcome = merge_design(services, hoops, design, job, d, *reader, left_out);
+    // Read from the storage again, it must be the file it was when first read.
+    if (!in_memory && !services.small_designs.same_as_first(services.storage, path, handle)) {
+        report_changed(services.console, path);
+        left_out = "changed while it was read";
+        services.storage.close_input(handle);
+        return DesignOutcome::skipped;
+    }
+    const DesignOutcome outcome =
+        merge_design(services, hoops, design, job, d, *reader, left_out, !in_memory);
     done_reading();
     return outcome;
 }
 
 } // namespace
+
+void report_changed(Report &console, const char *path) {
+    report(console, "%s skipped: changed while it was read\n", path);
+}

@@ -64,6 +64,10 @@ struct ArrangedPlace {
     // left corner; none where the arrangement did not look.
     bool labelled = false;
     std::int64_t label_x = 0, label_y = 0;
+    // What the arrangement measured of the design, as the options turn it:
+    // the place is for that design alone.
+    std::int64_t measured_width = 0, measured_height = 0;
+    std::uint32_t measured_stitch_records = 0;
 };
 
 // One design argument to merge.
@@ -93,6 +97,10 @@ enum class DesignOutcome { merged, skipped, output_failed, too_large };
 DesignOutcome process_design(RunServices &services, HoopSequence &hoops, RunResults &results,
                              const DesignSettings &design, const DesignJob &job);
 
+// "PATH skipped: changed while it was read": the design read again was not
+// the file first read, and nothing of it is written.
+void report_changed(Report &console, const char *path);
+
 // What a design's first pass finds.
 struct FirstPass {
     BoundingBox box;                  // after turning
@@ -101,6 +109,9 @@ struct FirstPass {
     std::uint32_t stitch_records = 0; // stitches and jumps
     Record first{};                   // the first of them
     std::uint32_t trims = 0;
+    // Where the reading stood at its end: a second pass over the same file
+    // ends there too.
+    std::uint64_t end = 0;
     // The design's palette, which holds from here on.
     DesignColours colours;
 };

@@ -40,3 +40,12 @@ void SmallDesigns::read_from(const std::string &bytes, InputStream &in) {
     in.pos = 0;
     in.at_end = true;
 }
+
+bool SmallDesigns::same_as_first(InputFiles &storage, const char *path, int handle) {
+    InputStamp now;
+    if (!storage.stamp_input(handle, &now)) {
+        return true;
+    }
+    const auto [it, first] = first_.try_emplace(path, now);
+    return first || it->second == now;
+}

@@ -122,9 +122,14 @@ struct Held {
 
 bool read_records(DesignFile &d, DesignReader &reader, const Turn &turn, int colours,
                   std::vector<StitchRecord> &out, BoundingBox &box,
-                  std::vector<std::pair<std::int32_t, std::int32_t>> *cut_at) {
+                  std::vector<std::pair<std::int32_t, std::int32_t>> *cut_at,
+                  std::uint32_t *counted) {
     Held held{out, box, cut_at};
-    return walk_records(d, reader, turn, colours, held) <= most_split_stitches;
+    const std::uint32_t read = walk_records(d, reader, turn, colours, held);
+    if (counted != nullptr) {
+        *counted = read;
+    }
+    return read <= most_split_stitches;
 }
 
 std::size_t split_hoopings(Storage &storage, const char *path, const DesignSettings &design) {
@@ -255,14 +260,22 @@ void report_part_file(Report &console, const HoopSequence &hoops, const DesignJo
 
 DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSettings &design,
                            const DesignJob &job, DesignFile &d, DesignReader &reader,
-                           const Turn &turn, DesignPalette &palette, bool too_large) {
+                           const Turn &turn, DesignPalette &palette, bool too_large,
+                           const FirstPass &extent) {
     std::vector<StitchRecord> records;
     BoundingBox box;
     std::vector<std::pair<std::int32_t, std::int32_t>> design_trims;
-    if (reader.restart(d) &&
-        !read_records(d, reader, turn, palette.count, records, box, &design_trims)) {
+    std::uint32_t counted = 0;
+    if (!read_records(d, reader, turn, palette.count, records, box, &design_trims, &counted)) {
         report(console, "%s skipped: more than %s stitches to sew in parts\n", d.path,
                grouped(most_split_stitches).c_str());
+        return DesignOutcome::skipped;
+    }
+    // Held whole before any is written: a file changed since its first
+    // pass is left out as it is found.
+    if (counted != extent.counted || d.in.position() != extent.end ||
+        (!records.empty() && !inside_box(box, extent.box))) {
+        report_changed(console, d.path);
         return DesignOutcome::skipped;
     }
     const SplitPlan plan = plan_for(records, box, design, too_large);
@@ -305,8 +318,7 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
             merged.parts = parts > 1 ? parts : 0;
             hoops.writer.add_design(merged);
             // The file before goes on in the same hooping, where it is not the first.
-            HoopPart part{split_number, k + 1, parts, shift,
-                          first_of_hooping > 0 ? number - 1 : 0};
+            HoopPart part{split_number, k + 1, parts, shift, first_of_hooping > 0 ? number - 1 : 0};
             part.lines_up_with = plan.parts[static_cast<std::size_t>(k)].parent + 1;
             for (int j = k + 1; j < parts; ++j) {
                 if (plan.parts[static_cast<std::size_t>(j)].parent == k) {

@@ -172,6 +172,9 @@ class HoopWriter {
     // Marks the file failed with the run's message for it, and why: the
     // reason given, else the storage's own where it tells one.
     void fail(const std::string &why = {});
+    // Marks the file failed where the run has said why itself: what was
+    // written of it cannot be taken back.
+    void give_up() { failed_ = true; }
 
     bool open() const { return open_; }
     bool failed() const { return failed_; }

@@ -22,6 +22,11 @@ BoundingBox shifted(const BoundingBox &b, Offsets o);
 // The box grown to hold `other`.
 void take_in(BoundingBox &box, const BoundingBox &other);
 
+// Whether every point of `inner` is inside `outer`.
+inline bool inside_box(const BoundingBox &inner, const BoundingBox &outer) {
+    return inner.min_x >= outer.min_x && inner.min_y >= outer.min_y && inner.max_x <= outer.max_x &&
+           inner.max_y <= outer.max_y;
+}
 inline std::int64_t box_width(const BoundingBox &b) {
     return std::int64_t{b.max_x} - b.min_x;
 }

@@ -3,6 +3,7 @@
 // in, places out, the same places for the same sizes every time.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,18 @@ struct PackPlace {
     bool turned = false;
 };
 
+// The longest side of a hoop the packing takes (349 m), and the largest
+// gap it needs: past the hoop's sides together no two designs share a
+// hoop, as with any larger gap. Within them a side and a gap add up to
+// 2^31, any area it weighs is below 2^62 and two of them add up within 64
+// bits.
+constexpr std::int64_t most_packed_side = std::int64_t{1} << 29;
+inline std::int64_t gap_needed(const Hoop &hoop, std::int64_t gap) {
+    const std::int64_t beyond =
+        std::max<std::int64_t>(hoop.width, 0) + std::max<std::int64_t>(hoop.height, 0) + 1;
+    return std::clamp<std::int64_t>(gap, 0, beyond);
+}
+
 // What the packing keeps to besides the hoop's field.
 struct PackLimits {
     std::int64_t gap = 0;           // the least distance between two designs
@@ -45,8 +58,9 @@ bool fits_upright(const PackItem &item, const Hoop &hoop);
 bool fits_turned(const PackItem &item, const Hoop &hoop);
 
 // A bound below which no arrangement can go: the area of the designs with
-// their gaps, the designs no two of which can share a hoop and the area
-// left beside them, and the stitches. Every item must fit the hoop.
+// their gaps, the designs no two of which can share a hoop, and the
+// stitches. Every item must fit the hoop; the hoop's sides are at most
+// most_packed_side, the gap at most gap_needed.
 std::size_t hoops_needed(const std::vector<PackItem> &items, const Hoop &hoop,
                          const PackLimits &limits);
 

@@ -30,6 +30,23 @@ std::size_t ceil_div(std::int64_t a, std::int64_t b) {
     return a <= 0 ? 0 : static_cast<std::size_t>((a + b - 1) / b);
 }
 
+// How many whole fields a sum of areas fills, and the part of one more it
+// fills: no sum of many areas is ever held.
+struct Fields {
+    std::int64_t field;
+    std::size_t whole = 0;
+    std::int64_t part = 0; // below one field
+    void add(std::int64_t area) {
+        whole += static_cast<std::size_t>(area / field);
+        part += area % field;
+        if (part >= field) {
+            ++whole;
+            part -= field;
+        }
+    }
+    std::size_t needed() const { return whole + (part > 0 ? 1 : 0); }
+};
+
 } // namespace
 
 std::size_t hoops_needed(const std::vector<PackItem> &items, const Hoop &hoop,
@@ -38,16 +55,15 @@ std::size_t hoops_needed(const std::vector<PackItem> &items, const Hoop &hoop,
         return 0;
     }
     const std::int64_t gap = limits.gap;
-    const std::int64_t bin_area = hoop.grown(gap).area();
-    std::int64_t area = 0;
+    Fields area{std::max<std::int64_t>(hoop.grown(gap).area(), 1)};
     std::uint64_t stitches = 0;
     for (const PackItem &it : items) {
-        area += padded_area(it, gap);
+        area.add(padded_area(it, gap));
         stitches += it.stitches;
     }
-    std::size_t bound = std::max(ceil_div(area, bin_area),
-                                 ceil_div(static_cast<std::int64_t>(stitches),
-                                          static_cast<std::int64_t>(limits.stitch_limit)));
+    std::size_t bound =
+        std::max(area.needed(), ceil_div(static_cast<std::int64_t>(stitches),
+                                         static_cast<std::int64_t>(limits.stitch_limit)));
     // Designs no two of which can share a hoop, largest first: each needs a
     // hoop of its own, and the others can use only the room beside them.
     std::vector<std::size_t> order(items.size());
@@ -69,11 +85,8 @@ std::size_t hoops_needed(const std::vector<PackItem> &items, const Hoop &hoop,
             alone.push_back(i);
         }
     }
-    std::int64_t room = 0, rest = area;
-    for (std::size_t i : alone) {
-        room += bin_area - padded_area(items[i], gap);
-        rest -= padded_area(items[i], gap);
-    }
-    bound = std::max(bound, alone.size() + ceil_div(rest - room, bin_area));
-    return bound;
+    // Each of them fills its hoop with what lies beside it: the rest of the
+    // area needs hoops past theirs only where it is more than theirs hold,
+    // and that is the bound by area again.
+    return std::max(bound, alone.size());
 }

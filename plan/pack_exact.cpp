@@ -120,16 +120,17 @@ struct Exact {
             return known[mask] == 1;
         }
         std::vector<std::size_t> order;
-        std::int64_t area = 0;
+        // Left in the field: the sum of the designs' areas is never held.
+        std::int64_t room = field.area();
         std::uint64_t stitches = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (mask & (1u << i)) {
                 order.push_back(i);
-                area += padded_area(items[i], limits.gap);
+                room = room < 0 ? room : room - padded_area(items[i], limits.gap);
                 stitches += items[i].stitches;
             }
         }
-        if (area > field.area() || stitches > limits.stitch_limit) {
+        if (room < 0 || stitches > limits.stitch_limit) {
             known[mask] = 2;
             return false;
         }

@@ -206,7 +206,12 @@ std::size_t shape_bound(const std::vector<ShapeItem> &items, const Hoop &hoop,
     area = std::max(area, whole_area);
     const double field = (static_cast<double>(hoop.width) + static_cast<double>(space)) *
                          (static_cast<double>(hoop.height) + static_cast<double>(space));
-    const auto by_area = static_cast<std::size_t>(std::ceil(area / field - 1e-9));
+    // A field of no area (a hoop of no width, no space) bounds nothing by
+    // area; and no bound passes one hoop a design, which always holds.
+    const double by_field = field > 0 ? std::ceil(area / field - 1e-9) : 0;
+    const std::size_t by_area = by_field < static_cast<double>(items.size())
+                                    ? static_cast<std::size_t>(std::max(by_field, 0.0))
+                                    : items.size();
     const std::size_t by_stitches =
         stitch_limit == 0 ? 0
                           : static_cast<std::size_t>((stitches + stitch_limit - 1) / stitch_limit);

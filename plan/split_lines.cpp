@@ -161,8 +161,15 @@ std::int64_t parts_along(std::int64_t length, std::int64_t side) {
 
 std::int64_t fewest_grid_parts(const BoundingBox &box, const Hoop &hoop) {
     const std::int64_t w = box_width(box), h = box_height(box);
-    const std::int64_t upright = parts_along(w, hoop.width) * parts_along(h, hoop.height);
-    const std::int64_t turned = parts_along(w, hoop.height) * parts_along(h, hoop.width);
+    // A side a hair wider than the band takes a part a unit: a count past
+    // 64 bits stands at their most.
+    const auto times = [](std::int64_t a, std::int64_t b) {
+        return a != 0 && b > std::numeric_limits<std::int64_t>::max() / a
+                   ? std::numeric_limits<std::int64_t>::max()
+                   : a * b;
+    };
+    const std::int64_t upright = times(parts_along(w, hoop.width), parts_along(h, hoop.height));
+    const std::int64_t turned = times(parts_along(w, hoop.height), parts_along(h, hoop.width));
     if (upright == 0 || turned == 0) {
         return std::max(upright, turned);
     }

@@ -491,6 +491,20 @@ struct DiskStorage final : Storage {
         close(handle);
     }
 
+    // A design read twice must be the same file both times: its size, its
+    // device and inode, and its last change to the nanosecond.
+    bool stamp_input(int handle, InputStamp *stamp) override {
+        struct stat st;
+        if (held_handle(handle) || fstat(handle, &st) != 0) {
+            return false;
+        }
+        stamp->size = static_cast<std::uint64_t>(st.st_size);
+        stamp->identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                          std::to_string(st.st_mtim.tv_sec) + "." +
+                          std::to_string(st.st_mtim.tv_nsec);
+        return true;
+    }
+
     bool create_output(const char *final_name) override {
         failure = 0;
         if (final_name[0] == '\0') {

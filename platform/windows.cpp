@@ -345,6 +345,23 @@ struct WindowsStorage final : Storage {
         }
     }
 
+    // A design read twice must be the same file both times: its size, its
+    // volume and index, and its last write.
+    bool stamp_input(int handle, InputStamp *stamp) override {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (held_handle(handle) ||
+            !GetFileInformationByHandle(inputs[static_cast<std::size_t>(handle)], &info)) {
+            return false;
+        }
+        stamp->size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+        stamp->identity = std::to_string(info.dwVolumeSerialNumber) + ":" +
+                          std::to_string(info.nFileIndexHigh) + ":" +
+                          std::to_string(info.nFileIndexLow) + ":" +
+                          std::to_string(info.ftLastWriteTime.dwHighDateTime) + "." +
+                          std::to_string(info.ftLastWriteTime.dwLowDateTime);
+        return true;
+    }
+
     bool create_output(const char *final_name) override {
         failure = 0;
         if (final_name[0] == '\0') {

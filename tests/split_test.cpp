@@ -2,6 +2,8 @@
 // of parts and each part's records out; and long hoopings broken into files.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -93,6 +95,15 @@ TEST(Split, PartsAlongAnAxisShareTheBand) {
     EXPECT_EQ(fewest_grid_parts(BoundingBox{0, 0, 239 * mm, 126 * mm}, large), 6);
     EXPECT_EQ(fewest_grid_parts(BoundingBox{0, 0, 230 * mm, 110 * mm}, large), 2);
     EXPECT_EQ(fewest_grid_parts(BoundingBox{0, 0, 110 * mm, 230 * mm}, large), 2);
+    // The widest box there is in a hoop a unit wider than the band: more
+    // parts than 64 bits count stand at their most.
+    const std::int32_t least = std::numeric_limits<std::int32_t>::min(),
+                       most = std::numeric_limits<std::int32_t>::max();
+    const Hoop hair{split_overlap + 1, split_overlap + 1};
+    EXPECT_EQ(fewest_grid_parts(BoundingBox{least, least, most, most}, hair),
+              std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(fewest_grid_parts(BoundingBox{least, 0, most, 0}, hair),
+              parts_along(std::int64_t{most} - least, hair.width));
 }
 
 // A 200 x 100 mm design in a 120 x 115 hoop: every stitch in exactly one
