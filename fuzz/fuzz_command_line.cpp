@@ -7,10 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "design/design_reader.h"
 #include "fuzz_common.h"
-#include "merge/design_walk.h"
-#include "writing/format_encoder.h"
 
 namespace {
 
@@ -83,35 +80,6 @@ bool stitches_merged(const std::string &report, const std::map<std::string, std:
     return true;
 }
 
-// What the tool's own reader says of a file, read whole.
-std::string read_back(const std::string &name, const std::string &bytes) {
-    MemoryStorage files;
-    files.files[name] = bytes;
-    std::string said;
-    Report console{&said};
-    std::vector<unsigned char> block(io_block_size);
-    int handle = -1;
-    files.open_input(name.c_str(), &handle);
-    DesignFile d{name.c_str(), &console, InputStream{&files, handle, block.data()}};
-    fill_to(d.in, design_head_size);
-    const std::unique_ptr<DesignReader> reader =
-        reader_for(name.c_str(), d.in.buf, d.in.available());
-    if (reader == nullptr || !reader->read_header(d)) {
-        return said + " is not a valid file";
-    }
-    struct Nothing {
-        bool more() const { return true; }
-        void colour(int) {}
-        void trim(const Record &) {}
-        void out_of_range() {}
-        bool needle(const Record &) { return true; }
-    } nothing;
-    const std::uint32_t counted = walk_records(d, *reader, Turn{}, -1, nothing);
-    reader->report_first_pass(d, counted);
-    files.close_input(handle);
-    return said;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -163,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } else if (format && *format != OutputFormat::pcs) {
             // A hoop file of another format: the tool's own reader reads it
             // whole, every record at a place it can hold.
-            const std::string said = read_back("x" + std::string(extension_of(name)), bytes);
+            const std::string said =
+                fuzz::read_back("x" + std::string(extension_of(name)), bytes).said;
             fuzz::require(said.find(" ends early") == std::string::npos &&
                               said.find("is not a valid") == std::string::npos &&
                               said.find("is not an embroidery design") == std::string::npos,

@@ -29,13 +29,32 @@ int main(int argc, char **argv) {
     for (const char *sub : {"/one", "/two", "/args", "/formats"}) {
         std::filesystem::create_directories(dir + sub);
     }
+    // The options that come first in a design target's input (fuzz_common.h):
+    // the hoop and space; flags for sort 1, centre 2, split 4, arrange 8, no
+    // trims 16, mirror 32, picture 64, copies 128; the turn, copies and the
+    // output's format; and 1 for no turns when arranged.
+    const std::string modes[] = {
+        std::string("\0\0\0\0", 4),         // -w 100, as the command line's default
+        std::string("\x0a\x43\x01\0", 4),   // 100x100, sorted, centred, picture, turned
+        std::string("\x0b\x44\x20\0", 4),   // 30x25 in parts, a picture, as PES
+        std::string("\x0b\x88\x5c\0", 4),   // 30x25 arranged, copies to fill, as JEF
+        std::string("\x0c\xa0\x6e\x01", 4), // brother-4x4 mirrored, turned, 3 copies, as VP3
+        std::string("\x13\x12\x82\0", 4),   // 30x25 centred, turned, no trims, as DST
+        std::string("\x1d\x05\xa3\0", 4),   // 4x4in sorted in parts, as EXP
+        std::string("\x0e\x49\xc1\0", 4),   // janome-re10 arranged, sorted, a picture, as PEC
+        std::string("\x3f\x00\xe0\0", 4),   // 12x12mm, a space of -20, as .PES
+    };
     for (std::size_t i = 0; i < designs.size(); ++i) {
-        ok &= save_file(dir + "/one/seed" + std::to_string(i), designs[i]);
         const std::string &other = designs[(i + 1) % designs.size()];
         unsigned char len[2];
         write_u16le(len, static_cast<std::uint16_t>(designs[i].size()));
-        ok &= save_file(dir + "/two/seed" + std::to_string(i),
-                        std::string(reinterpret_cast<char *>(len), 2) + designs[i] + other);
+        for (std::size_t m = 0; m < std::size(modes); ++m) {
+            const std::string seed = "seed" + std::to_string(i) + "-" + std::to_string(m);
+            ok &= save_file(dir + "/one/" + seed, modes[m] + designs[i]);
+            ok &= save_file(dir + "/two/" + seed,
+                            modes[m] + std::string(reinterpret_cast<char *>(len), 2) + designs[i] +
+                                other);
+        }
     }
     // Each other format, behind the byte that picks its reader.
     writers::Shape shape;

@@ -14,15 +14,12 @@ const hoopjoinList = (() => {
   let undoTimer = 0;
 
 
-  // A name another file of other bytes already has gets a number, as a
-  // second file of that name on a disk would.
-  function uniqueName(name, blob) {
-    let candidate = name;
-    for (let n = 2; designs.some((d) => d.name === candidate && d.blob !== blob); ++n) {
-      const dot = name.lastIndexOf(".");
-      candidate = dot > 0 ? `${name.slice(0, dot)} (${n})${name.slice(dot)}` : `${name} (${n})`;
-    }
-    return candidate;
+  // A design's name as shown, with what it cannot show written out; one
+  // that another file of other bytes already shows gets a number, as a
+  // second file of that name on a disk would. `others`: the designs before.
+  function uniqueName(name, blob, others = designs) {
+    return hoopjoinNames.unique(hoopjoinNames.visible(name),
+                                (n) => others.some((d) => d.name === n && d.blob !== blob));
   }
 
   // `files`: [{ name, blob }], a chosen file or one from inside a zip.
@@ -41,12 +38,16 @@ const hoopjoinList = (() => {
                                  copies: d.copies, split: d.split }));
   }
 
-  // Designs kept from before, put first, as they were.
+  // Designs kept from before, put first, as they were, named as this page
+  // shows names (an earlier page may have shown them otherwise).
   function restore(kept) {
-    designs.unshift(...kept.map((d) => ({ key: nextKey++, name: d.name, blob: d.blob,
-                                          turn: d.turn || 0, mirror: Boolean(d.mirror),
-                                          copies: d.copies || 1, split: Boolean(d.split),
-                                          found: null })));
+    const earlier = [];
+    for (const d of kept) {
+      earlier.push({ key: nextKey++, name: uniqueName(d.name, d.blob, [...earlier, ...designs]),
+                     blob: d.blob, turn: d.turn || 0, mirror: Boolean(d.mirror),
+                     copies: d.copies || 1, split: Boolean(d.split), found: null });
+    }
+    designs.unshift(...earlier);
     render();
     onChange();
   }

@@ -57,10 +57,51 @@ const hoopjoinNames = (() => {
     return baseName(output) + ".svg";
   }
 
-  // A design's name as the tool is given it: control characters replaced,
-  // and "./" before a name that would read as an option.
+  // What a name cannot show: control characters, the marks that turn the
+  // direction of text, characters of no width and the rest a font draws as
+  // nothing, and halves of a character (which UTF-8 cannot carry).
+  const invisible = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\p{Default_Ignorable_Code_Point}]|[\uD800-\uDFFF]/gu;
+
+  // Those an emoji needs, where it needs them: the joiner between two
+  // pictures, the choice of picture or text after one (and in a keycap),
+  // and the tags of a flag such as Scotland's.
+  function drawn(c, before, after) {
+    if (c === "\u200d") {
+      return /\p{Extended_Pictographic}[\uFE0F\u{1F3FB}-\u{1F3FF}]?$/u.test(before) &&
+             /^\p{Extended_Pictographic}/u.test(after);
+    }
+    if (c === "\uFE0E" || c === "\uFE0F") {
+      return /\p{Extended_Pictographic}$/u.test(before) ||
+             (/[#*0-9]$/.test(before) && after[0] === "\u20E3");
+    }
+    const tag = c.codePointAt(0);
+    return tag >= 0xe0020 && tag <= 0xe007f && /\u{1F3F4}[\u{E0020}-\u{E007E}]*$/u.test(before);
+  }
+
+  // A name with what it cannot show written out as [U+XXXX], so that two
+  // names that differ only there look different. Brackets, not angles: a
+  // file on Windows can be given this name.
+  function visible(name) {
+    return String(name).replace(invisible, (c, at, whole) =>
+        drawn(c, whole.slice(0, at), whole.slice(at + c.length)) ? c
+            : `[U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, "0")}]`);
+  }
+
+  // `name`, or the first of "name (2).ext", "name (3).ext"... not `taken`,
+  // as a second file of that name on a disk would be named.
+  function unique(name, taken) {
+    let candidate = name;
+    for (let n = 2; taken(candidate); ++n) {
+      const dot = name.lastIndexOf(".");
+      candidate = dot > 0 ? `${name.slice(0, dot)} (${n})${name.slice(dot)}` : `${name} (${n})`;
+    }
+    return candidate;
+  }
+
+  // A design's name as the tool is given it: as the page shows it, and
+  // "./" before a name that would read as an option.
   function designArgument(name) {
-    const clean = String(name).replace(control, "_") || "design";
+    const clean = visible(name) || "design";
     return clean.startsWith("-") ? "./" + clean : clean;
   }
 
@@ -86,8 +127,8 @@ const hoopjoinNames = (() => {
     return nodes;
   }
 
-  return { outputName, numbered, baseName, pictureName, designArgument, shellQuote, commandLine,
-           breakable };
+  return { outputName, numbered, baseName, pictureName, visible, unique, designArgument, shellQuote,
+           commandLine, breakable };
 })();
 
 if (typeof module !== "undefined") {

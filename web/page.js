@@ -127,9 +127,9 @@
     const result = words.result(m.result);
     // In the order given, unless designs are arranged or copied: then by name.
     const byName = (settings.arrange && settings.hoop) || designs.some((d) => d.copies > 1);
-    const sections = byName
-        ? designs.map((d) => words.sectionsByName(m.report).get(names.designArgument(d.name)))
-        : words.sections(m.report);
+    const byArgument = byName ? words.sectionsByName(m.report) : null;
+    const sections = byName ? request.arguments.map((a) => byArgument.get(a))
+                            : words.sections(m.report);
     // A run that stopped offers nothing: its files are not all there.
     const stop = m.status === 0 ? null : words.stopped(m.report, designs.map((d) => d.name));
     const found = designs.map((d, i) => words.describe(
@@ -339,7 +339,7 @@
     for (const n of notes) {
       const p = document.createElement("p");
       const zip = n.zip ? document.createElement("bdi") : null;
-      zip?.append(...hoopjoinNames.breakable(n.zip));
+      zip?.append(...hoopjoinNames.breakable(hoopjoinNames.visible(n.zip)));
       if (n.failed) {
         p.append(zip, `: ${n.failed}.`);
         p.className = "fault";
@@ -354,7 +354,7 @@
         list.append(...n.skipped.map((s) => {
           const item = document.createElement("li");
           const name = document.createElement("bdi");
-          name.append(...hoopjoinNames.breakable(s.name));
+          name.append(...hoopjoinNames.breakable(hoopjoinNames.visible(s.name)));
           item.append(name, ` was not added: ${s.why}.`);
           return item;
         }));

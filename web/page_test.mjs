@@ -59,6 +59,13 @@ fs.writeFileSync(path.join(designs, "threads.csv"),
 // A name written right to left after its first character.
 const rtl = "\u202Eabc.pcs";
 fs.copyFileSync(path.join(designs, "moon.pcs"), path.join(designs, rtl));
+// Designs whose names differ only where nothing shows: a space of no
+// width, and two marks that turn the text.
+const twins = [["twin.pcs", "star.pcs"], ["twin\u200b.pcs", "heart.pcs"],
+               ["twin\u202e.pcs", "moon.pcs"], ["twin\u202d.pcs", "flower.pcs"]];
+for (const [name, from] of twins) {
+  fs.copyFileSync(path.join(designs, from), path.join(designs, name));
+}
 // 50 MB: two stitches and 5.8 million colour changes between them.
 {
   const palette = Buffer.alloc(64);
@@ -514,11 +521,42 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
         name: e.querySelector(".name").textContent,
         facts: e.querySelector(".facts").textContent,
       }));
-      assert.deepEqual(item, { tag: "BDI", name: rtl, facts: item.facts });
+      assert.deepEqual(item, { tag: "BDI", name: "[U+202E]abc.pcs", facts: item.facts });
       assert.match(item.facts, /^PCS, [0-9.]+ \u00d7 [0-9.]+ mm/);
-      // Passed to the tool with the mark replaced; shown isolated in the table.
-      assert.match(await text("#command"), / _abc\.pcs /);
+      // Passed to the tool with the mark written out; shown isolated in the table.
+      assert.match(await text("#command"), / '\[U\+202E\]abc\.pcs' /);
       assert.equal(await page.$eval("#thread-order tbody td:nth-child(4) bdi", (e) => e.tagName), "BDI");
+    });
+
+    test("designs whose names differ only where nothing shows are each merged as itself, and shown apart", { timeout: 180000 }, async () => {
+      await clearList();
+      await choose(...twins.map(([name]) => name));
+      const shown = ["twin.pcs", "twin[U+200B].pcs", "twin[U+202E].pcs", "twin[U+202D].pcs"];
+      assert.deepEqual(await listed(), shown);
+      const args = parseCommand(await text("#command"));
+      assert.deepEqual(args.slice(-5, -1), shown);
+      // The command line on files of the names it shows, each with its own bytes.
+      const dir = fs.mkdtempSync(path.join(work, "twins-"));
+      twins.forEach(([, from], i) => fs.copyFileSync(file(from), path.join(dir, shown[i])));
+      const cli = spawnSync(tool, args, { cwd: dir });
+      assert.equal(cli.status, 0);
+      const report = cli.stdout.toString();
+      assert.equal(await text("#report"), report);
+      assert.deepEqual((report.match(/^Read file .*$/gm) || []), shown.map((n) => `Read file ${n}`));
+      // Designs of four sizes: none read in another's place.
+      const stitches = report.match(/^Stitches=\d+$/gm) || [];
+      assert.equal(new Set(stitches).size, 4, report);
+      assert.deepEqual((await download("#download")).bytes, fs.readFileSync(path.join(dir, "pcsout.pcs")));
+      // The thread table and the sheet name each design as the list does.
+      const named = await page.$$eval("#thread-order tbody td:nth-child(4)", (t) => t.map((e) => e.textContent));
+      assert.deepEqual([...new Set(named)].sort(), [...shown].sort());
+      const all = await download("#download-all");
+      const sheet = spawnSync("python3", ["-c", "import io, sys, zipfile\n" +
+          "sys.stdout.write(zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read()))" +
+          ".read('pcsout threads.txt').decode())"], { input: all.bytes }).stdout.toString();
+      for (const name of shown) {
+        assert.match(sheet, new RegExp(`, ${name.replace(/[[\]+.]/g, "\\$&")}: \\d+ stitch`), sheet);
+      }
     });
 
     test("a 50 MB design never holds the page up", async () => {

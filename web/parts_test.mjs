@@ -75,7 +75,7 @@ test("names: always a .pcs name a computer can save", () => {
   assert.equal(names.numbered("hoop.pcs", 2, ".pcs"), "hoop-2.pcs");
   assert.equal(names.numbered("hoop", 3, ".pcs"), "hoop-3");
   assert.equal(names.designArgument("-x.pcs"), "./-x.pcs");
-  assert.equal(names.designArgument("a\tb.pcs"), "a_b.pcs");
+  assert.equal(names.designArgument("a\tb.pcs"), "a[U+0009]b.pcs");
   assert.equal(names.commandLine(["-o", "my hoop.pcs", "it's.pcs"]),
                "hoopjoin -o 'my hoop.pcs' 'it'\\''s.pcs'");
 });
@@ -421,6 +421,64 @@ test("plan: the command line follows each design's turn, copies and split, the c
   assert.equal(p.args.some((a) => a.startsWith("--preview=")), false);
   assert.equal(p.args[p.args.indexOf("-o") + 1], "\u0001sorted.pcs");
   assert.equal(runPlan.probe(r, { ...settings, sort: true }), null);
+});
+
+test("names: designs whose names differ only where nothing shows are two designs, shown apart", { timeout: 10000 }, () => {
+  // Pairs of names, and the second one's name as the tool is given it.
+  const cases = [
+    ["star.pcs", "star\u0001.pcs", "star[U+0001].pcs"],
+    ["star\u0001.pcs", "star\u0002.pcs", "star[U+0002].pcs"],
+    ["a\tb.pcs", "a\nb.pcs", "a[U+000A]b.pcs"],
+    ["star.pcs", "star\u007f.pcs", "star[U+007F].pcs"],
+    ["star.pcs", "star\u0085.pcs", "star[U+0085].pcs"],
+    ["star.pcs", "star\u202e.pcs", "star[U+202E].pcs"],
+    ["star\u202d.pcs", "star\u202e.pcs", "star[U+202E].pcs"],
+    ["star.pcs", "\u200fstar.pcs", "[U+200F]star.pcs"],
+    ["star.pcs", "star\u2067.pcs", "star[U+2067].pcs"],
+    ["star.pcs", "st\u200bar.pcs", "st[U+200B]ar.pcs"],
+    ["star.pcs", "star\u200c.pcs", "star[U+200C].pcs"],
+    ["star.pcs", "star\u200d.pcs", "star[U+200D].pcs"],
+    ["star.pcs", "star\u2060.pcs", "star[U+2060].pcs"],
+    ["star.pcs", "\ufeffstar.pcs", "[U+FEFF]star.pcs"],
+    ["star.pcs", "st\u00adar.pcs", "st[U+00AD]ar.pcs"],
+    ["star.pcs", "star\ufe0f.pcs", "star[U+FE0F].pcs"],
+    ["star.pcs", "star\u{e0041}.pcs", "star[U+E0041].pcs"],
+    ["star.pcs", "star\u2028.pcs", "star[U+2028].pcs"],
+    // Halves of a character, which UTF-8 would turn into one and the same.
+    ["star\ud800.pcs", "star\udc00.pcs", "star[U+DC00].pcs"],
+    // One name written out as the other is shown: a number keeps them apart.
+    ["star[U+202E].pcs", "star\u202e.pcs", "star[U+202E] (2).pcs"],
+    ["-x.pcs", "-x\u200b.pcs", "./-x[U+200B].pcs"],
+  ];
+  const settings = { hoop: null, width: { text: "100" }, space: { text: "1" }, output: "o.pcs" };
+  for (const [a, b, shown] of cases) {
+    const what = JSON.stringify([a, b]);
+    const designs = [a, b].map((name, i) => ({ name, key: i + 1, blob: { bytes: i }, turn: 0,
+                                               mirror: false, copies: 1 }));
+    const r = runPlan.plan(settings, designs);
+    assert.equal(r.files.length, 2, what);
+    assert.notEqual(r.arguments[0], r.arguments[1], what);
+    assert.deepEqual(r.files.map((f) => [f.name, f.key]), [[r.arguments[0], 1], [r.arguments[1], 2]],
+                     what);
+    assert.deepEqual(r.args.slice(-3, -1), r.arguments, what);
+    // Neither is given to the tool, nor shown, with what a name cannot show.
+    for (const arg of r.arguments) {
+      assert.doesNotMatch(arg, /[\p{Cc}\p{Cf}\p{Zl}\p{Default_Ignorable_Code_Point}\uD800-\uDFFF]/u, what);
+      assert.equal(Buffer.from(arg).toString(), arg, what);
+    }
+    assert.equal(r.arguments[1], shown, what);
+    assert.equal(r.arguments[0], names.designArgument(a), what);
+  }
+  // What an emoji needs stays, and is drawn; the same design added again is one file.
+  for (const name of ["\u{1F469}\u200d\u{1F467}.pcs", "\u2764\ufe0f.pcs", "1\ufe0f\u20e3.pcs",
+                      "\u{1F44B}\u{1F3FD}\u200d\u{1F525}.pcs",
+                      "\u{1F3F4}\u{E0067}\u{E0062}\u{E0073}\u{E0063}\u{E0074}\u{E007F}.pcs"]) {
+    assert.equal(names.visible(name), name, JSON.stringify(name));
+  }
+  const again = { name: "st\u200bar.pcs", key: 1, blob: {}, turn: 0, mirror: false, copies: 1 };
+  const r = runPlan.plan(settings, [again, { ...again, name: "star.pcs", key: 2, blob: {} }, again]);
+  assert.deepEqual(r.arguments, ["st[U+200B]ar.pcs", "star.pcs", "st[U+200B]ar.pcs"]);
+  assert.equal(r.files.length, 2);
 });
 
 test("names: in the format of the machine chosen, whatever format was typed", () => {

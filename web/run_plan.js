@@ -7,7 +7,11 @@ const hoopjoinPlan = (() => {
   const names = typeof hoopjoinNames !== "undefined" ? hoopjoinNames : require("./names.js");
   const words = typeof hoopjoinReport !== "undefined" ? hoopjoinReport : require("./report.js");
 
-  // The command line for the designs and settings shown.
+  // The command line for the designs and settings shown; `designs[i]` is
+  // given to the tool as `arguments[i]`. Two designs are one where they are
+  // the same one added again (or the same bytes under one name); any two
+  // others are given two names, whatever theirs are, so that each is read
+  // as itself.
   function plan(settings, designs, chart) {
     const args = settings.hoop ? [`--hoop=${settings.hoop.text}`] : ["-w", settings.width.text];
     if (settings.arrange && settings.hoop) {
@@ -21,6 +25,9 @@ const hoopjoinPlan = (() => {
       args.push("--color-sort");
     }
     const files = new Map();
+    const same = (a, b) => a.key === b.key || (a.blob != null && a.blob === b.blob);
+    const taken = (arg, d) => files.has(arg) && !same(files.get(arg), d);
+    const argumentsOf = [];
     let turn = 0, mirror = false, split = false;
     for (const d of designs) {
       if (Boolean(d.split) !== split) {
@@ -35,7 +42,8 @@ const hoopjoinPlan = (() => {
         args.push(d.mirror ? "--mirror" : "--no-mirror");
         mirror = d.mirror;
       }
-      const arg = names.designArgument(d.name);
+      const arg = names.unique(names.designArgument(d.name), (a) => taken(a, d));
+      argumentsOf.push(arg);
       if (d.copies > 1) {
         args.push(`--copies=${d.copies}`);
       }
@@ -49,7 +57,7 @@ const hoopjoinPlan = (() => {
     }
     const picture = names.pictureName(settings.output);
     args.push(`--preview=${picture}`);
-    return { args, picture, files: [...files.values()] };
+    return { args, picture, files: [...files.values()], arguments: argumentsOf };
   }
 
   // The same merge sorted, into names no design can have, for its count.
