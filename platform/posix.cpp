@@ -72,6 +72,20 @@ struct HeldSignals {
     HeldSignals &operator=(const HeldSignals &) = delete;
 };
 
+// For a test of every moment a signal can land while the run's files come
+// into being: with HOOPJOIN_SIGNAL_AT=N in the environment, the N-th of
+// those moments sends the run SIGTERM. Nothing else reads the variable.
+void signal_point() {
+    static const long at = [] {
+        const char *v = std::getenv("HOOPJOIN_SIGNAL_AT");
+        return v != nullptr ? std::strtol(v, nullptr, 10) : 0L;
+    }();
+    static long met = 0;
+    if (at > 0 && ++met == at) {
+        raise(SIGTERM);
+    }
+}
+
 // Once a run: the handler stays until it runs.
 void watch_signals() {
     static bool watching = false;
@@ -532,17 +546,22 @@ struct DiskStorage final : Storage {
             return false;
         }
         watch_signals();
+        signal_point();
         {
             HeldSignals held;
+            signal_point();
             // A new file gets the permissions of a plain create; one that is
             // replaced keeps its own, as writing over it in place would.
             out_fd = create_new(temp, 0666);
+            signal_point();
             if (out_fd < 0) {
                 note_failure();
                 return false;
             }
             std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
+            signal_point();
         }
+        signal_point();
         mirror_.clear();
         mirroring_ = false;
         mirrored_end_ = 0;
@@ -610,7 +629,9 @@ struct DiskStorage final : Storage {
         // Out of the folder at once, before any signal is let in: the open
         // file is all there is.
         HeldSignals held;
+        signal_point();
         fd = create_new(temp, 0600);
+        signal_point();
         if (fd >= 0) {
             unlink(temp.c_str());
         }
@@ -650,8 +671,10 @@ struct DiskStorage final : Storage {
         const std::size_t length = std::strlen(pending_temp) + 1;
         char *temp = new char[length];
         std::memcpy(temp, pending_temp, length);
+        signal_point();
         // The handler finds the file by the pending name or by the list.
         HeldSignals held;
+        signal_point();
         KeptOutput *&k = kept_by_target[target];
         if (k != nullptr) {
             // Written again: only the newest is kept, so that each final
@@ -727,6 +750,7 @@ struct DiskStorage final : Storage {
             if (lstat(k.target.c_str(), &st) == 0 && !keep_old(k.target, &p.old, &p.linked)) {
                 break;
             }
+            signal_point();
             if (rename(k.temp, k.target.c_str()) != 0) {
                 // A linked copy is a second name of what is still in place.
                 if (p.linked) {

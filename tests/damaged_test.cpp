@@ -381,3 +381,45 @@ TEST(OutputFaults, WriteFailingUnderAFileSizeLimitIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+// A signal at any moment a file of the run comes into being, is kept aside
+// or takes its name: the run leaves no file of its own, and every final
+// name holds its earlier file or, once all are in place, its new one, never
+// a mix. The tool sends itself SIGTERM at the N-th such moment when told
+// (HOOPJOIN_SIGNAL_AT); past the last moment the run ends as usual.
+TEST(OutputFaults, ASignalAtAnyMomentOfMakingAFileLeavesNoFileOfTheRun) {
+    const std::int32_t mm = pcs::units_per_mm;
+    const Design big = design({red}, {stitch(0, 0), stitch(90 * mm, 90 * mm)});
+    const std::vector<std::string> finals = {"out.pcs", "out-2.pcs", "p.svg", "p-2.svg"};
+    bool ended_as_usual = false;
+    for (int at = 1; at <= 60 && !ended_as_usual; ++at) {
+        binary::ScratchDir dir;
+        dir.write("big.pcs", big.bytes());
+        for (const std::string &name : finals) {
+            dir.write(name, "old " + name);
+        }
+        setenv("HOOPJOIN_SIGNAL_AT", std::to_string(at).c_str(), 1);
+        const binary::Result r =
+            binary::run(dir.path, {"--hoop=100x100", "--color-sort", "-o", "out.pcs",
+                                   "--preview=p.svg", "big.pcs", "big.pcs"});
+        unsetenv("HOOPJOIN_SIGNAL_AT");
+        ended_as_usual = r.status == 0;
+        ASSERT_TRUE(r.status == 0 || r.status == 128 + SIGTERM) << "at " << at << "\n" << r.out;
+        std::size_t temps = 0;
+        for (auto &entry : fs::directory_iterator(dir.path)) {
+            temps += entry.path().filename().string().rfind(".hoopjoin-", 0) == 0;
+        }
+        EXPECT_EQ(temps, 0u) << "at " << at;
+        std::size_t old = 0;
+        for (const std::string &name : finals) {
+            old += dir.read(name) == "old " + name;
+        }
+        // All old, or all new.
+        EXPECT_TRUE(old == 0 || old == finals.size()) << "at " << at << ": " << old << " old";
+    }
+    EXPECT_TRUE(ended_as_usual) << "more moments than the test tries";
+}
+
+} // namespace
