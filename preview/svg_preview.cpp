@@ -107,7 +107,8 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     const std::int64_t top = -y1 - margin - label_line;
     const std::int64_t width = std::max(x1 - x0, panel_width) + 2 * margin;
     const std::int64_t panel_top = -y0 + margin;
-    const std::int64_t height = panel_top + panel_height(s, spools, notes) + margin - top;
+    const std::size_t heading = heading_lines(hoop, hoops, stitches, s).size();
+    const std::int64_t height = panel_top + panel_height(s, spools, notes, heading) + margin - top;
 
     svg.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     svg.format("<svg xmlns=\"http://www.w3.org/2000/svg\" "
