@@ -70,8 +70,9 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     for (const Spool &spool : run_spools) {
         // In hoop order: found without reading a run's every hoop.
         if (std::binary_search(spool.hoops.begin(), spool.hoops.end(), hoop.number)) {
-            // Its words, not the run's whole list of hoops, which only grows.
-            spools.push_back(Spool{spool.colour, spool.thread, {}, spool.hoops_text});
+            // Its words, not the run's whole list of hoops, which only grows;
+            // its distance from this hooping's colours, not another's.
+            spools.push_back(spool_in_hooping(spool, hoop.number));
         }
     }
     MergedHeader header;
