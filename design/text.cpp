@@ -76,11 +76,45 @@ std::string millimetres_text(std::int64_t units, int decimals, Rounding rounding
     return text;
 }
 
+namespace {
+
+// The length of the whole, shortest-form UTF-8 sequence of more than one
+// byte at `p`, before `end`; 0 where there is none.
+int sequence_at(const unsigned char *p, const unsigned char *end) {
+    const unsigned char c = *p;
+    const int len = c >= 0xF0 && c <= 0xF4  ? 4
+                    : c >= 0xE0 && c < 0xF0 ? 3
+                    : c >= 0xC2 && c < 0xE0 ? 2
+                                            : 0;
+    bool valid = len > 0 && end - p >= len;
+    for (int k = 1; valid && k < len; ++k) {
+        valid = (p[k] & 0xC0) == 0x80;
+    }
+    if (valid && len == 3) {
+        valid = !(c == 0xE0 && p[1] < 0xA0) && !(c == 0xED && p[1] >= 0xA0);
+    }
+    if (valid && len == 4) {
+        valid = !(c == 0xF0 && p[1] < 0x90) && !(c == 0xF4 && p[1] >= 0x90);
+    }
+    return valid ? len : 0;
+}
+
+void append_hex(std::string &out, const char *prefix, unsigned value, int digits) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += prefix;
+    for (int k = digits - 1; k >= 0; --k) {
+        out += hex[(value >> (4 * k)) & 15];
+    }
+}
+
+} // namespace
+
 std::string clean_utf8(const char *name) {
     static const char replacement[] = "\xEF\xBF\xBD";
     std::string out;
     const auto *p = reinterpret_cast<const unsigned char *>(name);
-    while (*p != 0) {
+    const auto *end = p + std::char_traits<char>::length(name);
+    while (p != end) {
         const unsigned char c = *p;
         if (c < 0x20) {
             out += c == '\t' ? "\t" : replacement;
@@ -92,25 +126,45 @@ std::string clean_utf8(const char *name) {
             ++p;
             continue;
         }
-        // A whole, shortest-form UTF-8 sequence, or the replacement.
-        int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-        bool valid = len > 0;
-        for (int k = 1; valid && k < len; ++k) {
-            valid = (p[k] & 0xC0) == 0x80;
-        }
-        if (valid && len == 3) {
-            valid = !(c == 0xE0 && p[1] < 0xA0) && !(c == 0xED && p[1] >= 0xA0);
-        }
-        if (valid && len == 4) {
-            valid = !(c == 0xF0 && p[1] < 0x90) && !(c == 0xF4 && p[1] >= 0x90);
-        }
-        if (!valid) {
+        const int len = sequence_at(p, end);
+        if (len == 0) {
             out += replacement;
             ++p;
             continue;
         }
         out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(len));
         p += len;
+    }
+    return out;
+}
+
+std::string escape_controls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = p + text.size();
+    while (p != end) {
+        const unsigned char c = *p;
+        if (c == '\n' || c == '\r' || c == '\t') {
+            out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+            ++p;
+        } else if (c < 0x20 || c == 0x7F) {
+            append_hex(out, "\\x", c, 2);
+            ++p;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++p;
+        } else if (const int len = sequence_at(p, end); len == 0) {
+            append_hex(out, "\\x", c, 2);
+            ++p;
+        } else if (len == 2 && c == 0xC2 && p[1] < 0xA0) {
+            // U+0080 to U+009F: the controls a terminal may also act on.
+            append_hex(out, "\\u", p[1], 4);
+            p += 2;
+        } else {
+            out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(len));
+            p += len;
+        }
     }
     return out;
 }

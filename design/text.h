@@ -35,5 +35,10 @@ std::string millimetres_text(std::int64_t units, int decimals,
 // A file name as valid UTF-8: bytes that XML cannot carry (control
 // characters, broken UTF-8) become U+FFFD.
 std::string clean_utf8(const char *name);
+// Text as the report prints it: control characters written as escapes
+// ("\n", "\t", "\x1b", "\u009b"), and bytes that are not UTF-8 as "\xff",
+// so that a name can neither break a line of the report nor drive the
+// terminal. Everything else, a backslash too, stays as it is.
+std::string escape_controls(std::string_view text);
 // The file's name without its folders, as the user would call it.
 std::string base_name(const char *path);

@@ -33,6 +33,9 @@ struct DesignThread {
     // The user's chart's thread colour of a colour the chart named.
     bool by_chart = false;
     PaletteEntry chart_colour{};
+    // Any thread that shows will do (the alignment marks, pulled out
+    // afterwards): no chart names one.
+    bool any_thread = false;
 };
 
 // A thread as a design names it.

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "design/design_reader.h"
+#include "design/text.h"
 #include "fuzz_common.h"
 
 namespace {
@@ -42,9 +44,14 @@ bool stitches_merged(const std::string &report, const std::map<std::string, std:
     std::istringstream lines(report);
     std::string line, design;
     bool placed = false;
+    // The report shows each name with its control characters escaped.
+    std::map<std::string, std::string> by_shown;
+    for (const auto &[name, bytes] : inputs) {
+        by_shown.emplace(escape_controls(name), name);
+    }
     auto close = [&] {
         if (placed) {
-            total += stitches_in(inputs.at(design), pcs::merged_header_size);
+            total += stitches_in(inputs.at(by_shown.at(design)), pcs::merged_header_size);
         }
         placed = false;
     };
@@ -56,10 +63,10 @@ bool stitches_merged(const std::string &report, const std::map<std::string, std:
             design = line.substr(10);
             // A copy is read as "NAME (k)".
             const std::size_t copy = design.rfind(" (");
-            if (inputs.count(design) == 0 && copy != std::string::npos && design.back() == ')') {
+            if (by_shown.count(design) == 0 && copy != std::string::npos && design.back() == ')') {
                 design.erase(copy);
             }
-            if (inputs.count(design) == 0) {
+            if (by_shown.count(design) == 0) {
                 return false;
             }
             placed = true;
@@ -113,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     for (const auto &[name, bytes] : inputs) {
-        if (lines.count("Read file " + name) != 0) {
+        if (lines.count("Read file " + escape_controls(name)) != 0) {
             fuzz::require(storage.files.at(name) == bytes, "a design was written over");
         }
     }

@@ -50,8 +50,11 @@ struct Plan {
 
 // Splits the staged records into colour blocks: a new one at each design
 // and at each change to another colour; a change to the same colour stays
-// inside its block as the stop it is.
-bool find_blocks(HoopWriter &writer, Plan &plan, std::uint64_t records) {
+// inside its block as the stop it is. The designs `traced` names have the
+// cells their stitches pass through added to `cells`: a stitch is sewn from
+// the one before it in the design, not across a jump or a colour change.
+bool find_blocks(HoopWriter &writer, Plan &plan, std::uint64_t records,
+                 const std::vector<bool> &traced, std::vector<SewnCells> &cells) {
     const std::vector<MergedDesign> &designs = writer.designs();
     if (designs.empty()) {
         return records == 0;
@@ -59,6 +62,8 @@ bool find_blocks(HoopWriter &writer, Plan &plan, std::uint64_t records) {
     std::size_t design = 0;
     int key = plan.key_of(0, nullptr);
     bool open = false, sewn = false;
+    bool from_stitch = false; // the design's last record was a stitch
+    std::int32_t last_x = 0, last_y = 0;
     Block block{};
     auto close = [&](std::uint64_t at) {
         if (open) {
@@ -76,6 +81,18 @@ bool find_blocks(HoopWriter &writer, Plan &plan, std::uint64_t records) {
             block = Block{at, at, key, design, false, 0, 0, 0, 0, 0, false};
             open = true;
             sewn = false;
+            from_stitch = false;
+        }
+        if (traced[design]) {
+            const bool stitch = pcs::is_stitch_command(r.command);
+            if (stitch && from_stitch) {
+                cells[design].segment(last_x, last_y, r.x, r.y);
+            } else if (stitch) {
+                cells[design].point(r.x, r.y);
+            }
+            from_stitch = stitch;
+            last_x = r.x;
+            last_y = r.y;
         }
         if (r.command == pcs::command_colour_change) {
             const int changed = plan.key_of(r.x, plan.wanted_at(at));
@@ -180,15 +197,27 @@ bool sew_in_planned_order(HoopWriter &out, SortCount &count, bool &sorted_it) {
     Plan plan;
     plan.wanted = &staged.wanted;
     plan.trims = &staged.trims;
-    if (!find_blocks(out, plan, staged.records)) {
-        out.fail();
-        return false;
-    }
+    // Designs whose boxes overlap are traced, to be sorted apart where only
+    // their boxes do.
     std::vector<BoundingBox> boxes;
     for (const MergedDesign &d : out.designs()) {
         boxes.push_back(d.box);
     }
-    std::vector<std::size_t> sequence = planned_order(plan.blocks, units_of(boxes));
+    const std::vector<std::size_t> box_units = units_of(boxes);
+    std::vector<std::size_t> in_unit(boxes.size(), 0);
+    for (std::size_t u : box_units) {
+        ++in_unit[u];
+    }
+    std::vector<bool> traced(boxes.size());
+    for (std::size_t d = 0; d < boxes.size(); ++d) {
+        traced[d] = in_unit[box_units[d]] > 1;
+    }
+    std::vector<SewnCells> sewn(boxes.size());
+    if (!find_blocks(out, plan, staged.records, traced, sewn)) {
+        out.fail();
+        return false;
+    }
+    std::vector<std::size_t> sequence = planned_order(plan.blocks, units_of(boxes, &sewn));
     std::vector<std::size_t> given(plan.blocks.size());
     std::iota(given.begin(), given.end(), 0);
     const SewingCost plain = cost_of(plan.blocks, given, plain_stitches);

@@ -286,6 +286,7 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
     const PartCuts cuts{plan, std::move(design_trims)};
     const std::uint32_t split_number = ++hoops.split_designs;
     Marks marks{contrasting(palette), named_thread(ThreadName{"", "", marks_thread_name})};
+    marks.thread.any_thread = true;
     const int parts = static_cast<int>(plan.parts.size());
     for (int k = 0; k < parts; ++k) {
         const std::vector<StitchRecord> sewn =

@@ -197,7 +197,7 @@ const ChartEntry &nearest_in_chart(const ThreadChart &chart, const PaletteEntry 
 }
 
 void name_by_chart(const ThreadChart &chart, const PaletteEntry &colour, DesignThread &thread) {
-    if (chart.threads.empty()) {
+    if (chart.threads.empty() || thread.any_thread) {
         return;
     }
     double distance = 0;

@@ -33,5 +33,6 @@ bool parse_chart(const std::string &text, ChartKind kind, ThreadChart &chart, st
 const ChartEntry &nearest_in_chart(const ThreadChart &chart, const PaletteEntry &colour,
                                    double *distance = nullptr);
 // Names a thread the designs did not name by the chart's nearest thread,
-// keeping how far off it is where that is over 3.
+// keeping how far off it is where that is over 3. A thread any will do is
+// left as it is.
 void name_by_chart(const ThreadChart &chart, const PaletteEntry &colour, DesignThread &thread);

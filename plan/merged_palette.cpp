@@ -14,6 +14,8 @@ PaletteChoice MergedPalette::choose(const PaletteEntry &colour, const DesignThre
                 known.name = thread.name;
             }
             known.made_up = known.made_up && thread.made_up;
+            // An entry a design sews too is no longer any thread at all.
+            known.any_thread = known.any_thread && thread.any_thread;
             return PaletteChoice{i, false};
         }
     }

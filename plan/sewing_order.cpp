@@ -1,9 +1,11 @@
 #include "plan/sewing_order.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 
+#include "design/pcs_format.h"
 #include "plan/colour_order.h"
 #include "plan/route.h"
 
@@ -46,9 +48,68 @@ route_through(bool quick, const std::vector<Block> &blocks,
     return sequence;
 }
 
+constexpr std::int64_t sewn_cell = pcs::units_per_mm / 2;
+
+std::int64_t cell_of(std::int64_t v) {
+    return v >= 0 ? v / sewn_cell : -((-v + sewn_cell - 1) / sewn_cell);
+}
+
 } // namespace
 
-std::vector<std::size_t> units_of(const std::vector<BoundingBox> &designs) {
+void SewnCells::segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    if (x1 < x0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    // Column by column, the squares between where the segment enters the
+    // column and where it leaves; a unit wider each way, so that rounding
+    // never leaves out a square the segment only grazes.
+    const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
+    const std::int64_t last = cell_of(x1);
+    for (std::int64_t column = cell_of(x0); column <= last; ++column) {
+        const double from = std::max<double>(x0, static_cast<double>(column * sewn_cell));
+        const double to = std::min<double>(x1, static_cast<double>((column + 1) * sewn_cell));
+        double ya = y0, yb = y1;
+        if (dx > 0) {
+            ya = y0 + dy * (from - x0) / dx;
+            yb = y0 + dy * (to - x0) / dx;
+        }
+        const auto low = static_cast<std::int64_t>(std::floor(std::min(ya, yb))) - 1;
+        const auto high = static_cast<std::int64_t>(std::ceil(std::max(ya, yb))) + 1;
+        for (std::int64_t row = cell_of(low); row <= cell_of(high); ++row) {
+            cells_.push_back(row * (std::int64_t{1} << 32) + column);
+        }
+    }
+    settled_ = false;
+}
+
+void SewnCells::settle() {
+    if (!settled_) {
+        std::sort(cells_.begin(), cells_.end());
+        cells_.erase(std::unique(cells_.begin(), cells_.end()), cells_.end());
+        settled_ = true;
+    }
+}
+
+bool SewnCells::meets(SewnCells &other) {
+    settle();
+    other.settle();
+    auto a = cells_.begin(), b = other.cells_.begin();
+    while (a != cells_.end() && b != other.cells_.end()) {
+        if (*a == *b) {
+            return true;
+        }
+        if (*a < *b) {
+            ++a;
+        } else {
+            ++b;
+        }
+    }
+    return false;
+}
+
+std::vector<std::size_t> units_of(const std::vector<BoundingBox> &designs,
+                                  std::vector<SewnCells> *sewn) {
     std::vector<std::size_t> parent(designs.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto root = [&](std::size_t d) {
@@ -75,7 +136,9 @@ std::vector<std::size_t> units_of(const std::vector<BoundingBox> &designs) {
                 open.pop_back();
                 continue;
             }
-            if (p.min_x < q.max_x && p.min_y < q.max_y && q.min_y < p.max_y) {
+            if (p.min_x < q.max_x && p.min_y < q.max_y && q.min_y < p.max_y &&
+                root(b) != root(open[k]) &&
+                (sewn == nullptr || (*sewn)[b].meets((*sewn)[open[k]]))) {
                 parent[root(b)] = root(open[k]);
             }
             ++k;

@@ -28,10 +28,31 @@ struct Block {
     std::int32_t stitch_x = 0, stitch_y = 0; // its first stitch
 };
 
+// The squares of half a millimetre, on one grid for the whole hoop, that a
+// design's sewn segments pass through: two designs whose stitches come
+// closer than that meet in one of them, while designs nested by shape,
+// whose boxes alone overlap, do not.
+class SewnCells {
+  public:
+    // A stitch sewn from (x0, y0) to (x1, y1), or a stitch on its own.
+    void segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+    void point(std::int32_t x, std::int32_t y) { segment(x, y, x, y); }
+    // Whether a square is sewn by both.
+    bool meets(SewnCells &other);
+
+  private:
+    void settle();
+    std::vector<std::int64_t> cells_;
+    bool settled_ = true;
+};
+
 // Designs whose boxes overlap are one unit, sewn in the plain order: a
-// design laid over another must stay over it. Returns each design's unit,
-// numbered by their first design.
-std::vector<std::size_t> units_of(const std::vector<BoundingBox> &boxes);
+// design laid over another must stay over it. Where `sewn` holds each
+// design's cells, designs whose boxes overlap but whose stitches do not
+// meet are apart. Returns each design's unit, numbered by their first
+// design.
+std::vector<std::size_t> units_of(const std::vector<BoundingBox> &boxes,
+                                  std::vector<SewnCells> *sewn = nullptr);
 
 // What sewing the blocks in this order writes: colour changes, and stitch
 // records with the jumps that reach each moved block.

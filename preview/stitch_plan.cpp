@@ -118,12 +118,17 @@ std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops) {
         }
         auto [at, added] = index.emplace(key, spools.size());
         if (added) {
-            spools.push_back(Spool{colour, thread, {}, {}});
+            spools.push_back(Spool{colour, thread, {}, {}, {}});
         }
-        std::vector<int> &in = spools[at->second].hoops;
-        if (in.empty() || in.back() != hoop) {
-            in.push_back(hoop);
+        // Colours of several hoopings, or of one, may come to one thread,
+        // each at its own distance.
+        Spool &spool = spools[at->second];
+        if (spool.hoops.empty() || spool.hoops.back() != hoop) {
+            spool.hoops.push_back(hoop);
+            spool.distances.push_back(thread.distance);
         }
+        spool.distances.back() = std::max(spool.distances.back(), thread.distance);
+        spool.thread.distance = std::max(spool.thread.distance, thread.distance);
     };
     for (const HoopFile &hoop : hoops) {
         for (std::size_t k = 0; k < hoop.threads.size() && k < hoop.palette.size(); ++k) {
@@ -137,6 +142,15 @@ std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops) {
         spool.hoops_text = hoops_in_words(spool.hoops);
     }
     return spools;
+}
+
+Spool spool_in_hooping(const Spool &spool, int hoop) {
+    Spool own{spool.colour, spool.thread, {}, {}, spool.hoops_text};
+    const auto at = std::lower_bound(spool.hoops.begin(), spool.hoops.end(), hoop);
+    if (at != spool.hoops.end() && *at == hoop) {
+        own.thread.distance = spool.distances[static_cast<std::size_t>(at - spool.hoops.begin())];
+    }
+    return own;
 }
 
 std::string hoops_in_words(const std::vector<int> &hoops) {

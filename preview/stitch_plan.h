@@ -126,8 +126,11 @@ std::string machine_shows(const HoopFile &hoop, const Stop &stop);
 // else by its colour.
 struct Spool {
     PaletteEntry colour;
+    // Its distance from the colours it stands for is the largest over the
+    // run; `distances` holds each hooping's own, beside `hoops`.
     DesignThread thread;
     std::vector<int> hoops;
+    std::vector<double> distances;
     // What the sheet says of them, bounded however many there are: "hoops 1,
     // 2, 3 and 97 more", made once for every picture.
     std::string hoops_text;
@@ -135,6 +138,9 @@ struct Spool {
 // The hoops of a spool in words: the first three, and how many more.
 std::string hoops_in_words(const std::vector<int> &hoops);
 std::vector<Spool> spools_of(const std::vector<HoopFile> &hoops);
+// The spool as one hooping's sheet lists it: with the distance of that
+// hooping's own colours from it.
+Spool spool_in_hooping(const Spool &spool, int hoop);
 
 // The colour a colour-change record selects; a bad index keeps the colour.
 int changed_colour(const StitchRecord &r, int colour);

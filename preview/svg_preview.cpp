@@ -70,8 +70,9 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     for (const Spool &spool : run_spools) {
         // In hoop order: found without reading a run's every hoop.
         if (std::binary_search(spool.hoops.begin(), spool.hoops.end(), hoop.number)) {
-            // Its words, not the run's whole list of hoops, which only grows.
-            spools.push_back(Spool{spool.colour, spool.thread, {}, spool.hoops_text});
+            // Its words, not the run's whole list of hoops, which only grows;
+            // its distance from this hooping's colours, not another's.
+            spools.push_back(spool_in_hooping(spool, hoop.number));
         }
     }
     MergedHeader header;
@@ -107,7 +108,8 @@ bool write_svg(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
     const std::int64_t top = -y1 - margin - label_line;
     const std::int64_t width = std::max(x1 - x0, panel_width) + 2 * margin;
     const std::int64_t panel_top = -y0 + margin;
-    const std::int64_t height = panel_top + panel_height(s, spools, notes) + margin - top;
+    const std::size_t heading = heading_lines(hoop, hoops, stitches, s).size();
+    const std::int64_t height = panel_top + panel_height(s, spools, notes, heading) + margin - top;
 
     svg.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     svg.format("<svg xmlns=\"http://www.w3.org/2000/svg\" "

@@ -27,6 +27,7 @@ constexpr std::int64_t label_font = 3 * mm;
 constexpr std::int64_t label_line = label_font * 5 / 4;
 constexpr std::int64_t text_font = 3 * mm;
 constexpr std::int64_t heading_font = 7 * mm / 2;
+constexpr std::int64_t heading_line = heading_font * 5 / 4;
 constexpr std::int64_t row_height = 5 * mm;
 constexpr std::int64_t swatch = 4 * mm;
 constexpr std::int64_t stitch_width = mm * 35 / 100; // 0.35 mm, about a thread

@@ -35,26 +35,46 @@ void draw_swatch(SvgOut &svg, std::int64_t x, std::int64_t y, const PaletteEntry
                x, y, swatch, swatch, colour_of(e).c_str(), stitch_width / 2);
 }
 
+std::vector<std::string> heading_lines(const HoopFile &hoop, int hoops, std::uint32_t stitches,
+                                       const Summary &s) {
+    const BoundingBox &l = s.layout;
+    std::vector<std::string> parts{
+        "Layout " + millimetres(std::int64_t{l.max_x} - l.min_x) + " \xC3\x97 " +
+            millimetres(std::int64_t{l.max_y} - l.min_y) + " mm",
+        std::to_string(s.designs) + (s.designs == 1 ? " design" : " designs"),
+        grouped(stitches) + " stitches",
+        grouped(s.changes) + (s.changes == 1 ? " thread change" : " thread changes")};
+    if (hoops > 1) {
+        parts.push_back("hoop file " + std::to_string(hoop.number) + " of " +
+                        std::to_string(hoops));
+    }
+    const std::string between = " \xC2\xB7 ";
+    const std::size_t room = room_in(panel_width, heading_font);
+    std::vector<std::string> lines{parts.front()};
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        std::string &line = lines.back();
+        if (characters(line) + characters(between) + characters(parts[k]) <= room) {
+            line += between + parts[k];
+        } else {
+            lines.push_back(parts[k]);
+        }
+    }
+    return lines;
+}
+
 bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                 const std::vector<Spool> &spools, const PaletteEntry *palette,
                 std::uint32_t stitches, const Summary &s, const HoopField &field,
                 const std::vector<std::string> &notes, std::int64_t x, std::int64_t y) {
-    const BoundingBox &l = s.layout;
     svg.format("<g class=\"panel\" font-family=\"sans-serif\" font-size=\"%" PRId64 "\">\n",
                text_font);
-    svg.format("<text class=\"summary\" x=\"%" PRId64 "\" y=\"%" PRId64 "\" font-size=\"%" PRId64
-               "\" font-weight=\"bold\">",
-               x, y + heading_font, heading_font);
-    svg.format("Layout %s \xC3\x97 %s mm \xC2\xB7 %d design%s \xC2\xB7 %s"
-               " stitches \xC2\xB7 %s thread change%s",
-               millimetres(std::int64_t{l.max_x} - l.min_x).c_str(),
-               millimetres(std::int64_t{l.max_y} - l.min_y).c_str(), s.designs,
-               s.designs == 1 ? "" : "s", grouped(stitches).c_str(), grouped(s.changes).c_str(),
-               s.changes == 1 ? "" : "s");
-    if (hoops > 1) {
-        svg.format(" \xC2\xB7 hoop file %d of %d", hoop.number, hoops);
+    const std::vector<std::string> heading = heading_lines(hoop, hoops, stitches, s);
+    for (std::size_t k = 0; k < heading.size(); ++k) {
+        svg.format("<text class=\"summary\" x=\"%" PRId64 "\" y=\"%" PRId64
+                   "\" font-size=\"%" PRId64 "\" font-weight=\"bold\">%s</text>\n",
+                   x, y + heading_font, heading_font, heading[k].c_str());
+        y += k + 1 < heading.size() ? heading_line : 0;
     }
-    svg.text("</text>\n");
     y += row_height + mm;
     if (field.known) {
         const std::string size = plain_millimetres(hoop.hoop_width) + " \xC3\x97 " +
@@ -223,7 +243,7 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
 }
 
 std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools,
-                          const std::vector<std::string> &notes) {
+                          const std::vector<std::string> &notes, std::size_t heading) {
     const std::uint64_t listed = std::min(s.stops, listed_stops_limit) + s.listed_wanted +
                                  s.listed_machine + s.listed_lines +
                                  (s.stops > listed_stops_limit ? 1 : 0);
@@ -236,6 +256,7 @@ std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools,
         note_lines += wrapped(note, note_room()).size();
     }
     return 5 * (row_height + mm) + (notes.empty() ? 0 : mm) +
+           static_cast<std::int64_t>(heading > 0 ? heading - 1 : 0) * heading_line +
            static_cast<std::int64_t>(spool_lines + listed + note_lines + 1) * row_height;
 }
 

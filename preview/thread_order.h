@@ -31,8 +31,13 @@ bool draw_panel(SvgOut &svg, InputStream &in, const HoopFile &hoop, int hoops,
                 const std::vector<Spool> &spools, const PaletteEntry *palette,
                 std::uint32_t stitches, const Summary &s, const HoopField &field,
                 const std::vector<std::string> &notes, std::int64_t x, std::int64_t y);
-// `notes`: what is said of the hooping under the hoop's line, each wrapped.
+// The heading's lines: its parts, as many on a line as fit the panel, so
+// that no part runs off the sheet whatever the hoop and its numbers.
+std::vector<std::string> heading_lines(const HoopFile &hoop, int hoops, std::uint32_t stitches,
+                                       const Summary &s);
+// `notes`: what is said of the hooping under the hoop's line, each wrapped;
+// `heading`: the heading's lines.
 std::int64_t panel_height(const Summary &s, const std::vector<Spool> &spools,
-                          const std::vector<std::string> &notes);
+                          const std::vector<std::string> &notes, std::size_t heading);
 
 } // namespace preview

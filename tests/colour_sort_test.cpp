@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -449,6 +451,57 @@ TEST(ColourSort, AnOrderAlreadyFewestIsWrittenAsItIsWithoutStaging) {
                 << c.name << "\n"
                 << sorted.out;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string example(const char *name) {
+    std::ifstream in(std::string(HOOPJOIN_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Copies of the star the arrangement fits point between points: their
+// boxes overlap, their stitches stay apart and are sorted apart, while
+// stars laid over one another keep the order given.
+TEST(ColourSort, DesignsWhoseBoxesAloneOverlapAreSortedApart) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::size_t sorted, plain;
+    };
+    const Case cases[] = {
+        {"three stars filling 100 x 100",
+         {"--hoop=100x100", "--arrange", "--copies=fill", "star.pcs"},
+         1,
+         5},
+        {"four stars filling 120 x 115",
+         {"--hoop=120x115", "--arrange", "--copies=fill", "star.pcs"},
+         1,
+         7},
+        {"three stars sewn over each other", {"-s", "-15", "--copies=3", "star.pcs"}, 5, 5},
+    };
+    const std::string star = example("star.pcs");
+    ASSERT_FALSE(star.empty());
+    for (const Case &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--color-sort");
+        const RunResult r = run_tool({{"star.pcs", star}}, args);
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        const std::string file = r.file("pcsout.pcs");
+        EXPECT_EQ(colour_changes(records_of(file)), c.sorted) << c.name;
+        const std::string line = "Color sort: " + std::to_string(c.sorted) +
+                                 (c.sorted == 1 ? " thread change" : " thread changes") +
+                                 " instead of " + std::to_string(c.plain) + ", ";
+        EXPECT_NE(r.out.find(line), std::string::npos) << c.name << "\n" << r.out;
+        // The order given is said to be kept only where it is.
+        EXPECT_EQ(r.out.find("sewn in the order given: sorting saves no thread change") !=
+                      std::string::npos,
+                  c.sorted == c.plain)
+            << c.name << "\n"
+            << r.out;
     }
 }
 

@@ -709,3 +709,52 @@ TEST(Merge, WhatIsReadDependsOnTheDesignAlone) {
 }
 
 } // namespace
+
+namespace {
+
+// A name's control characters are shown escaped in the report, each line
+// of it one line, while the files keep the names as they are: the report
+// of a run with a plain name, the name shown escaped.
+TEST(Report, ControlCharactersInNamesAreShownEscaped) {
+    struct Case {
+        const char *name;
+        std::string given, shown;
+    };
+    const Case cases[] = {
+        {"a newline", "new\nline.pcs", "new\\nline.pcs"},
+        {"an escape sequence", "\x1b[31mred.pcs", "\\x1b[31mred.pcs"},
+        {"a tab and a carriage return", "t\tr\r.pcs", "t\\tr\\r.pcs"},
+        {"a delete and a bell", "d\x7f\a.pcs", "d\\x7f\\x07.pcs"},
+        {"a control of the upper range", "c\xC2\x9B.pcs", "c\\u009b.pcs"},
+        {"a byte that is not UTF-8", "caf\xE9.pcs", "caf\\xe9.pcs"},
+        {"letters of any script stay", "caf\xC3\xA9 \xE6\x98\x9F.pcs",
+         "caf\xC3\xA9 \xE6\x98\x9F.pcs"},
+        {"a backslash stays", "C:\\designs\\n.pcs", "C:\\designs\\n.pcs"},
+    };
+    const std::string bytes = design({red}, {color(0), stitch(0, 0), stitch(10, 10)}).bytes();
+    const auto shown_as = [](std::string text, const std::string &plain, const std::string &s) {
+        for (std::size_t at = text.find(plain); at != std::string::npos;
+             at = text.find(plain, at + s.size())) {
+            text.replace(at, plain.size(), s);
+        }
+        return text;
+    };
+    for (const Case &c : cases) {
+        // Read, merged and written out under the name; and missing.
+        const std::string out = "out " + c.given;
+        const RunResult r =
+            run_tool({{c.given, bytes}}, {"-o", out, c.given, "missing " + c.given});
+        const RunResult plain = run_tool({{"plain.pcs", bytes}},
+                                         {"-o", "out plain.pcs", "plain.pcs", "missing plain.pcs"});
+        EXPECT_EQ(r.status, plain.status) << c.name;
+        EXPECT_EQ(r.out, shown_as(plain.out, "plain.pcs", c.shown)) << c.name;
+        EXPECT_NE(r.out.find("Read file " + c.shown + "\n"), std::string::npos) << c.name;
+        EXPECT_NE(r.out.find("Cannot open missing " + c.shown + ": no such file\n"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_TRUE(r.has(out)) << c.name;
+        EXPECT_EQ(r.file(out), plain.file("out plain.pcs")) << c.name;
+    }
+}
+
+} // namespace

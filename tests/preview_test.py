@@ -98,6 +98,11 @@ def merge_and_draw(tmp, designs, args=()):
     return ET.parse(os.path.join(tmp, "p.svg")).getroot()
 
 
+def heading(root):
+    """The heading as one line, however many lines the sheet gives it."""
+    return " \u00b7 ".join(t.text for t in root.iter(SVG + "text") if t.get("class") == "summary")
+
+
 def spools(root):
     """The spool list: each thread's text and the hoops it is sewn in."""
     return [tuple(shown(t.text or "") for t in g.iter(SVG + "text"))
@@ -211,7 +216,7 @@ class PreviewPlan(unittest.TestCase):
                 ("5.", 3, "frame.pcs", 81), ("6.", 4, "frame.pcs", 42),
                 ("7.", 5, "flower.pcs", 222), ("8.", 4, "flower.pcs", 29),
                 ("9.", 6, "moon.pcs", 62)])
-            summary = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "summary")
+            summary = heading(root)
             self.assertEqual(summary, "Layout 157.1 \u00d7 123.1 mm \u00b7 5 designs \u00b7 "
                                       "644 stitches \u00b7 8 thread changes")
             self.assertLessEqual(float(root.get("width")[:-2]), 190)
@@ -226,7 +231,7 @@ class PreviewPlan(unittest.TestCase):
             self.assertEqual(len(stops), 100)
             texts = [t.text for t in root.iter(SVG + "text")]
             self.assertIn("\u2026 and 50 more threads in this order", texts)
-            summary = next(t.text for t in root.iter(SVG + "text") if t.get("class") == "summary")
+            summary = heading(root)
             # The first thread is chosen, not changed to.
             self.assertTrue(summary.endswith("149 thread changes"), summary)
 
@@ -343,8 +348,7 @@ class PreviewPlan(unittest.TestCase):
             summaries = []
             for name, own in (("p.svg", "#ff0000"), ("p-2.svg", "#0000ff")):
                 root = ET.parse(os.path.join(tmp, name)).getroot()
-                summaries.append(next(t.text for t in root.iter(SVG + "text")
-                                      if t.get("class") == "summary"))
+                summaries.append(heading(root))
                 boxes = [e for e in root.iter(SVG + "rect") if e.get("class") == "box"]
                 self.assertEqual(len(boxes), 1, name)
                 # Each sheet lists its own hooping's threads only.
@@ -354,6 +358,32 @@ class PreviewPlan(unittest.TestCase):
             self.assertTrue(summaries[0].endswith("hoop file 1 of 2"), summaries[0])
             self.assertTrue(summaries[1].endswith("hoop file 2 of 2"), summaries[1])
             self.assertFalse(os.path.exists(os.path.join(tmp, "p-3.svg")))
+
+    def test_the_heading_stays_whole_on_the_sheet_at_any_hoop(self):
+        # A character of the sheet's text is at most 0.61 of its font wide,
+        # as the tool measures it; the panel stands 5 mm inside the sheet.
+        names = ["flower", "frame", "heart", "star", "moon"]
+        for hoop in ("80x80", "120x115"):
+            with tempfile.TemporaryDirectory() as tmp:
+                args = ["--hoop=" + hoop, "--arrange", "--copies=2", "--preview=p.svg"]
+                result = run(tmp, args + [os.path.join(EXAMPLES, n + ".pcs") for n in names])
+                self.assertEqual(result.returncode, 0, result.stdout)
+                pictures = sorted(f for f in os.listdir(tmp) if f.endswith(".svg"))
+                self.assertGreater(len(pictures), 1, hoop)
+                for number, name in enumerate(["p.svg"] + ["p-%d.svg" % k
+                                               for k in range(2, len(pictures) + 1)], 1):
+                    root = ET.parse(os.path.join(tmp, name)).getroot()
+                    x0, y0, w, h = view_box(root)
+                    lines = [t for t in root.iter(SVG + "text") if t.get("class") == "summary"]
+                    for t in lines:
+                        end = attr(t, "x") + len(t.text) * 0.61 * attr(t, "font-size")
+                        self.assertLessEqual(end, x0 + w - 5 * MM, (hoop, name, t.text))
+                    self.assertTrue(heading(root).startswith("Layout "), (hoop, name))
+                    self.assertTrue(heading(root).endswith(
+                        "hoop file %d of %d" % (number, len(pictures))), (hoop, name, heading(root)))
+                    # The panel grows by the lines the heading takes.
+                    lowest = max(attr(t, "y") for t in root.iter(SVG + "text"))
+                    self.assertLessEqual(lowest, y0 + h, (hoop, name))
 
     def check_labels(self, root):
         boxes = [e for e in root.iter(SVG + "rect") if e.get("class") == "box"]

@@ -34,6 +34,60 @@ TEST(SewingOrder, DesignsWhoseBoxesOverlapAreOneUnit) {
     }
 }
 
+// Designs whose boxes overlap, by whether their stitches meet: a square of
+// half a millimetre sewn by both, wherever a segment only grazes it.
+TEST(SewingOrder, DesignsWhoseStitchesDoNotMeetAreApart) {
+    constexpr std::int32_t mm = 1536;
+    struct Stitch {
+        std::int32_t x0, y0, x1, y1;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Stitch> a, b;
+        bool one_unit;
+    };
+    const Case cases[] = {
+        {"crossing", {{0, 0, 20 * mm, 20 * mm}}, {{0, 20 * mm, 20 * mm, 0}}, true},
+        {"side by side, 2 mm apart", {{0, 0, 20 * mm, 0}}, {{0, 2 * mm, 20 * mm, 2 * mm}}, false},
+        {"side by side, a tenth of a millimetre apart",
+         {{0, 0, 20 * mm, 0}},
+         {{0, mm / 10, 20 * mm, mm / 10}},
+         true},
+        {"a point on another's stitch",
+         {{0, 0, 20 * mm, 20 * mm}},
+         {{7 * mm, 7 * mm, 7 * mm, 7 * mm}},
+         true},
+        // Steep and shallow, through few columns: every square between.
+        {"a steep stitch crossing a flat one",
+         {{5 * mm, 0, 5 * mm + 1, 20 * mm}},
+         {{0, 13 * mm, 20 * mm, 13 * mm + 1}},
+         true},
+        {"a long diagonal across a stitch it only nears",
+         {{0, 0, 20 * mm, 10 * mm}},
+         {{10 * mm, 5 * mm + 2 * mm, 10 * mm, 20 * mm}},
+         false},
+        // Interlocked: an L in the corner of another turned over.
+        {"two Ls whose boxes overlap",
+         {{0, 0, 30 * mm, 0}, {0, 0, 0, 30 * mm}},
+         {{2 * mm, 30 * mm, 32 * mm, 30 * mm}, {32 * mm, 2 * mm, 32 * mm, 30 * mm}},
+         false},
+        {"below zero too", {{-9 * mm, -9 * mm, -mm, -mm}}, {{-9 * mm, -mm, -mm, -9 * mm}}, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<SewnCells> sewn(2);
+        // One box for both: only the stitches tell them apart.
+        const std::vector<BoundingBox> boxes(2, box(-10 * mm, -10 * mm, 40 * mm, 40 * mm));
+        const std::vector<Stitch> *of[] = {&c.a, &c.b};
+        for (std::size_t d = 0; d < 2; ++d) {
+            for (const Stitch &s : *of[d]) {
+                sewn[d].segment(s.x0, s.y0, s.x1, s.y1);
+            }
+        }
+        const std::vector<std::size_t> units = units_of(boxes, &sewn);
+        EXPECT_EQ(units[0] == units[1], c.one_unit) << c.name;
+    }
+}
+
 // A block of one colour that starts and ends at one point.
 Block patch(std::size_t design, int key, std::int32_t x) {
     Block b{};

@@ -505,4 +505,64 @@ TEST(SplitRun, EachSheetNamesTheHoopingItLinesUpWith) {
     EXPECT_TRUE(other_than_the_one_before) << "a grid where every part follows the one before";
 }
 
+// The text of each of a sheet's spools, its lines joined by spaces, without
+// the marks that keep a name's direction.
+std::vector<std::string> spool_texts(const std::string &svg) {
+    std::vector<std::string> out;
+    for (std::size_t at = svg.find("<g class=\"spool\">"); at != std::string::npos;
+         at = svg.find("<g class=\"spool\">", at + 1)) {
+        const std::string group = svg.substr(at, svg.find("</g>", at) - at);
+        std::string text;
+        for (std::size_t open = group.find("<text"); open != std::string::npos;
+             open = group.find("<text", open + 1)) {
+            const std::size_t from = group.find('>', open) + 1;
+            std::string line = group.substr(from, group.find("</text>", from) - from);
+            for (const std::string isolate : {"\xE2\x81\xA8", "\xE2\x81\xA9"}) {
+                for (std::size_t k = line.find(isolate); k != std::string::npos;
+                     k = line.find(isolate)) {
+                    line.erase(k, isolate.size());
+                }
+            }
+            text += (text.empty() ? "" : " ") + line;
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+// The crosses are sewn in whatever thread shows: a chart names the design's
+// colours, never theirs, even one holding the crosses' own colour.
+TEST(SplitRun, TheMarksKeepAnyContrastingThreadWithAChart) {
+    struct Case {
+        const char *name;
+        std::string chart;
+    };
+    const Case cases[] = {
+        {"a chart of one thread, the design's red", "brand,number,name,colour\n"
+                                                    "Madeira,1147,Red,#c80000\n"},
+        {"a chart of the loud colours too", "brand,number,name,colour\n"
+                                            "Madeira,1147,Red,#c80000\n"
+                                            "Loud,1,Magenta,#ff00ff\nLoud,2,Green,#00e600\n"
+                                            "Loud,3,Sky,#00c8ff\nLoud,4,Orange,#ff8c00\n"},
+    };
+    const std::string marks = "alignment marks: any contrasting thread, pulled out afterwards";
+    for (const Case &c : cases) {
+        const RunResult r = run_tool(
+            {{"big.pcs", wide_design().bytes()}, {"chart.csv", c.chart}},
+            {"--hoop=120x115", "--split", "--threads=chart.csv", "--preview=p.svg", "big.pcs"});
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        for (const char *sheet : {"p.svg", "p-2.svg"}) {
+            const std::vector<std::string> spools = spool_texts(r.file(sheet));
+            std::size_t marked = 0, red = 0;
+            for (const std::string &s : spools) {
+                marked += s.rfind(marks + " hoop file", 0) == 0;
+                red += s.rfind("Madeira 1147 Red", 0) == 0;
+            }
+            EXPECT_EQ(marked, 1u) << c.name << ", " << sheet << ": "
+                                  << testing::PrintToString(spools);
+            EXPECT_EQ(red, 1u) << c.name << ", " << sheet << ": " << testing::PrintToString(spools);
+        }
+    }
+}
+
 } // namespace

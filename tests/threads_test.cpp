@@ -2,9 +2,11 @@
 // and the user's thread chart.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cinttypes>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "design/report.h"
 #include "merge/thread_chart.h"
@@ -213,6 +215,89 @@ TEST(ThreadChart, NamesTheColoursNoDesignNamesByTheNearestThread) {
 } // namespace
 
 namespace {
+
+// Each spool's distance as a sheet writes it ("19.8"), empty where it says
+// none, in the sheet's order.
+std::vector<std::string> spool_distances(const std::string &svg) {
+    std::vector<std::string> out;
+    const std::string mark = "\xCE\x94"
+                             "E ";
+    for (std::size_t at = svg.find("<g class=\"spool\">"); at != std::string::npos;
+         at = svg.find("<g class=\"spool\">", at + 1)) {
+        const std::string group = svg.substr(at, svg.find("</g>", at) - at);
+        const std::size_t e = group.find(mark);
+        std::string distance;
+        for (std::size_t k = e == std::string::npos ? group.size() : e + mark.size();
+             k < group.size() &&
+             (std::isdigit(static_cast<unsigned char>(group[k])) || group[k] == '.');
+             ++k) {
+            distance += group[k];
+        }
+        out.push_back(distance);
+    }
+    return out;
+}
+
+// One thread of the chart for colours of several hoopings: each sheet says
+// how far its own colours are from it, as a run of its designs alone would.
+TEST(ThreadChart, EachSheetSaysItsOwnColoursDistance) {
+    using namespace fixture;
+    constexpr std::int32_t mm = pcs::units_per_mm;
+    const std::string chart = "brand,number,name,colour\nMadeira,1000,Black,#000000\n";
+    const PaletteEntry near = rgb(40, 40, 40), far = rgb(110, 70, 60), close = rgb(8, 8, 8);
+    auto of = [&](std::vector<PaletteEntry> colours) {
+        std::vector<StitchRecord> r;
+        for (std::size_t k = 0; k < colours.size(); ++k) {
+            r.push_back(color(static_cast<int>(k)));
+            r.push_back(stitch(0, 0));
+            r.push_back(stitch(25 * mm, 20 * mm));
+        }
+        return design(colours, r).bytes();
+    };
+    struct Case {
+        const char *name;
+        std::vector<std::vector<PaletteEntry>> hoopings; // each one design
+    };
+    const Case cases[] = {
+        {"near, then far", {{near}, {far}}},
+        {"far, then near", {{far}, {near}}},
+        {"far, then too close to say", {{far}, {close}}},
+        {"two colours of one hooping: the farther", {{near, far}, {close}}},
+    };
+    for (const Case &c : cases) {
+        std::map<std::string, std::string> files{{"chart.csv", chart}};
+        std::vector<std::string> args{"--threads=chart.csv", "--preview=p.svg", "--hoop=30x30"};
+        std::vector<std::string> alone;
+        for (std::size_t h = 0; h < c.hoopings.size(); ++h) {
+            const std::string name = "d" + std::to_string(h) + ".pcs";
+            files[name] = of(c.hoopings[h]);
+            args.push_back(name);
+            const RunResult own =
+                run_tool(files, {"--threads=chart.csv", "--preview=p.svg", "--hoop=30x30", name});
+            ASSERT_EQ(own.status, 0) << c.name << own.out;
+            const std::vector<std::string> d = spool_distances(own.file("p.svg"));
+            ASSERT_EQ(d.size(), 1u) << c.name;
+            alone.push_back(d.front());
+        }
+        ASSERT_NE(alone.front(), alone.back()) << c.name;
+        const RunResult r = run_tool(files, args);
+        ASSERT_EQ(r.status, 0) << c.name << r.out;
+        for (std::size_t h = 0; h < c.hoopings.size(); ++h) {
+            const std::string sheet = h == 0 ? "p.svg" : "p-" + std::to_string(h + 1) + ".svg";
+            EXPECT_EQ(spool_distances(r.file(sheet)), std::vector<std::string>{alone[h]})
+                << c.name << ", " << sheet;
+        }
+    }
+    // A spool of two colours of one hooping says the farther: the farther
+    // colour alone gives the same.
+    const std::map<std::string, std::string> one{
+        {"chart.csv", chart}, {"f.pcs", of({far})}, {"nf.pcs", of({near, far})}};
+    EXPECT_EQ(
+        spool_distances(
+            run_tool(one, {"--threads=chart.csv", "--preview=p.svg", "nf.pcs"}).file("p.svg")),
+        spool_distances(
+            run_tool(one, {"--threads=chart.csv", "--preview=p.svg", "f.pcs"}).file("p.svg")));
+}
 
 // What a spool says of its hoops is bounded: the first few, then how many
 // more, the same however many follow.
