@@ -48,7 +48,9 @@ bench:
 	$(BUILD)/bench/split_bench
 	$(BUILD)/bench/shape_bench
 	$(BUILD)/bench/route_bench examples
+	$(BUILD)/bench/encoder_bench
 	python3 bench/whole_process.py $(BUILD)/hoopjoin
+	python3 bench/formats.py $(BUILD)/hoopjoin --runs 5
 	python3 bench/streaming_memory.py $(BUILD)/hoopjoin
 	python3 bench/scaling.py $(BUILD)/hoopjoin --runs 1
 

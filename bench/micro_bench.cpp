@@ -101,7 +101,7 @@ struct OpenWriter {
     DiscardingStorage storage;
     Report console;
     GuardedNames none;
-    HoopWriter writer{storage, console, none};
+    HoopWriter writer{storage, console, none, none};
     OpenWriter() { reopen(); }
     void reopen() {
         writer.begin_file(1, "bench.pcs");
