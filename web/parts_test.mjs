@@ -55,8 +55,15 @@ test("report: why a run stopped, in words", () => {
                /^the merged file PCSOUT-2\.pcs would take the name of one of your designs/);
   assert.equal(report.stopped("Cannot create file: out.pcs: no space left on the device\n", names),
                "the merged file out.pcs could not be written: there is no room left to keep it.");
-  assert.equal(report.stopped("Cannot create file: out.pcs: not a regular file\n", names),
-               "the merged file out.pcs could not be written.");
+  // Whatever the reason the tool gives, the page says it, and never takes
+  // it for part of the name.
+  for (const why of ["not a regular file", "not allowed", "no such folder", "a folder"]) {
+    assert.equal(report.stopped(`Cannot create file: out.pcs: ${why}\n`, names),
+                 `the merged file out.pcs could not be written: ${why}.`);
+  }
+  assert.equal(report.stopped("Cannot create file: p-2.svg: it is the picture p.svg of this run\n",
+                              names),
+               "the merged file p-2.svg could not be written.");
   assert.equal(report.stopped("o=pcsout.pcs, w=1, s=0 f=t\nNo design was placed: no file written\n",
                               names), null);
 });

@@ -259,7 +259,9 @@ const hoopjoinReport = (() => {
         return `your thread chart cannot be read: ${m[1]}. Choose another chart, or stop ` +
                "using this one.";
       }
-      if ((m = /^Cannot create file: (.*?)(?:: (it is the design .* named on the command line|it is the hoop file .* of this run|not a regular file|no space left on the device))?$/.exec(line))) {
+      // The page's names hold no colon: the reason, where there is one,
+      // follows the first.
+      if ((m = /^Cannot create file: ([^:]*)(?:: (.*))?$/.exec(line))) {
         const name = m[1].replace(/^.*[\\/]/, "");
         const why = m[2] || "";
         if (why.startsWith("it is the design") || names.includes(name)) {
@@ -269,7 +271,9 @@ const hoopjoinReport = (() => {
         if (why === "no space left on the device") {
           return `the merged file ${name} could not be written: there is no room left to keep it.`;
         }
-        return `the merged file ${name} could not be written.`;
+        return why !== "" && !why.startsWith("it is ")
+            ? `the merged file ${name} could not be written: ${why}.`
+            : `the merged file ${name} could not be written.`;
       }
       if (line.startsWith("Cannot allocate ")) {
         return "this computer has not enough memory for it.";
