@@ -251,7 +251,9 @@ std::optional<DesignOutcome> refusal(RunServices &services, const HoopSequence &
                       : !p.in_range                      ? "coordinates out of range"
                                                          : nullptr;
     if (why != nullptr) {
-        report(services.console, "%s skipped: %s\n", d.path, why);
+        // No file holds such a design, but files sewn one after another do.
+        const char *way = p.too_long && !p.in_parts ? "; --split sews it in several files" : "";
+        report(services.console, "%s skipped: %s%s\n", d.path, why, way);
         left_out = why;
         return DesignOutcome::skipped;
     }

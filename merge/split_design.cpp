@@ -11,6 +11,7 @@
 #include "plan/centre.h"
 #include "plan/file_breaks.h"
 #include "plan/split.h"
+#include "plan/split_lines.h"
 
 namespace {
 
@@ -280,6 +281,20 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
     }
     const SplitPlan plan = plan_for(records, box, design, too_large);
     if (plan.parts.empty()) {
+        // Why no grid serves, where the hoop is what stops it.
+        const std::int64_t w = design.hoop_width - shift_grid, h = design.hoop_height - shift_grid;
+        if (std::min(w, h) <= split_overlap) {
+            report(console,
+                   "%s cannot be sewn in parts: the hoop is no wider than the %s mm band "
+                   "two parts share\n",
+                   d.path, millimetres_text(split_overlap, 0).c_str());
+        } else if (parts_along(box_width(box), w) > most_parts_along ||
+                   parts_along(box_height(box), h) > most_parts_along) {
+            report(console,
+                   "%s cannot be sewn in parts: it takes more than %d parts a side in "
+                   "this hoop\n",
+                   d.path, static_cast<int>(most_parts_along));
+        }
         return DesignOutcome::too_large;
     }
     std::sort(design_trims.begin(), design_trims.end());

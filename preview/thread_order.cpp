@@ -44,6 +44,11 @@ std::vector<std::string> heading_lines(const HoopFile &hoop, int hoops, std::uin
         std::to_string(s.designs) + (s.designs == 1 ? " design" : " designs"),
         grouped(stitches) + " stitches",
         grouped(s.changes) + (s.changes == 1 ? " thread change" : " thread changes")};
+    // A file sewn on in the hooping of the one before is no new hooping.
+    if (hoop.part.goes_on_from > 0) {
+        parts.push_back("goes on in the hooping of hoop file " +
+                        std::to_string(hoop.part.goes_on_from));
+    }
     if (hoops > 1) {
         parts.push_back("hoop file " + std::to_string(hoop.number) + " of " +
                         std::to_string(hoops));

@@ -775,7 +775,8 @@ TEST(Formats, ConvertedDesignsMeetTheLimitsOfPcsDesigns) {
     Merged m = merge_alone("many.exp", many);
     // Reading stops at the limit: the rest cannot make it fit.
     EXPECT_EQ(m.report, "Read file many.exp\nEXP design\nStitches=more than 65535\n"
-                        "many.exp skipped: more than 65,535 stitches by itself\n" +
+                        "many.exp skipped: more than 65,535 stitches by itself; --split sews it in "
+                        "several files\n" +
                             tail() + nothing_placed);
     // 7000 jumps of 204.7 mm reach 1433 m: no PCS record can hold that.
     Shape far;

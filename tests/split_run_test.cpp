@@ -229,8 +229,12 @@ TEST(SplitRun, OverTheStitchLimitGoesOnInTheSameHooping) {
                 {writers::Step::stitch, row % 2 ? 900 - 3 * k : 3 * k, (row % 300) * 3});
         }
     }
-    RunResult r = run_tool({{"long.dst", writers::dst(shape)}},
-                           {"--hoop=130x180", "--split", "-o", "m.pcs", "long.dst"});
+    RunResult r =
+        run_tool({{"long.dst", writers::dst(shape)}},
+                 {"--hoop=130x180", "--split", "-o", "m.pcs", "--preview=m.svg", "long.dst"});
+    // The second file's sheet says it is sewn in the hooping of the first.
+    EXPECT_NE(r.file("m-2.svg").find("goes on in the hooping of hoop file 1"), std::string::npos);
+    EXPECT_EQ(r.file("m.svg").find("goes on in the hooping"), std::string::npos);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Hoop file 2: m-2.pcs goes on in the same hooping as m.pcs\n"),
               std::string::npos)
@@ -258,9 +262,31 @@ TEST(SplitRun, OverTheStitchLimitGoesOnInTheSameHooping) {
     EXPECT_NE(b.front().rgb, a.back().rgb);
     // Without --split it is left out, as before.
     RunResult plain = run_tool({{"long.dst", writers::dst(shape)}}, {"--hoop=130x180", "long.dst"});
-    EXPECT_NE(plain.out.find("long.dst skipped: more than 65,535 stitches by itself"),
+    EXPECT_NE(plain.out.find("long.dst skipped: more than 65,535 stitches by itself; --split sews "
+                             "it in several files\n"),
               std::string::npos)
         << plain.out;
+}
+
+// Where no grid of parts serves, the report says why the hoop stops it.
+TEST(SplitRun, ADesignNoGridServesIsRefusedWithTheReason) {
+    const struct {
+        const char *name;
+        const char *hoop;
+        std::string why;
+    } cases[] = {
+        {"a hoop no wider than the band", "--hoop=5x60",
+         "wide.pcs cannot be sewn in parts: the hoop is no wider than the 5 mm band two parts "
+         "share\n"},
+        {"more parts a side than a grid takes", "--hoop=16mmx16mm",
+         "wide.pcs cannot be sewn in parts: it takes more than 16 parts a side in this hoop\n"},
+    };
+    for (const auto &c : cases) {
+        const RunResult r =
+            run_tool({{"wide.pcs", wide_design().bytes()}}, {c.hoop, "--split", "wide.pcs"});
+        EXPECT_NE(r.out.find(c.why), std::string::npos) << c.name << "\n" << r.out;
+        EXPECT_NE(r.out.find("wide.pcs is larger than the hoop"), std::string::npos) << c.name;
+    }
 }
 
 // --split with the other options: whatever they are, every stitch kept with

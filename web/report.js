@@ -178,7 +178,7 @@ const hoopjoinReport = (() => {
       } else if (/ skipped: more than 65,535 stitches in all$/.test(line)) {
         faults.push("too many stitches for one file: left out");
         leftOut = true;
-      } else if (/ skipped: more than 65,535 stitches by itself$/.test(line)) {
+      } else if (/ skipped: more than 65,535 stitches by itself(?:;|$)/.test(line)) {
         faults.push("more stitches than a machine file can hold: left out");
         split = { hoopings: 1 };
         leftOut = true;
