@@ -178,8 +178,10 @@ struct PartCuts {
     std::vector<std::pair<std::int32_t, std::int32_t>> design_trims;
 
     bool on_a_line(std::int32_t x, std::int32_t y) const {
-        // A piece ends where its stitch meets the line, rounded to a unit.
-        const auto near = [](std::int64_t a, std::int64_t b) { return a - b <= 1 && b - a <= 1; };
+        // A piece ends past the line by the parts' overlap, rounded to a unit.
+        const auto near = [](std::int64_t a, std::int64_t b) {
+            return a - b <= seam_overlap + 1 && b - a <= seam_overlap + 1;
+        };
         return std::any_of(plan.x_cuts.begin(), plan.x_cuts.end(),
                            [&](std::int64_t c) { return near(x, c); }) ||
                std::any_of(plan.y_cuts.begin(), plan.y_cuts.end(),

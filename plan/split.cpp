@@ -145,8 +145,11 @@ void walk(const std::vector<StitchRecord> &records, const Grid &g, OnChange on_c
         for (std::size_t k = 1; k < run.size(); ++k) {
             const Point a = run[k - 1], b = run[k];
             crossings(g, a, b, ts);
-            double from = 0;
+            double from = 0, before = 0;
             ts.push_back(1.0);
+            // The overlap past a cut, as a share of this stitch.
+            const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+            const double reach = length > 0 ? seam_overlap / length : 0;
             for (double t : ts) {
                 if (t <= from) {
                     continue;
@@ -160,13 +163,19 @@ void walk(const std::vector<StitchRecord> &records, const Grid &g, OnChange on_c
                     // Cut where the piece begins: it is the next cell's.
                     p.cell = cell;
                 } else if (cell != p.cell) {
-                    if (p.points.back().x != at.x || p.points.back().y != at.y) {
-                        p.points.push_back(at);
+                    // Each side sews on past the line, no further than the
+                    // stitch's next crossing or back than its last.
+                    const Point past = from == 0 ? at : between(a, b, std::min(t, from + reach));
+                    const Point back =
+                        from == 0 ? at : between(a, b, std::max(before, from - reach));
+                    if (p.points.back().x != past.x || p.points.back().y != past.y) {
+                        p.points.push_back(past);
                     }
                     p.cut_end = true;
                     on_piece(p);
-                    p = Piece{cell, {at}, true, false};
+                    p = Piece{cell, {back}, true, false};
                 }
+                before = from;
                 from = t;
             }
             p.points.push_back(b);
@@ -443,7 +452,10 @@ std::vector<StitchRecord> part_records(const std::vector<StitchRecord> &records,
     };
     // Both ends on one line of the grid, near enough to sew between.
     const auto along_line = [&](const Point &a, const Point &b) {
-        const auto near = [](std::int64_t u, std::int64_t c) { return u - c <= 1 && c - u <= 1; };
+        // A cut end lies past its line by the overlap, rounded to a unit.
+        const auto near = [](std::int64_t u, std::int64_t c) {
+            return u - c <= seam_overlap + 1 && c - u <= seam_overlap + 1;
+        };
         const auto on = [&](const std::vector<std::int64_t> &cuts, std::int64_t u, std::int64_t v) {
             return std::any_of(cuts.begin(), cuts.end(),
                                [&](std::int64_t c) { return near(u, c) && near(v, c); });

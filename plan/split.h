@@ -15,6 +15,10 @@
 
 // The arms of an alignment cross, end to end.
 constexpr std::int32_t mark_size = 5 * pcs::units_per_mm;
+// How far past a line of the grid each part sews a run it cuts, so that
+// the two parts' stitches overlap and a hooping a millimetre off opens no
+// gap at the seam.
+constexpr std::int32_t seam_overlap = pcs::units_per_mm;
 // The longest stitch a part sews along a line of the grid, where a run
 // that left it there comes back: twice as far is the most it goes on
 // along the line rather than tie off and jump.

@@ -200,11 +200,23 @@ TEST(SplitRun, TwoHoopingsThatLineUp) {
             sewn[point] += n;
         }
     }
-    for (const auto &[point, n] : design_stitches(big)) {
-        EXPECT_EQ(sewn[point], 1) << point.first << ", " << point.second;
-    }
     // Part 2's first crosses fall on part 1's last, on the fabric.
     ASSERT_EQ(crosses[1].first.size(), 2u);
+    // Each stitch of the design in one part, but for those either part
+    // sews past the line between them (the crosses stand on it), so that
+    // the seam has no gap.
+    const std::int32_t line = crosses[1].first.front().first;
+    std::size_t twice = 0;
+    for (const auto &[point, n] : design_stitches(big)) {
+        if (std::abs(point.first - line) <= seam_overlap + 1) {
+            EXPECT_GE(sewn[point], 1) << point.first << ", " << point.second;
+            EXPECT_LE(sewn[point], 2) << point.first << ", " << point.second;
+            twice += sewn[point] == 2;
+        } else {
+            EXPECT_EQ(sewn[point], 1) << point.first << ", " << point.second;
+        }
+    }
+    EXPECT_GT(twice, 0u) << "no stitch sewn by both parts at the seam";
     EXPECT_EQ(crosses[1].first, crosses[0].last);
     // Before it sews anything, part 2 stops with the needle over the middle
     // of its first cross, where part 1 sewed one; part 1 has none to meet.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -525,6 +526,22 @@ TEST(Split, AFillCutAcrossItsRowsGoesOnAlongTheLine) {
             }
             EXPECT_LE(jumps, 1u) << c.name << ", part " << k + 1;
             EXPECT_LE(back, 2u) << c.name << ", part " << k + 1;
+            // Each part sews the rows on past the line by the overlap, and
+            // no further.
+            std::int32_t lo = INT32_MAX, hi = INT32_MIN;
+            colour = 0;
+            for (const StitchRecord &x : r) {
+                if (x.command == pcs::command_colour_change) {
+                    colour = x.x;
+                } else if (colour == 0) {
+                    lo = std::min(lo, x.x);
+                    hi = std::max(hi, x.x);
+                }
+            }
+            const std::int64_t line = plan.x_cuts[0];
+            const std::int64_t over = k == 0 ? hi - line : line - lo;
+            EXPECT_GE(over, seam_overlap - 1) << c.name << ", part " << k + 1;
+            EXPECT_LE(over, seam_overlap + 1) << c.name << ", part " << k + 1;
             const std::set<Sewn> part = stitches_of(r);
             sewn.insert(part.begin(), part.end());
         }
