@@ -69,6 +69,9 @@ struct HoopPart {
     // 1: they stay on the fabric until it has lined up. 0 where no part
     // does, and this part sews no crosses last.
     int crosses_until = 0;
+    // The runs of the design cut at the part's left, right, top and bottom
+    // edges.
+    std::uint32_t cut_at[4] = {0, 0, 0, 0};
 };
 
 // A merged file that took its final name, and what the picture shows of it.

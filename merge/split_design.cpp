@@ -322,6 +322,22 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
             hoops.writer.fix_hoop();
             const int number = hoops.writer.number();
             report_part_file(console, hoops, job, k + 1, parts, first_of_hooping > 0, shift);
+            if (first_of_hooping == 0) {
+                // Where the lines cut the design's runs, where a fill's seam may show.
+                const char *edges[] = {"left", "right", "top", "bottom"};
+                std::string cuts;
+                for (std::size_t e = 0; e < 4; ++e) {
+                    const std::uint32_t n = plan.parts[static_cast<std::size_t>(k)].cut_at[e];
+                    if (n > 0) {
+                        cuts += std::string(cuts.empty() ? "" : ", ") + grouped(n) + " at its " +
+                                edges[e] + " edge";
+                    }
+                }
+                if (!cuts.empty()) {
+                    report(console, "Hoop file %d: the lines cut runs of %s: %s\n",
+                           hoops.writer.number(), shown(job).c_str(), cuts.c_str());
+                }
+            }
             MergedDesign merged{
                 d.path,      true, shifted(extent_of(file), shift), hoops.writer.records(), 0,
                 job.ordinal, 0};
@@ -338,6 +354,9 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
             // The file before goes on in the same hooping, where it is not the first.
             HoopPart part{split_number, k + 1, parts, shift, first_of_hooping > 0 ? number - 1 : 0};
             part.lines_up_with = plan.parts[static_cast<std::size_t>(k)].parent + 1;
+            for (std::size_t e = 0; e < 4; ++e) {
+                part.cut_at[e] = plan.parts[static_cast<std::size_t>(k)].cut_at[e];
+            }
             for (int j = k + 1; j < parts; ++j) {
                 if (plan.parts[static_cast<std::size_t>(j)].parent == k) {
                     part.crosses_until = j + 1;

@@ -3,6 +3,7 @@
 #include "plan/ties.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -340,10 +341,28 @@ SplitPlan plan_split(const std::vector<StitchRecord> &records, const BoundingBox
     const Grid g = grid_of(plan);
     const int cells = plan.columns * plan.rows;
     std::vector<bool> sews(static_cast<std::size_t>(cells), false);
+    // Each cell's cut runs by the edge they cross: a piece cut at its end is
+    // followed by the piece of the cell the run goes on in, cut at its start.
+    std::vector<std::array<std::uint32_t, 4>> cut_at(static_cast<std::size_t>(cells), {0, 0, 0, 0});
+    const auto edge_of = [&](int cell, int other) {
+        const int dc = other % plan.columns - cell % plan.columns;
+        const int dr = other / plan.columns - cell / plan.columns;
+        // Rows count from the bottom: a row above is the top edge.
+        return dc < 0 ? 0 : dc > 0 ? 1 : dr > 0 ? 2 : dr < 0 ? 3 : -1;
+    };
+    int cut_from = -1;
     walk(
         records, g, [](std::int32_t) {},
         [&](const Piece &p) {
             plan.stitches_cut += p.cut_end ? 1 : 0;
+            if (p.cut_start && cut_from >= 0 && cut_from != p.cell) {
+                const int a = edge_of(cut_from, p.cell), b = edge_of(p.cell, cut_from);
+                if (a >= 0 && b >= 0) {
+                    ++cut_at[static_cast<std::size_t>(cut_from)][static_cast<std::size_t>(a)];
+                    ++cut_at[static_cast<std::size_t>(p.cell)][static_cast<std::size_t>(b)];
+                }
+            }
+            cut_from = p.cut_end ? p.cell : -1;
             const bool sewn = p.points.size() > 1 || p.points.front().command != pcs::command_jump;
             sews[static_cast<std::size_t>(p.cell)] = sews[static_cast<std::size_t>(p.cell)] || sewn;
         });
@@ -393,6 +412,9 @@ SplitPlan plan_split(const std::vector<StitchRecord> &records, const BoundingBox
             part.first_marks = band_marks(g, before_cell, cell, records);
             before.last_marks.insert(before.last_marks.end(), part.first_marks.begin(),
                                      part.first_marks.end());
+        }
+        for (std::size_t e = 0; e < 4; ++e) {
+            part.cut_at[e] = cut_at[static_cast<std::size_t>(cell)][e];
         }
         part_of[static_cast<std::size_t>(cell)] = static_cast<int>(plan.parts.size());
         plan.parts.push_back(part);

@@ -44,6 +44,10 @@ struct SplitPart {
     int parent = -1;
     std::vector<Mark> first_marks; // its first stop: the crosses it shares with its parent
     std::vector<Mark> last_marks;  // its last stop: those it shares with parts sewn after it
+    // The runs of the design cut at each of its edges (left, right, top,
+    // bottom): where many are, a fill is cut, and its seam is to be lined
+    // up with care.
+    std::uint32_t cut_at[4] = {0, 0, 0, 0};
 };
 
 struct SplitPlan {

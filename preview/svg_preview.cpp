@@ -286,6 +286,21 @@ std::vector<std::string> hooping_words(const std::vector<HoopFile> &all, const H
                     "hoop it by the middle of the hoop and the printed sheet.";
         }
         words.push_back(line);
+        // Where the design had to be cut across its runs (a fill's rows, most
+        // often): the seam shows there unless the hooping is true.
+        const char *edges[] = {"left", "right", "top", "bottom"};
+        std::string cuts;
+        for (std::size_t e = 0; e < 4; ++e) {
+            if (part.cut_at[e] > 0) {
+                cuts += std::string(cuts.empty() ? "" : ", ") + grouped(part.cut_at[e]) +
+                        " at its " + edges[e] + " edge";
+            }
+        }
+        if (!cuts.empty()) {
+            words.push_back("The lines of the parts cut runs of the design's stitches: " + cuts +
+                            ". Line those edges up with care: a fill cut there shows its seam "
+                            "where the hoopings differ.");
+        }
         // The crosses of parts whose last user this part is may come out now.
         for (const HoopFile &other : files) {
             if (other.part.design == part.design && other.part.goes_on_from == 0 &&

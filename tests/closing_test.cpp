@@ -127,7 +127,9 @@ TEST(Sheet, SaysThreadsHoopingsAndWordsAsText) {
     // Each hooping: its counts, its jumps, the words for lining it up, its stops.
     for (const char *line :
          {"\nHooping 1 of 3: o.pes\n", "\nHooping 2 of 3: o-2.pes\n", "\nHooping 3 of 3: o-3.pes\n",
-          "  Part 1 of 2 of wide.pcs.\n  Next, hoop file 2 (o-2.pes): hoop the right edge next; "
+          "  Part 1 of 2 of wide.pcs.\n  The lines of the parts cut runs of the design's "
+          "stitches: 1 at its right edge. Line those edges up with care",
+          "  Next, hoop file 2 (o-2.pes): hoop the right edge next; "
           "the fabric moves 72.5 mm to the left in the hoop. Leave this part's last crosses in "
           "until part 2 (hoop file 2, o-2.pes) has lined up with them.\n",
           "  Part 2 of 2 of wide.pcs. It lines up with part 1 (hoop file 1, o.pes): hoop the "

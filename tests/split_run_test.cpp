@@ -165,6 +165,13 @@ TEST(SplitRun, TwoHoopingsThatLineUp) {
     ASSERT_EQ(r.status, 0) << r.out;
     const std::vector<PartLine> parts = part_lines(r.out);
     ASSERT_EQ(parts.size(), 2u) << r.out;
+    // The report says where the line cuts the design's runs, on both sides.
+    EXPECT_NE(r.out.find("Hoop file 1: the lines cut runs of big.pcs: "), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(" at its right edge\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Hoop file 2: the lines cut runs of big.pcs: "), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(" at its left edge\n"), std::string::npos) << r.out;
     EXPECT_EQ(parts[0].file, "pcsout.pcs");
     EXPECT_EQ(parts[1].file, "pcsout-2.pcs");
     EXPECT_FALSE(r.has("pcsout-3.pcs"));
@@ -244,6 +251,8 @@ TEST(SplitRun, OverTheStitchLimitGoesOnInTheSameHooping) {
     RunResult r =
         run_tool({{"long.dst", writers::dst(shape)}},
                  {"--hoop=130x180", "--split", "-o", "m.pcs", "--preview=m.svg", "long.dst"});
+    // Sewn whole in one hooping, nothing is cut.
+    EXPECT_EQ(r.out.find("the lines cut runs"), std::string::npos) << r.out;
     // The second file's sheet says it is sewn in the hooping of the first.
     EXPECT_NE(r.file("m-2.svg").find("goes on in the hooping of hoop file 1"), std::string::npos);
     EXPECT_EQ(r.file("m.svg").find("goes on in the hooping"), std::string::npos);

@@ -500,6 +500,14 @@ TEST(Split, AFillCutAcrossItsRowsGoesOnAlongTheLine) {
         fill(d, 0, 200 * mm, 0, 30 * mm, c.gap);
         const SplitPlan plan = plan_split(d, extent(d), Hoop{120 * mm, 115 * mm});
         ASSERT_EQ(plan.parts.size(), 2u) << c.name;
+        // Every row crosses the line once: so many runs cut at the edge the
+        // two parts share, none at any other.
+        const std::uint32_t rows = static_cast<std::uint32_t>(30 * mm / c.gap + 1);
+        const std::uint32_t left_part[4] = {0, rows, 0, 0}, right_part[4] = {rows, 0, 0, 0};
+        for (std::size_t e = 0; e < 4; ++e) {
+            EXPECT_EQ(plan.parts[0].cut_at[e], left_part[e]) << c.name << ", edge " << e;
+            EXPECT_EQ(plan.parts[1].cut_at[e], right_part[e]) << c.name << ", edge " << e;
+        }
         std::set<Sewn> sewn;
         for (std::size_t k = 0; k < plan.parts.size(); ++k) {
             const std::vector<StitchRecord> r = part_records(d, plan, k);
