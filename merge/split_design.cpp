@@ -167,7 +167,30 @@ struct Marks {
     PaletteEntry colour;
     DesignThread thread;
     int index = -1;
+    // The file's 16 colours were taken: the crosses went in an entry it had.
+    bool in_a_thread_of_the_file = false;
 };
+
+// Where a full palette leaves the crosses no thread of their own, the entry
+// of the file farthest in colour from the one in force, so that they show.
+int farthest_entry(const MergedPalette &palette, int in_force) {
+    const PaletteEntry &from = palette.entries()[in_force >= 0 ? in_force : 0];
+    int best = 0;
+    long far = -1;
+    for (int k = 0; k < palette.count(); ++k) {
+        const PaletteEntry &e = palette.entries()[k];
+        long d = 0;
+        for (int c = 0; c < 3; ++c) {
+            const long v = long{e.bytes[c]} - long{from.bytes[c]};
+            d += v * v;
+        }
+        if (d > far) {
+            far = d;
+            best = k;
+        }
+    }
+    return best;
+}
 
 // Where a part's thread is cut, in the design's own coordinates: where the
 // design cut it, and around the moves the split makes of its own, from or to
@@ -204,6 +227,17 @@ bool write_part_file(HoopWriter &writer, const std::vector<StitchRecord> &file,
     bool first = true, sewn = false, moving = false, in_marks = false;
     std::int32_t at_x = 0, at_y = 0; // the needle, in the design's coordinates
     std::int32_t last_x = 0, last_y = 0;
+    // A file that sews as many of the design's colors as it holds has no
+    // room for the crosses' own: they take one the file sews.
+    std::vector<std::int32_t> design_colours;
+    for (const StitchRecord &r : file) {
+        if (r.command == pcs::command_colour_change && r.x != mark_thread &&
+            std::find(design_colours.begin(), design_colours.end(), r.x) == design_colours.end()) {
+            design_colours.push_back(r.x);
+        }
+    }
+    const bool no_room_for_marks = !writer.holds_every_colour() &&
+                                   design_colours.size() >= std::size_t{MergedPalette::capacity};
     for (const StitchRecord &r : file) {
         if (r.command == pcs::command_colour_change) {
             const Change change = first ? Change::when_new : Change::always;
@@ -212,6 +246,16 @@ bool write_part_file(HoopWriter &writer, const std::vector<StitchRecord> &file,
             if (r.x != mark_thread) {
                 select_design_colour(writer, palette, r.x, change);
             } else if (marks.index >= 0) {
+                writer.use_colour_fast(marks.index, change);
+            } else if (no_room_for_marks) {
+                // The design's color sewn last in the file, sewn early here.
+                select_design_colour(writer, palette, design_colours.back(), change);
+                marks.index = writer.colour_in_force();
+                marks.in_a_thread_of_the_file = true;
+            } else if (!writer.has_room_for(marks.colour)) {
+                // No 17th thread for the crosses: one the file already sews.
+                marks.index = farthest_entry(writer.palette(), writer.colour_in_force());
+                marks.in_a_thread_of_the_file = true;
                 writer.use_colour_fast(marks.index, change);
             } else {
                 marks.index = writer.select_colour(marks.colour, change, marks.thread);
@@ -318,6 +362,7 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
                 return DesignOutcome::output_failed;
             }
             marks.index = -1;
+            marks.in_a_thread_of_the_file = false;
             hoops.writer.offer(hoops.settings().output_name, design.hoop_width, design.hoop_height);
             hoops.writer.fix_hoop();
             const int number = hoops.writer.number();
@@ -343,6 +388,14 @@ DesignOutcome sew_in_parts(Report &console, HoopSequence &hoops, const DesignSet
                 job.ordinal, 0};
             if (!write_part_file(hoops.writer, file, palette, marks, shift, cuts)) {
                 return DesignOutcome::output_failed;
+            }
+            if (marks.in_a_thread_of_the_file) {
+                const PaletteEntry &e =
+                    hoops.writer.palette().entries()[static_cast<std::size_t>(marks.index)];
+                report(console,
+                       "Hoop file %d: its 16 colors are taken: the crosses are sewn in color %d "
+                       "(#%02x%02x%02x), a thread it sews already; pull them out all the same\n",
+                       number, marks.index, e.bytes[0], e.bytes[1], e.bytes[2]);
             }
             merged.end_record = hoops.writer.records();
             merged.colours = palette.colours;

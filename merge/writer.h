@@ -65,6 +65,25 @@ class HoopWriter {
         in_format_ = std::move(in_format);
         keep_records_ = keep_records;
     }
+    // Whether `colour` has an entry of its own in the file: one of its
+    // colour, or room for one. A PCS file holds 16; the other formats hold
+    // every colour as it is.
+    bool has_room_for(const PaletteEntry &colour) const {
+        if (in_format_ || palette_.count() < MergedPalette::capacity) {
+            return true;
+        }
+        for (int k = 0; k < palette_.count(); ++k) {
+            if (same_colour(palette_.entries()[k], colour)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The file holds every color as it is, with no 16-entry limit.
+    bool holds_every_colour() const { return static_cast<bool>(in_format_); }
+    // The file's entries so far, and their threads; the entry in force.
+    const MergedPalette &palette() const { return palette_; }
+    int colour_in_force() const { return current_colour_; }
     // A trim before the next record, where the file's format cuts.
     void note_trim() {
         if (in_format_ && (trims_.empty() || trims_.back() != records())) {

@@ -613,3 +613,47 @@ TEST(SplitRun, TheMarksKeepAnyContrastingThreadWithAChart) {
 }
 
 } // namespace
+
+namespace {
+
+// Sixteen stripes of rows, each its own color, across a design too wide
+// for the hoop: every part sews all sixteen.
+Design sixteen_stripes() {
+    std::vector<PaletteEntry> colours;
+    for (int k = 0; k < 16; ++k) {
+        colours.push_back(rgb(static_cast<unsigned char>(15 * k),
+                              static_cast<unsigned char>(40 + 9 * k),
+                              static_cast<unsigned char>(200 - 11 * k)));
+    }
+    Design d = design(colours, {});
+    for (int k = 0; k < 16; ++k) {
+        d.records.push_back(color(k));
+        d.records.push_back(stitch(0, k * 5 * mm, pcs::command_jump));
+        for (int row = 0; row < 3; ++row) {
+            for (int x = 0; x <= 40; ++x) {
+                const int along = row % 2 == 0 ? x : 40 - x;
+                d.records.push_back(stitch(along * 5 * mm, k * 5 * mm + row * mm));
+            }
+        }
+    }
+    return d;
+}
+
+// Where a PCS file's 16 colors are taken, the crosses go in a thread the
+// file sews already, and the report says which: no 17th spool to buy. A
+// format without that limit gives them their own thread.
+TEST(SplitRun, CrossesInAFullPaletteUseAThreadTheFileSews) {
+    const RunResult pcs =
+        run_tool({{"s.pcs", sixteen_stripes().bytes()}}, {"--hoop=120x115", "--split", "s.pcs"});
+    ASSERT_EQ(pcs.status, 0) << pcs.out;
+    EXPECT_EQ(pcs.out.find("Too many colors"), std::string::npos) << pcs.out;
+    EXPECT_NE(pcs.out.find("Hoop file 2: its 16 colors are taken: the crosses are sewn in color "),
+              std::string::npos)
+        << pcs.out;
+    const RunResult pes = run_tool({{"s.pcs", sixteen_stripes().bytes()}},
+                                   {"--hoop=120x115", "--split", "-o", "s.pes", "s.pcs"});
+    ASSERT_EQ(pes.status, 0) << pes.out;
+    EXPECT_EQ(pes.out.find("16 colors are taken"), std::string::npos) << pes.out;
+}
+
+} // namespace
