@@ -96,16 +96,14 @@ windows:
 WINDOWS_ONLY_POSIX = *Permissions*:*Link*:*ReadOnly*:*Killed*:*FileSizeLimit*:*NoRegularFile*:*NothingButARegularFile*:*DiffersInCase*:*StoppedRun*
 # No Mono or Gecko: the tool needs neither, and their installers would ask.
 WINE_ENV = WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# One wine server for the whole run, up before the first test and kept
-# until the last: a run started while a server shuts down can fail to start.
+# The tool run once before the tests, so that the first test does not
+# meet wine still setting itself up.
 test-windows: windows build
 	$(WINE_ENV) timeout 300 wineboot -i >/dev/null 2>&1 || true
-	$(WINE_ENV) timeout 60 wineserver -w || true
-	$(WINE_ENV) wineserver -p30
+	$(WINE_ENV) timeout 120 wine $(abspath $(WINDOWS_BUILD))/hoopjoin.exe --version >/dev/null 2>&1 || true
 	HOOPJOIN_BINARY=$(abspath $(WINDOWS_BUILD))/hoopjoin.exe HOOPJOIN_RUNNER=wine \
 	  HOOPJOIN_WINDOWS=1 $(WINE_ENV) timeout 600 \
-	  $(BUILD)/tests/cli_tests --gtest_filter=-'$(WINDOWS_ONLY_POSIX)'; \
-	  status=$$?; $(WINE_ENV) wineserver -k >/dev/null 2>&1; exit $$status
+	  $(BUILD)/tests/cli_tests --gtest_filter=-'$(WINDOWS_ONLY_POSIX)'
 
 # hoopjoin.exe, the page, a text for Windows users and the example designs
 # in a zip named with the version, in the Windows build directory.

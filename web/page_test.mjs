@@ -1215,7 +1215,7 @@ for (const kind of browsers.filter((b) => !only || only.split(",").includes(b.na
       assert.equal((await page.$$("#preview figure")).length, 2);
       const notes = await page.$$eval("#preview figure", (fs) =>
           fs.map((f) => [...f.querySelectorAll(".hooping-note")].map((p) => p.textContent).join(" ")));
-      assert.match(notes[0], /^Part 1 of 2 of wide\.pcs\. Next, hoop file 2 \(pcsout-2\.pcs\): hoop the right edge next; the fabric moves [0-9.]+ mm to the left in the hoop\. Leave this part's last crosses in until part 2 \(hoop file 2, pcsout-2\.pcs\) has lined up with them\./);
+      assert.match(notes[0], /^Part 1 of 2 of wide\.pcs\. The lines of the parts cut runs of the design's stitches: [0-9,]+ at its right edge\. Line those edges up with care: a fill cut there shows its seam where the hoopings differ\. Next, hoop file 2 \(pcsout-2\.pcs\): hoop the right edge next; the fabric moves [0-9.]+ mm to the left in the hoop\. Leave this part's last crosses in until part 2 \(hoop file 2, pcsout-2\.pcs\) has lined up with them\./);
       assert.match(notes[1], /^Part 2 of 2 of wide\.pcs\. It lines up with part 1 \(hoop file 1, pcsout\.pcs\): hoop the fabric so that the crosses/);
       assert.match(notes[1], /Once this part has lined up, pull out the crosses of part 1/);
       // The zip holds each hooping's file as the command line writes it.
