@@ -345,6 +345,12 @@ TEST(Cli, NoFileTheUserGaveOrTheRunMadeIsWrittenOverThroughALinkOrAnotherName) {
          {"@list.pcs"},
          "Cannot create file: ./list.pcs: it is the list of arguments list.pcs named on the "
          "command line\n"},
+        {"the chart as the picture",
+         {{"a.pcs", a_design}, {"threads.csv", "brand,number,name,color\nAcme,1,Red,#c80000\n"}},
+         {},
+         {"-o", "out.pcs", "--threads=threads.csv", "--preview=./threads.csv", "a.pcs"},
+         "Cannot create file: ./threads.csv: it is the thread chart threads.csv named on the "
+         "command line\n"},
         {"two hoop files one through a link",
          {{"a.pcs", big}, {"b.pcs", big}},
          {{"o-2.pcs", "o.pcs"}},
