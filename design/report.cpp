@@ -12,10 +12,11 @@
 
 namespace {
 
-// One conversion of printf, `spec` from its % to its letter, of one value.
-template <class T> void append_one(std::string &out, const std::string &spec, T value) {
+// One conversion of printf, `conversion` from its % to its letter, of one
+// value.
+template <class T> void append_one(std::string &out, const std::string &conversion, T value) {
     char small[64];
-    const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int n = std::snprintf(small, sizeof small, conversion.c_str(), value);
     if (n < 0) {
         return;
     }
@@ -24,7 +25,7 @@ template <class T> void append_one(std::string &out, const std::string &spec, T 
         return;
     }
     std::vector<char> large(static_cast<std::size_t>(n) + 1);
-    std::snprintf(large.data(), large.size(), spec.c_str(), value);
+    std::snprintf(large.data(), large.size(), conversion.c_str(), value);
     out.append(large.data(), static_cast<std::size_t>(n));
 }
 
@@ -53,33 +54,33 @@ bool append_escaped(std::string &out, const char *format, std::va_list args) {
         const std::size_t length = std::strspn(p, "hlzjtL");
         const std::string size(p, length);
         p += length;
-        std::string spec(from, static_cast<std::size_t>(p - from + 1));
+        std::string conversion(from, static_cast<std::size_t>(p - from + 1));
         const char c = *p;
         if (c == '%' && p == from + 1) {
             out += '%';
         } else if (c == 's' && size.empty()) {
             const char *text = va_arg(args, const char *);
-            append_one(out, spec, escape_controls(text != nullptr ? text : "(null)").c_str());
+            append_one(out, conversion, escape_controls(text != nullptr ? text : "(null)").c_str());
         } else if (c == 'c' && size.empty()) {
             // A letter as the tool was given it, a NUL too (the summary
             // line's format letter): the count, not a terminator, ends it.
-            append_one(out, spec, va_arg(args, int));
+            append_one(out, conversion, va_arg(args, int));
         } else if (is(c, "di") && (size.empty() || size == "h" || size == "hh")) {
-            append_one(out, spec, va_arg(args, int));
+            append_one(out, conversion, va_arg(args, int));
         } else if (is(c, "di") && size == "l") {
-            append_one(out, spec, va_arg(args, long));
+            append_one(out, conversion, va_arg(args, long));
         } else if (is(c, "di") && size == "ll") {
-            append_one(out, spec, va_arg(args, long long));
+            append_one(out, conversion, va_arg(args, long long));
         } else if (is(c, "uxXo") && (size.empty() || size == "h" || size == "hh")) {
-            append_one(out, spec, va_arg(args, unsigned));
+            append_one(out, conversion, va_arg(args, unsigned));
         } else if (is(c, "uxXo") && size == "l") {
-            append_one(out, spec, va_arg(args, unsigned long));
+            append_one(out, conversion, va_arg(args, unsigned long));
         } else if (is(c, "uxXo") && size == "ll") {
-            append_one(out, spec, va_arg(args, unsigned long long));
+            append_one(out, conversion, va_arg(args, unsigned long long));
         } else if (is(c, "uxXo") && size == "z") {
-            append_one(out, spec, va_arg(args, std::size_t));
+            append_one(out, conversion, va_arg(args, std::size_t));
         } else if (is(c, "fFeEgG") && size.empty()) {
-            append_one(out, spec, va_arg(args, double));
+            append_one(out, conversion, va_arg(args, double));
         } else {
             out.resize(mark);
             return false;
