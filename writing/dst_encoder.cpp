@@ -1,5 +1,7 @@
 #include "writing/dst_encoder.h"
 
+#include "writing/bytes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -84,8 +86,7 @@ class DstEncoder final : public FormatEncoder {
         label_ = facts.label;
         // Room for the header, filled in at the end, and for the records of
         // a small file; a larger one grows it.
-        file_.assign(header_size + first_room, '\0');
-        end_ = header_size;
+        file_.start(header_size, first_room);
     }
 
     void record(const Record &r) override {
@@ -105,7 +106,8 @@ class DstEncoder final : public FormatEncoder {
 
     std::string finish() override {
         put(0, 0, end_kind);
-        const std::int64_t count = static_cast<std::int64_t>((end_ - header_size) / record_size);
+        const std::int64_t count =
+            static_cast<std::int64_t>((file_.size() - header_size) / record_size);
         std::string h;
         const auto field = [&h](const char *code, const std::string &value) {
             h += code;
@@ -126,10 +128,8 @@ class DstEncoder final : public FormatEncoder {
         field("PD:", no_previous_file);
         h += header_end;
         h.resize(header_size, header_pad);
-        file_.replace(0, header_size, h);
-        file_.resize(end_);
-        end_ = header_size;
-        return std::move(file_);
+        std::copy(h.begin(), h.end(), file_.data());
+        return file_.take();
     }
 
   private:
@@ -146,13 +146,9 @@ class DstEncoder final : public FormatEncoder {
         at_.max_x = std::max(at_.max_x, at_.x);
         at_.min_y = std::min(at_.min_y, at_.y);
         at_.max_y = std::max(at_.max_y, at_.y);
-        if (file_.size() < end_ + record_size) [[unlikely]] {
-            file_.resize(std::max(2 * file_.size(), end_ + first_room));
-        }
         // The bytes last: a store through char might be to any member, which
         // would then be read again.
-        char *b = file_.data() + end_;
-        end_ += record_size;
+        char *b = file_.room(record_size);
         b[0] = static_cast<char>(bits & 0xFF);
         b[1] = static_cast<char>((bits >> 8) & 0xFF);
         b[2] = static_cast<char>(((bits >> 16) & 0xFF) | kind);
@@ -169,8 +165,7 @@ class DstEncoder final : public FormatEncoder {
     bool trims_;
     std::string label_;
     // The header's room, then the records written, then room for more.
-    std::string file_;
-    std::size_t end_ = header_size;
+    GrowingFile file_;
     Written at_;
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "design/exp_format.h"
+#include "writing/bytes.h"
 #include "writing/steps.h"
 
 namespace {
@@ -19,8 +20,7 @@ class ExpEncoder final : public FormatEncoder {
 
     void begin(const EncodeFacts &) override {
         // Room for the records of a small file; a larger one grows it.
-        bytes_.assign(first_room, '\0');
-        end_ = 0;
+        bytes_.start(0, first_room);
         needle_ = Needle{};
         landed_ = true;
     }
@@ -50,34 +50,20 @@ class ExpEncoder final : public FormatEncoder {
         each_step(dx, dy, max_step, [&](std::int64_t sx, std::int64_t sy) { pair(sx, sy); });
     }
 
-    std::string finish() override {
-        bytes_.resize(end_);
-        end_ = 0;
-        return std::move(bytes_);
-    }
+    std::string finish() override { return bytes_.take(); }
 
   private:
     static constexpr std::size_t first_room = 16384;
 
-    // Room for n more bytes, which the caller fills.
-    char *room(std::size_t n) {
-        if (bytes_.size() < end_ + n) [[unlikely]] {
-            bytes_.resize(std::max(2 * bytes_.size(), end_ + first_room));
-        }
-        char *b = bytes_.data() + end_;
-        end_ += n;
-        return b;
-    }
-
     // Two signed bytes: a stitch, or the last two of a command.
     void pair(std::int64_t a, std::int64_t b) {
-        char *p = room(2);
+        char *p = bytes_.room(2);
         p[0] = static_cast<char>(a);
         p[1] = static_cast<char>(b);
     }
 
     void command(unsigned char code, std::int64_t a, std::int64_t b) {
-        char *p = room(4);
+        char *p = bytes_.room(4);
         p[0] = static_cast<char>(escape);
         p[1] = static_cast<char>(code);
         p[2] = static_cast<char>(a);
@@ -86,8 +72,7 @@ class ExpEncoder final : public FormatEncoder {
 
     bool trims_;
     // The records written, then room for more.
-    std::string bytes_;
-    std::size_t end_ = 0;
+    GrowingFile bytes_;
     Needle needle_; // y up
     // The needle has gone down since the last jump.
     bool landed_ = true;

@@ -83,9 +83,7 @@ class JefEncoder final : public FormatEncoder {
         // The header's room first, for a thread table of an entry a block:
         // the records follow it where they will stay.
         head_ = jef::header_size + 2 * facts.blocks.size() * jef::table_entry_size;
-        file_.clear();
-        file_.resize(head_ + first_room);
-        used_ = head_;
+        file_.start(head_, first_room);
         numbers_.clear();
         needle_ = Needle{};
         // The extents are the facts', as the report of the hoop has them:
@@ -112,10 +110,9 @@ class JefEncoder final : public FormatEncoder {
     }
 
     std::string finish() override {
-        char *end = room(2);
+        char *end = file_.room(2);
         end[0] = static_cast<char>(jef::escape);
         end[1] = static_cast<char>(jef::end);
-        file_.resize(used_);
 
         const std::size_t n = numbers_.size();
         std::string file;
@@ -126,7 +123,7 @@ class JefEncoder final : public FormatEncoder {
         file += date_;
         file.append(jef::thread_count_at - file.size(), '\0');
         put_u32le(file, static_cast<std::uint32_t>(n));
-        put_u32le(file, static_cast<std::uint32_t>((used_ - head_) / jef::unit_size));
+        put_u32le(file, static_cast<std::uint32_t>((file_.size() - head_) / jef::unit_size));
         put_u32le(file, hoop_of(extents_).code);
         for (const std::int64_t e :
              {extents_.left, extents_.top, extents_.right, extents_.bottom}) {
@@ -147,8 +144,9 @@ class JefEncoder final : public FormatEncoder {
         }
         // The same size as its room unless the records changed colour more
         // often than the facts said.
-        file_.replace(0, head_, file);
-        return std::move(file_);
+        std::string whole = file_.take();
+        whole.replace(0, head_, file);
+        return whole;
     }
 
   private:
@@ -182,24 +180,8 @@ class JefEncoder final : public FormatEncoder {
         }
     }
 
-    // Where the next `n` bytes go. A record is too short for a string's
-    // appends to be cheap: the string is kept larger than the records, twice
-    // as large each time they reach its end.
-    char *room(std::size_t n) {
-        if (file_.size() - used_ < n) {
-            grow(n);
-        }
-        char *at = file_.data() + used_;
-        used_ += n;
-        return at;
-    }
-
-    [[gnu::noinline]] void grow(std::size_t n) {
-        file_.resize(std::max(2 * file_.size(), used_ + n));
-    }
-
     void stitch(std::int64_t dx, std::int64_t dy) {
-        char *at = room(2);
+        char *at = file_.room(2);
         at[0] = static_cast<char>(dx);
         at[1] = static_cast<char>(dy);
     }
@@ -210,7 +192,7 @@ class JefEncoder final : public FormatEncoder {
     }
 
     void command(unsigned char code, std::int64_t dx = 0, std::int64_t dy = 0) {
-        char *at = room(4);
+        char *at = file_.room(4);
         at[0] = static_cast<char>(jef::escape);
         at[1] = static_cast<char>(code);
         at[2] = static_cast<char>(dx);
@@ -229,11 +211,10 @@ class JefEncoder final : public FormatEncoder {
 
     std::string date_;
     std::vector<EncodedThread> blocks_;
-    // The file: the header's room of `head_` bytes, then the records, to
-    // `used_`.
+    // The file: the header's room of `head_` bytes, then the records.
     static constexpr std::size_t first_room = 16384;
-    std::string file_;
-    std::size_t head_ = 0, used_ = 0;
+    GrowingFile file_;
+    std::size_t head_ = 0;
     std::vector<std::int32_t> numbers_; // the thread table
     std::int32_t in_force_ = jef::stop_thread;
     PaletteEntry colour_{}; // of the block being sewn

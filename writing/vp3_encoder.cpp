@@ -81,8 +81,7 @@ class Vp3Encoder final : public FormatEncoder {
         record_bytes_ = 0;
         cut_ = true;
         // Room for the header, whose size does not depend on its fields.
-        file_.assign(header().size() + first_room, '\0');
-        used_ = file_.size() - first_room;
+        file_.start(header().size(), first_room);
         open_block(0);
     }
 
@@ -115,9 +114,8 @@ class Vp3Encoder final : public FormatEncoder {
             fill_s32(b.at + tag_size + 4, b.start.y * um - c.y);
         }
         const std::string head = header();
-        std::copy(head.begin(), head.end(), file_.begin());
-        file_.resize(used_);
-        return std::move(file_);
+        std::copy(head.begin(), head.end(), file_.data());
+        return file_.take();
     }
 
   private:
@@ -133,7 +131,8 @@ class Vp3Encoder final : public FormatEncoder {
         return Point{(low_.x * um + high_.x * um) / 2, (low_.y * um + high_.y * um) / 2};
     }
 
-    // Everything before the first colour block, of a file of `used_` bytes.
+    // Everything before the first colour block, of a file of `file_.size()`
+    // bytes.
     std::string header() const {
         const std::int64_t um = vp3::micrometres_per_unit;
         const std::int64_t left = low_.x * um, right = high_.x * um;
@@ -147,7 +146,7 @@ class Vp3Encoder final : public FormatEncoder {
         std::string file;
         put_bytes(file, vp3::signature);
         file += wide(vp3::producer);
-        put_tag(file, vp3::file_tag, used_ - file.size() - tag_size);
+        put_tag(file, vp3::file_tag, file_.size() - file.size() - tag_size);
         file += wide("");
         for (const std::int64_t v : {right, top, left, bottom}) {
             put_s32(file, v);
@@ -158,7 +157,7 @@ class Vp3Encoder final : public FormatEncoder {
         file += static_cast<char>(vp3::count_mark);
         file += '\0';
         file += static_cast<char>(vp3::designs);
-        put_tag(file, vp3::design_tag, used_ - file.size() - tag_size);
+        put_tag(file, vp3::design_tag, file_.size() - file.size() - tag_size);
         put_s32(file, c.x);
         put_s32(file, c.y);
         file.append(vp3::design_unknown, '\0');
@@ -209,13 +208,14 @@ class Vp3Encoder final : public FormatEncoder {
         c += static_cast<char>(vp3::thread_weight);
         const ThreadName &name = thread_->thread.name;
         c += narrow(name.number) + narrow(name.name) + narrow(name.brand);
-        const std::size_t moved_at = used_ + c.size();
+        const std::size_t moved_at = file_.size() + c.size();
         c.append(2 * 4, '\0'); // the move from its start to its end
-        const std::size_t stitches_at = used_ + c.size();
+        const std::size_t stitches_at = file_.size() + c.size();
         put_tag(c, vp3::stitch_tag, 0);
         put_bytes(c, vp3::stitch_prefix);
-        const Opened b{used_, moved_at, stitches_at, used_ + c.size(), {needle_.x, needle_.y}};
-        std::copy(c.begin(), c.end(), room(c.size()));
+        const Opened b{
+            file_.size(), moved_at, stitches_at, file_.size() + c.size(), {needle_.x, needle_.y}};
+        std::copy(c.begin(), c.end(), file_.room(c.size()));
         blocks_.push_back(b);
     }
 
@@ -226,26 +226,10 @@ class Vp3Encoder final : public FormatEncoder {
         const std::int64_t um = vp3::micrometres_per_unit;
         fill_s32(b.moved_at, (needle_.x - b.start.x) * um);
         fill_s32(b.moved_at + 4, (needle_.y - b.start.y) * um);
-        fill_u32(b.stitches_at + 3, used_ - b.stitches_at - tag_size);
-        record_bytes_ += used_ - b.records_at;
-        *room(1) = static_cast<char>(vp3::block_end);
-        fill_u32(b.at + 3, used_ - b.at - tag_size);
-    }
-
-    // Where the next `n` bytes go. A record is too short for a string's
-    // appends to be cheap: the string is kept larger than the file, twice
-    // as large each time the file reaches its end.
-    char *room(std::size_t n) {
-        if (file_.size() - used_ < n) {
-            grow(n);
-        }
-        char *at = file_.data() + used_;
-        used_ += n;
-        return at;
-    }
-
-    [[gnu::noinline]] void grow(std::size_t n) {
-        file_.resize(std::max(2 * file_.size(), used_ + n));
+        fill_u32(b.stitches_at + 3, file_.size() - b.stitches_at - tag_size);
+        record_bytes_ += file_.size() - b.records_at;
+        *file_.room(1) = static_cast<char>(vp3::block_end);
+        fill_u32(b.at + 3, file_.size() - b.at - tag_size);
     }
 
     void fill_u32(std::size_t at, std::size_t v) {
@@ -259,7 +243,7 @@ class Vp3Encoder final : public FormatEncoder {
     }
 
     void trim() {
-        char *at = room(2);
+        char *at = file_.room(2);
         at[0] = static_cast<char>(vp3::escape);
         at[1] = static_cast<char>(vp3::trim);
         cut_ = true;
@@ -267,7 +251,7 @@ class Vp3Encoder final : public FormatEncoder {
 
     // The records' y points down.
     void stitch(std::int64_t dx, std::int64_t dy) {
-        char *at = room(2);
+        char *at = file_.room(2);
         at[0] = static_cast<char>(dx);
         at[1] = static_cast<char>(-dy);
     }
@@ -280,7 +264,7 @@ class Vp3Encoder final : public FormatEncoder {
     void jump_to(const Record &r) {
         const auto [dx, dy] = needle_.to(r);
         each_step(dx, dy, vp3::move_limit, [this](std::int64_t sx, std::int64_t sy) {
-            unsigned char *at = reinterpret_cast<unsigned char *>(room(move_size));
+            unsigned char *at = reinterpret_cast<unsigned char *>(file_.room(move_size));
             at[0] = vp3::escape;
             at[1] = vp3::long_start;
             write_u16be(at + 2, static_cast<std::uint16_t>(sx));
@@ -304,8 +288,7 @@ class Vp3Encoder final : public FormatEncoder {
     std::size_t record_bytes_ = 0; // of the blocks closed
     // No thread was sewn since the last cut.
     bool cut_ = true;
-    std::string file_;
-    std::size_t used_ = 0; // of file_
+    GrowingFile file_;
 };
 
 } // namespace
