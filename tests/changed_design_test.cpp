@@ -53,17 +53,7 @@ Sewn sewn(const RunResult &r, std::int32_t width, std::int32_t height) {
         if (name.rfind("m", 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".pcs") {
             continue;
         }
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-        const std::size_t count = read_u16le(p + pcs::merged_count_offset);
-        std::size_t seen = 0;
-        for (std::size_t at = pcs::merged_header_size;
-             at + pcs::record_size + pcs::trailer_size <= bytes.size() && seen < count;
-             at += pcs::record_size) {
-            const StitchRecord rec = decode_record(p + at);
-            if (rec.command == pcs::command_colour_change) {
-                continue;
-            }
-            ++seen;
+        for (const StitchRecord &rec : needle_records(bytes)) {
             s.stitches += rec.command == pcs::command_stitch;
             s.inside = s.inside && rec.x >= 0 && rec.y >= 0 && rec.x <= width && rec.y <= height;
         }

@@ -52,17 +52,7 @@ std::string outside(const RunResult &r, const Hoop &hoop) {
             name.substr(name.size() - 4) != ".pcs") {
             continue;
         }
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-        const std::size_t count = read_u16le(p + pcs::merged_count_offset);
-        std::size_t seen = 0;
-        for (std::size_t at = pcs::merged_header_size;
-             at + pcs::record_size + pcs::trailer_size <= bytes.size() && seen < count;
-             at += pcs::record_size) {
-            const StitchRecord rec = decode_record(p + at);
-            if (rec.command == pcs::command_colour_change) {
-                continue;
-            }
-            ++seen;
+        for (const StitchRecord &rec : needle_records(bytes)) {
             if (rec.x < 0 || rec.y < 0 || rec.x > hoop.width || rec.y > hoop.height) {
                 return name;
             }

@@ -189,4 +189,24 @@ inline std::string pinned_help() {
 inline const std::string help_text = pinned_help();
 inline const std::string usage_text = help_text.substr(0, help_text.find("Long options:\n"));
 
+// The stitch and jump records of a merged PCS file, as many as its header
+// counts, colour changes left out.
+inline std::vector<StitchRecord> needle_records(const std::string &bytes) {
+    std::vector<StitchRecord> out;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    if (bytes.size() < pcs::merged_header_size) {
+        return out;
+    }
+    const std::size_t count = read_u16le(p + pcs::merged_count_offset);
+    for (std::size_t at = pcs::merged_header_size;
+         at + pcs::record_size + pcs::trailer_size <= bytes.size() && out.size() < count;
+         at += pcs::record_size) {
+        const StitchRecord rec = decode_record(p + at);
+        if (rec.command != pcs::command_colour_change) {
+            out.push_back(rec);
+        }
+    }
+    return out;
+}
+
 } // namespace fixture
